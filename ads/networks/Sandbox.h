@@ -1,0 +1,94 @@
+#pragma once
+// Sandbox behaviour shared by the stand-in ad network clients (TopOn, Admob, "Unity"):
+// how requests fill, how long answers take, how shows fail and how a shown ad ends.
+//
+// Every decision is drawn from the sandbox's own seeded generator at the moment the
+// client is called (on the caller's thread, normally the main thread), so a run is
+// reproducible under a seed and never touches the engine's random stream. The answers
+// are delivered later on the sandbox's worker thread, as a real network package does.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Vessa::advertisement::sandbox {
+
+enum class AdKind { Banner, Interstitial, RewardedVideo };
+
+/// How a full-screen ad ended. A rewarded video grants its reward only when Completed.
+enum class AdOutcome { Completed, Skipped, Failed };
+
+/// Behaviour of one sandbox network.
+struct NetworkBehaviour {
+    double fillRate = 0.9;      ///< probability in [0, 1] that a load request fills
+    double latencyMin = 0.5;    ///< seconds of wall-clock time from a request to its answer
+    double latencyMax = 1.5;    ///< seconds; a value is drawn uniformly in [min, max]
+    std::string loadErrorCode = "3";
+    std::string loadErrorMessage = "No fill";
+    double showFailRate = 0.0;  ///< probability that a show fails before anything is on screen
+    std::string showErrorCode = "5";
+    std::string showErrorMessage = "Show failed";
+    /// Probability that a rewarded video left to run to its end ends skipped (no reward).
+    double rewardedSkipRate = 0.05;
+};
+
+/// Durations of the sandbox's on-screen ads, in seconds of game time.
+struct ScreenTiming {
+    double interstitialSeconds = 5.0;        ///< an interstitial closes by itself after this
+    double interstitialClosableAfter = 2.0;  ///< its close button appears after this
+    double rewardedSeconds = 5.0;            ///< the rewarded countdown; the reward comes at its end
+};
+
+class Sandbox {
+public:
+    /// Network keys of the three sandboxes.
+    static constexpr const char* TOPON = "TopOn";
+    static constexpr const char* ADMOB = "Admob";
+    static constexpr const char* UNITY = "Unity";
+    /// File in the streaming-assets folder read on first use unless behaviour was set.
+    static constexpr const char* SETTINGS_FILE = "adsandbox.json";
+
+    /// Stops the worker (queued answers are dropped), forgets behaviour, seed and every
+    /// client's state (clients register their reset with `addResetHook`).
+    static void reset();
+
+    /// Reads the behaviour from `adsandbox.json`; false (defaults kept) when the file is
+    /// missing or not a JSON object.
+    static bool loadSettings();
+    /// Same from a JSON text (format of adsandbox.json).
+    static bool loadSettingsText(const std::string& text);
+    static void setBehaviour(const std::string& network, const NetworkBehaviour& behaviour);
+    [[nodiscard]] static NetworkBehaviour behaviour(const std::string& network);
+    static void setTiming(const ScreenTiming& timing);
+    [[nodiscard]] static ScreenTiming timing();
+    /// Forces every latency to 0: answers are delivered at once on the worker (tests).
+    static void setImmediate(bool immediate);
+    /// Seeds the sandbox generator. Unseeded, it is seeded on first use from the engine's
+    /// seed (or a fixed value without an engine).
+    static void seed(std::uint64_t seed);
+
+    struct LoadAnswer {
+        bool filled = false;
+        double latency = 0;  ///< seconds
+        std::string code;
+        std::string message;
+    };
+    [[nodiscard]] static LoadAnswer decideLoad(const std::string& network);
+    /// The latency of an answer that needs no decision (start-up, show callbacks).
+    [[nodiscard]] static double decideLatency(const std::string& network);
+    /// True when a show fails at once.
+    [[nodiscard]] static bool decideShowFails(const std::string& network);
+    /// How a rewarded video that runs to its end ends: Completed or Skipped.
+    [[nodiscard]] static AdOutcome decideRewardedEnd(const std::string& network);
+
+    /// Runs `callback` on the worker thread after `delaySeconds` of wall-clock time.
+    static void deliver(double delaySeconds, std::function<void()> callback);
+    /// Blocks until every queued answer has been delivered (those with a latency too).
+    static void flush();
+    /// True while answers are queued or being delivered.
+    [[nodiscard]] static bool busy();
+
+    /// A client's reset, run by `reset` after the worker has stopped.
+    static void addResetHook(void (*hook)());
+};
+
+}  // namespace Vessa::advertisement::sandbox

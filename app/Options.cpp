@@ -1,0 +1,99 @@
+#include "app/Options.h"
+#include <charconv>
+
+namespace app {
+
+namespace {
+template <class T> bool parseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+std::string usage() {
+    return "Usage: timberline [options]\n"
+           "  --help               show this help and exit\n"
+           "  --version            show the version and exit\n"
+           "  --headless           run without a window (fixed 1/60 s frames)\n"
+           "  --data-dir DIR       folder for saved progress, log and analytics\n"
+           "  --seed N             seed of the random source\n"
+           "  --frames N           stop after N frames\n"
+           "  --level N            open level N (1-100)\n"
+           "  --window WxH         window size in pixels (default 540x960)\n"
+           "  --screenshot FILE    save the last frame as a PNG and exit (with --frames)\n"
+           "  --lang en|zh         language of the texts for this run\n"
+           "  --autoplay           let the bot play (with --levels A-B, --report FILE)\n"
+           "  --levels A-B         levels the bot plays\n"
+           "  --report FILE        JSON report of the bot's run\n"
+           "  --print-prefs        print every stored key and value, then exit\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&](const std::string& msg) {
+        r.error = msg;
+        return r;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--print-prefs") o.printPrefs = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+            o.dataDir = v;
+        } else if (a == "--seed") {
+            std::uint64_t s = 0;
+            if (!value(v) || !parseNumber(v, s)) return fail("--seed needs a non-negative integer");
+            o.seed = s;
+        } else if (a == "--frames") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 0) return fail("--frames needs a non-negative integer");
+            o.frames = n;
+        } else if (a == "--level") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 1 || n > 100) return fail("--level needs a level from 1 to 100");
+            o.level = n;
+        } else if (a == "--window") {
+            auto x = v.find('x');
+            int w = 0, h = 0;
+            if (!value(v) || (x = v.find('x')) == std::string::npos || !parseNumber(v.substr(0, x), w) ||
+                !parseNumber(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+                return fail("--window needs a size WxH, such as 540x960");
+            o.windowWidth = w;
+            o.windowHeight = h;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+            o.screenshot = v;
+        } else if (a == "--lang") {
+            if (!value(v) || (v != "en" && v != "zh")) return fail("--lang needs en or zh");
+            o.lang = v;
+        } else if (a == "--report") {
+            if (!value(v) || v.empty()) return fail("--report needs a file name");
+            o.report = v;
+        } else if (a == "--levels") {
+            auto dash = v.find('-');
+            int from = 0, to = 0;
+            if (!value(v) || (dash = v.find('-')) == std::string::npos || !parseNumber(v.substr(0, dash), from) ||
+                !parseNumber(v.substr(dash + 1), to) || from < 1 || to > 100 || from > to)
+                return fail("--levels needs a range A-B within 1-100");
+            o.levelsFrom = from;
+            o.levelsTo = to;
+        } else {
+            return fail("unknown option " + a);
+        }
+    }
+    return r;
+}
+
+}  // namespace app

@@ -1,0 +1,68 @@
+// timberline: command line, then the window loop or the headless loop.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+#include "app/Options.h"
+#include "content/Scenes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+
+namespace {
+
+int printPrefs() {
+    for (auto& [key, value] : eng::Preferences::shared().all()) std::cout << key << '\t' << value << '\n';
+    return 0;
+}
+
+int runHeadless(eng::Engine& engine, const app::Options& opt) {
+    const int frames = opt.frames.value_or(600);
+    eng::Log::info("Running headless: " + std::to_string(frames) + " frames of 1/60 s");
+    engine.run(frames, 1.0f / 60.0f);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "timberline: %s (see --help)\n", parsed.error.c_str());
+        return 2;
+    }
+    const app::Options& opt = parsed.options;
+    if (opt.help) {
+        std::cout << app::usage();
+        return 0;
+    }
+    if (opt.version) {
+        std::cout << "timberline " << eng::Device::version() << '\n';
+        return 0;
+    }
+
+    // Initialisation: data folder, log file, preferences, language.
+    if (opt.dataDir) eng::Paths::setDataDir(*opt.dataDir);
+    eng::Log::openFile(eng::Paths::dataDir() + "/timberline.log");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(eng::Paths::dataDir() + "/prefs.db"));
+    if (opt.printPrefs) return printPrefs();
+    if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
+
+    eng::Engine::Settings settings;
+    settings.headless = true;
+    settings.screenWidth = opt.windowWidth;
+    settings.screenHeight = opt.windowHeight;
+    if (opt.seed) settings.seed = *opt.seed;
+    eng::Engine engine(settings);
+    content::installScenes(engine);
+    engine.scenes().loadScene(opt.level ? std::to_string(*opt.level) : std::string("1"));
+
+    // The loop. There is no window yet: the game runs headless.
+    if (!opt.headless) eng::Log::info("No window in this build yet: running the headless loop");
+    int rc = runHeadless(engine, opt);
+
+    // Shutdown.
+    eng::Log::closeFile();
+    return rc;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Perspective camera. It looks along its own +z; screen y grows upwards from the bottom
+// edge, in pixels, like the pointer position.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Camera : public ComponentOf<Camera> {
+public:
+    float fieldOfView = 60.0f;  ///< vertical, degrees
+    float nearClip = 0.3f;      ///< world units
+    float farClip = 1000.0f;    ///< world units
+    Color background{0.55f, 0.75f, 0.95f, 1};
+
+    /// Screen size in pixels (the engine's screen unless set).
+    float aspect() const;
+    Mat4 viewMatrix() const;
+    Mat4 projectionMatrix() const;
+    /// The world point at `depth` world units in front of the camera under screen point
+    /// (x, y) in pixels, origin at the bottom-left.
+    Vec3 screenToWorldPoint(const Vec3& screen) const;
+    /// Screen pixel (x, y, depth in front of the camera) of a world point.
+    Vec3 worldToScreenPoint(const Vec3& world) const;
+    /// Camera-shake offset added to the view (written by a shaker; world units / degrees).
+    Vec3 shakePosition{};
+    Vec3 shakeRotation{};
+};
+
+}  // namespace eng

@@ -1,0 +1,171 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Task.h"
+
+namespace eng {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+// --- SceneManager ------------------------------------------------------------------------
+
+int SceneManager::indexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+void SceneManager::loadScene(const std::string& name) {
+    pendingName_ = name;
+    pending_ = -1;
+}
+
+void SceneManager::loadScene(int index) {
+    pending_ = index;
+    pendingName_.clear();
+}
+
+Scene& SceneManager::createEmptyScene(const std::string& name, int index) {
+    active_.reset();
+    active_ = std::make_unique<Scene>(name, index < 0 ? indexOf(name) : index);
+    for (auto& h : hooks_) h(*active_);
+    return *active_;
+}
+
+void SceneManager::endActive() { active_.reset(); }
+
+bool SceneManager::applyPending() {
+    if (!hasPendingLoad()) return false;
+    int index = pending_;
+    std::string name = pendingName_;
+    pending_ = -1;
+    pendingName_.clear();
+    if (name.empty()) {
+        if (index < 0 || index >= static_cast<int>(names_.size())) {
+            Log::error("Scene index " + std::to_string(index) + " is not in the scene list");
+            return false;
+        }
+        name = names_[static_cast<std::size_t>(index)];
+    } else {
+        index = indexOf(name);
+        if (index < 0) {
+            Log::error("Scene '" + name + "' is not in the scene list");
+            return false;
+        }
+    }
+    // The old scene and every object in it go before the new one is built.
+    active_.reset();
+    active_ = std::make_unique<Scene>(name, index);
+    for (auto& h : hooks_) h(*active_);
+    if (builder_ && !builder_(*active_)) Log::error("Scene '" + name + "' could not be built");
+    return true;
+}
+
+// --- Engine ------------------------------------------------------------------------------
+
+Engine::Engine() : Engine(Settings{}) {}
+
+Engine::Engine(Settings s) : settings_(s), random_(s.seed) {
+    g_current = this;
+    MainThread::adoptCurrentThread();
+}
+
+Engine::~Engine() {
+    scenes_.endActive();
+    Tasks::reset();
+    if (g_current == this) g_current = nullptr;
+}
+
+Engine* Engine::current() { return g_current; }
+
+void Engine::frame(float dt) {
+    if (dt < 0) dt = 0;
+    dt *= timeScale;
+    deltaTime_ = dt;
+    time_ += dt;
+    ++frameCount_;
+
+    input_.beginFrame();
+    MainThread::drain();
+    for (auto& h : preUpdate_) h(*this);
+
+    if (Scene* s = scene()) {
+        physicsAccumulator_ += dt;
+        int steps = 0;
+        const double fixed = settings_.fixedDeltaTime;
+        while (physicsAccumulator_ + 1e-9 >= fixed && steps < settings_.maxStepsPerFrame) {
+            for (auto& sys : s->systems()) sys->fixedStep(*s, settings_.fixedDeltaTime);
+            physicsAccumulator_ -= fixed;
+            ++steps;
+        }
+        if (steps == settings_.maxStepsPerFrame && physicsAccumulator_ > fixed) physicsAccumulator_ = 0;
+
+        s->startPending();
+        s->updateAll();
+        s->stepSequences(time_);
+    }
+    Tasks::step();
+    if (Scene* s = scene()) s->endOfFrame(time_);
+    if (scenes_.applyPending()) physicsAccumulator_ = 0;
+    for (auto& h : postFrame_) h(*this);
+}
+
+void Engine::run(int n, float dt) {
+    for (int i = 0; i < n && !quit_; ++i) frame(dt);
+}
+
+// --- Input -------------------------------------------------------------------------------
+
+void Input::injectPointerDown(Vec2 pos) { queue_.push_back({Kind::PointerDown, pos, Key::Count}); }
+void Input::injectPointerUp(Vec2 pos) { queue_.push_back({Kind::PointerUp, pos, Key::Count}); }
+void Input::injectPointerMove(Vec2 pos) { queue_.push_back({Kind::PointerMove, pos, Key::Count}); }
+void Input::injectKeyDown(Key k) { queue_.push_back({Kind::KeyDown, {}, k}); }
+void Input::injectKeyUp(Key k) { queue_.push_back({Kind::KeyUp, {}, k}); }
+
+void Input::beginFrame() {
+    pointerDown_ = pointerUp_ = pointerConsumed_ = false;
+    keyDown_.fill(false);
+    keyUp_.fill(false);
+    for (const Event& e : queue_) {
+        switch (e.kind) {
+            case Kind::PointerDown:
+                if (!pointerDown_) pointerDownPos_ = e.pos;  // first press of the frame counts
+                pointerDown_ = true;
+                pointerHeld_ = true;
+                pointerPos_ = e.pos;
+                break;
+            case Kind::PointerUp:
+                pointerUp_ = true;
+                pointerHeld_ = false;
+                pointerPos_ = e.pos;
+                break;
+            case Kind::PointerMove: pointerPos_ = e.pos; break;
+            case Kind::KeyDown:
+                if (e.key < Key::Count) {
+                    keyDown_[idx(e.key)] = true;
+                    keyHeld_[idx(e.key)] = true;
+                }
+                break;
+            case Kind::KeyUp:
+                if (e.key < Key::Count) {
+                    keyUp_[idx(e.key)] = true;
+                    keyHeld_[idx(e.key)] = false;
+                }
+                break;
+        }
+    }
+    if (pointerDown_) pointerPos_ = pointerDownPos_;
+    queue_.clear();
+}
+
+void Input::clear() {
+    queue_.clear();
+    pointerDown_ = pointerUp_ = pointerHeld_ = pointerConsumed_ = false;
+    keyDown_.fill(false);
+    keyUp_.fill(false);
+    keyHeld_.fill(false);
+}
+
+}  // namespace eng

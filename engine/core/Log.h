@@ -1,0 +1,58 @@
+#pragma once
+// Platform log with information, warning and error channels. Lines go to every sink:
+// stderr, the log file in the data folder, and any capture a test installs.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogChannel { Info, Warning, Error };
+
+struct LogLine {
+    LogChannel channel;
+    std::string text;
+};
+
+class Log {
+public:
+    static void info(std::string_view msg) { write(LogChannel::Info, msg); }
+    static void warning(std::string_view msg) { write(LogChannel::Warning, msg); }
+    static void error(std::string_view msg) { write(LogChannel::Error, msg); }
+    static void write(LogChannel ch, std::string_view msg);
+
+    /// Adds the log file sink (appends). Returns false if the file cannot be opened.
+    static bool openFile(const std::string& path);
+    static void closeFile();
+    /// stderr sink on/off (on by default; the test runner turns it down to errors only).
+    static void setStderr(bool on);
+    static void setStderrMinimum(LogChannel minimum);
+
+    using Sink = std::function<void(const LogLine&)>;
+    static int addSink(Sink s);
+    static void removeSink(int id);
+};
+
+/// Collects every line written while it lives (tests).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::vector<LogLine> lines() const;
+    bool contains(std::string_view text) const;
+    bool contains(LogChannel ch, std::string_view text) const;
+    /// Number of lines whose text contains `text`.
+    int count(std::string_view text) const;
+    void clear();
+
+private:
+    int id_;
+    mutable std::mutex m_;
+    std::vector<LogLine> lines_;
+};
+
+}  // namespace eng

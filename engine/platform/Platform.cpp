@@ -1,0 +1,193 @@
+#include "engine/platform/Platform.h"
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include "engine/core/Log.h"
+
+extern char** environ;
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string& dataDirSlot() {
+    static std::string d;
+    return d;
+}
+std::string& assetsDirSlot() {
+    static std::string d;
+    return d;
+}
+std::string defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/timberline";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/timberline";
+    return "./timberline-data";
+}
+std::string exeDir() {
+    std::error_code ec;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : p.parent_path().string();
+}
+std::string findAssets() {
+    if (const char* env = std::getenv("TIMBERLINE_ASSETS"); env && *env) return env;
+    std::string exe = exeDir();
+    // Build tree: assets/ beside the executable (or one level up for test programs);
+    // install prefix: <prefix>/share/timberline/assets beside <prefix>/bin.
+    for (const std::string& c : {exe + "/assets", exe + "/../assets", exe + "/../share/timberline/assets"}) {
+        std::error_code ec;
+        if (fs::is_directory(c + "/StreamingAssets", ec)) return fs::weakly_canonical(c, ec).string();
+    }
+    return exe + "/assets";
+}
+}  // namespace
+
+const std::string& Paths::dataDir() {
+    auto& d = dataDirSlot();
+    if (d.empty()) {
+        d = defaultDataDir();
+        std::error_code ec;
+        fs::create_directories(d, ec);
+    }
+    return d;
+}
+
+void Paths::setDataDir(const std::string& dir) {
+    dataDirSlot() = dir;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+}
+
+const std::string& Paths::assetsDir() {
+    auto& d = assetsDirSlot();
+    if (d.empty()) d = findAssets();
+    return d;
+}
+
+void Paths::setAssetsDir(const std::string& dir) { assetsDirSlot() = dir; }
+
+std::optional<std::string> Paths::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+// --- Device ------------------------------------------------------------------------------
+
+namespace {
+std::string& packageSlot() {
+    static std::string p = "com.timberline.axe";
+    return p;
+}
+std::optional<std::string>& languageSlot() {
+    static std::optional<std::string> l;
+    return l;
+}
+// FNV-1a, 64 bit: a stable digest so the raw machine id never leaves the machine.
+std::uint64_t fnv1a(std::string_view s, std::uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+}  // namespace
+
+std::string Device::deviceId() {
+    std::string machine = Paths::readFile("/etc/machine-id").value_or("no-machine-id");
+    while (!machine.empty() && (machine.back() == '\n' || machine.back() == ' ')) machine.pop_back();
+    std::string seed = "timberline|" + machine + "|" + Paths::dataDir();
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(fnv1a(seed)),
+                  static_cast<unsigned long long>(fnv1a(seed, fnv1a(machine))));
+    return buf;
+}
+
+std::string Device::packageName() { return packageSlot(); }
+void Device::setPackageName(const std::string& name) { packageSlot() = name; }
+std::string Device::version() { return TIMBERLINE_VERSION; }
+
+std::string Device::systemLanguage() {
+    if (languageSlot()) return *languageSlot();
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(var); v && *v) return v;
+    return "";
+}
+
+void Device::setLanguage(std::optional<std::string> lang) { languageSlot() = std::move(lang); }
+
+bool Device::isChinese(const std::string& lang) {
+    std::string base = lang.substr(0, lang.find_first_of(".@"));
+    return base == "zh" || base == "zh_CN" || base == "zh_TW" || base == "zh_HK" || base == "zh-CN" ||
+           base == "zh-TW" || base == "zh-HK" || base == "zh_SG" || base == "zh-Hans" || base == "zh-Hant";
+}
+
+// --- Shell -------------------------------------------------------------------------------
+
+namespace {
+bool spawnOpener(const std::string& url) {
+    // The address is one argv element of xdg-open: no shell ever parses it.
+    pid_t pid = 0;
+    std::string prog = "xdg-open";
+    char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        Log::error("Cannot start xdg-open to open an address");
+        return false;
+    }
+    // Reap it in the background so no zombie is left.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+Shell::Opener& openerSlot() {
+    static Shell::Opener o = &spawnOpener;
+    return o;
+}
+Shell::ClipboardFn& clipboardSlot() {
+    static Shell::ClipboardFn f = nullptr;
+    return f;
+}
+bool hasScheme(const std::string& url, std::string_view scheme) {
+    if (url.size() <= scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
+}
+}  // namespace
+
+bool Shell::openURL(const std::string& url) {
+    bool allowed = hasScheme(url, "http://") || hasScheme(url, "https://") || hasScheme(url, "mailto:");
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x20) allowed = false;  // no control characters
+    if (!allowed) {
+        Log::error("Refused to open an address that is not http, https or mailto");
+        return false;
+    }
+    return openerSlot()(url);
+}
+
+void Shell::setOpener(Opener o) { openerSlot() = o ? o : &spawnOpener; }
+
+bool Shell::setClipboard(const std::string& text) {
+    auto f = clipboardSlot();
+    return f ? f(text) : false;
+}
+
+void Shell::setClipboardHandler(ClipboardFn f) { clipboardSlot() = f; }
+
+}  // namespace eng

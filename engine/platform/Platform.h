@@ -1,0 +1,53 @@
+#pragma once
+// Platform facts and services: folders, device facts, opening web addresses, quitting.
+#include <optional>
+#include <string>
+
+namespace eng {
+
+struct Paths {
+    /// Data folder: the --data-dir folder, else $XDG_DATA_HOME/timberline, else
+    /// ~/.local/share/timberline. Created when missing.
+    static const std::string& dataDir();
+    static void setDataDir(const std::string& dir);
+    /// Persistent data folder of the app (the data folder).
+    static const std::string& persistentDataPath() { return dataDir(); }
+    /// Folder of shipped files (assets/): found next to the executable or in an install
+    /// prefix; overridable for tests.
+    static const std::string& assetsDir();
+    static std::string streamingAssetsPath() { return assetsDir() + "/StreamingAssets"; }
+    static std::string resourcesPath() { return assetsDir() + "/Resources"; }
+    static void setAssetsDir(const std::string& dir);
+    /// Reads a whole file; nullopt when it cannot be read.
+    static std::optional<std::string> readFile(const std::string& path);
+};
+
+struct Device {
+    /// Stable for one installation: derived from /etc/machine-id and the data folder,
+    /// never the raw machine id.
+    static std::string deviceId();
+    static std::string packageName();          ///< "com.timberline.axe" unless set
+    static void setPackageName(const std::string& name);
+    static std::string version();              ///< the app's version text
+    /// System language as read from LC_ALL / LC_MESSAGES / LANG ("zh_CN", "en_US", ...),
+    /// or the override set with `setLanguage`.
+    static std::string systemLanguage();
+    static void setLanguage(std::optional<std::string> lang);
+    /// True for the Chinese variants: zh, zh_CN, zh_TW, zh_HK (any encoding suffix).
+    static bool isChinese(const std::string& lang);
+};
+
+struct Shell {
+    /// Opens an http, https or mailto address with the desktop's opener (posix_spawn,
+    /// never a shell). Anything else is refused with an error line. Returns true if the
+    /// opener was started. Tests can replace the opener.
+    static bool openURL(const std::string& url);
+    using Opener = bool (*)(const std::string& url);
+    static void setOpener(Opener o);
+    /// Clipboard text (when there is a window); returns false without one.
+    static bool setClipboard(const std::string& text);
+    using ClipboardFn = bool (*)(const std::string& text);
+    static void setClipboardHandler(ClipboardFn f);
+};
+
+}  // namespace eng

@@ -1,0 +1,47 @@
+#pragma once
+// Persistent key-value store of text and 32-bit integer values, one SQLite file
+// (`prefs.db` in the data folder, WAL journal). A value written is committed when the call
+// returns, so a killed process loses nothing. An unreadable store is moved aside
+// (renamed, kept) and a new one started.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class Preferences {
+public:
+    /// Opens (or creates) the store at `path`; ":memory:" gives a store that is never saved.
+    explicit Preferences(const std::string& path);
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    void setString(const std::string& key, const std::string& value);
+    void setInt(const std::string& key, std::int32_t value);
+    /// The text under `key`; `def` when absent or stored as an integer.
+    [[nodiscard]] std::string getString(const std::string& key, const std::string& def = "") const;
+    /// The integer under `key`; `def` when absent or stored as text.
+    [[nodiscard]] std::int32_t getInt(const std::string& key, std::int32_t def = 0) const;
+    [[nodiscard]] bool hasKey(const std::string& key) const;
+    void deleteKey(const std::string& key);
+    void deleteAll();
+    /// Every key with its value as text, sorted by key.
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> all() const;
+    const std::string& path() const { return path_; }
+
+    /// The store of this process (set by the app or a test fixture); an in-memory store
+    /// is made on first use when none was set.
+    static Preferences& shared();
+    static void setShared(std::unique_ptr<Preferences> p);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string path_;
+};
+
+}  // namespace eng

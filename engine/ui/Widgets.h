@@ -1,0 +1,95 @@
+#pragma once
+// User-interface widgets as data components. Drawing and tap routing live in the UI
+// renderer; the game and the service layer only read and write these fields.
+//
+// Layout: every widget has a `UIRect` in canvas pixels of a 540 x 960 reference screen,
+// placed relative to an anchor point of its parent's rect (or of the screen), and scaled
+// with the window so it keeps its place on other sizes.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+/// A picture for image widgets: an RGBA8 bitmap made in code, shared by reference.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;  ///< width * height * 4 bytes, rows top to bottom
+    std::string name;                 ///< for logs and tests
+    unsigned version = 0;             ///< bumped when the pixels change
+};
+using PictureRef = std::shared_ptr<Picture>;
+
+/// Placement of a widget: anchor in the parent rect (0..1, origin bottom-left), offset of
+/// the widget's centre from that anchor and its size, both in reference pixels.
+struct UIRect {
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 offset{0, 0};
+    Vec2 size{100, 40};
+};
+
+/// Base of all widgets: layout plus draw order (higher draws later, on top).
+class Widget : public Component {
+public:
+    UIRect rect;
+    int order = 0;
+};
+
+/// The root of a user interface; widgets below it are laid out in screen space.
+class Canvas : public ComponentOf<Canvas, Widget> {
+public:
+    /// Reference resolution the layout is authored for (pixels).
+    Vec2 referenceSize{540, 960};
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class TextWidget : public ComponentOf<TextWidget, Widget> {
+public:
+    std::string text;
+    float fontSize = 32;  ///< reference pixels
+    Color color{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;
+    bool outline = true;  ///< a dark edge that keeps text readable over the scene
+};
+
+class ImageWidget : public ComponentOf<ImageWidget, Widget> {
+public:
+    Color color{1, 1, 1, 1};
+    PictureRef picture;        ///< none: a plain rectangle in `color`
+    float cornerRadius = 0;    ///< reference pixels
+};
+
+class Button : public ComponentOf<Button, Widget> {
+public:
+    bool interactable = true;
+    /// Click listeners, called in order on a tap released over the button.
+    void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+    void removeAllListeners() { listeners_.clear(); }
+    std::size_t listenerCount() const { return listeners_.size(); }
+    /// Runs every listener (the UI's tap routing, tests).
+    void click();
+    bool pressed = false;  ///< held down right now (drawn darker)
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+class Slider : public ComponentOf<Slider, Widget> {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    float value() const { return value_; }
+    /// Stores `v` clamped to [minValue, maxValue].
+    void setValue(float v);
+    Color fillColor{0.85f, 0.2f, 0.15f, 1};
+    Color backColor{0.15f, 0.1f, 0.08f, 0.8f};
+
+private:
+    float value_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+#pragma once
+// Toolbox of the publisher service layer and the ad mediation: the one log function,
+// typed preference access, the run counter, the device id and shipped-text reading.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+#include "engine/core/Task.h"
+
+namespace eng { class TextWidget; }
+
+namespace Vessa {
+
+/// Text that may be absent ("none"), kept distinct from the empty text.
+using OptString = std::optional<std::string>;
+/// An ordered list of form fields sent to the publisher's servers.
+using WebForm = std::vector<std::pair<std::string, std::string>>;
+
+class VESSAUtil {
+public:
+    static constexpr const char* TAG = "VESSAUtil";
+    static constexpr int LOG_TYPE_DEBUG = 1;
+    static constexpr int LOG_TYPE_WARNING = 2;
+    static constexpr int LOG_TYPE_ERROR = 3;
+    static constexpr int LOG_TYPE_INFO = 5;
+    static constexpr const char* PREFERENCE_TAG_ADCONFIG = "adconfig";
+    static constexpr const char* PREFERENCE_TAG_GBCONFIG = "gbconfig";
+    static constexpr const char* PREFERENCE_TAG_LASTSHOWINDEX = "last_show_index_";
+    static constexpr const char* PREFERENCE_TAG_APPRUNCOUNT = "appruncount";
+
+    /// Writes "VESSAMSG " + tag + " " + msg: type 3 error, 2 warning, anything else info.
+    static void VESSALog(int type, const OptString& tag, const OptString& msg);
+
+    /// The file's text from the streaming-assets folder; empty when missing or unreadable.
+    static std::string getStringFromStreamingAssets(const std::string& filename);
+    /// A packaged text resource by name without extension ("localizations/string");
+    /// none (with an error line) when missing or empty.
+    static OptString getStringFromAssets(const std::string& filename);
+
+    static std::string getPreferenceString(const std::string& tag);  ///< empty when absent
+    static void setPreferenceString(const std::string& tag, const std::string& value);
+    static std::int32_t getPreferenceInt(const std::string& tag);    ///< -1 when absent
+    static void setPreferenceInt(const std::string& tag, std::int32_t value);
+    static void delPreference(const std::string& tag);
+
+    /// Run count; never negative (absent and negative values read 0).
+    static std::int32_t AppRunCount();
+    static void AppRunCount(std::int32_t value);
+    static std::string DeviceID();
+    static bool isNullorEmptyString(const OptString& s);
+
+    /// The request form identifying device, package and channel to the servers.
+    static WebForm getWebRequestParam(const OptString& channel);
+    /// URL-encodes a form as UTF-8 "application/x-www-form-urlencoded".
+    static std::string encodeForm(const WebForm& form);
+};
+
+}  // namespace Vessa
