@@ -1,0 +1,49 @@
+#pragma once
+// Mesh, texture and material data, and the MeshRenderer component. Drawing is done by
+// the renderer (engine/render); headless runs keep the data only.
+#include <memory>
+#include <string>
+#include <vector>
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+/// Triangle mesh in the object's frame. Counter-clockwise front faces.
+struct Mesh {
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;
+    std::vector<Vec2> uvs;
+    std::vector<Color> colors;             ///< optional per-vertex tint (empty: white)
+    std::vector<unsigned> indices;
+    std::string name;
+    unsigned version = 0;                  ///< bumped when the data changes
+};
+using MeshRef = std::shared_ptr<Mesh>;
+
+/// RGBA8 texture made in code. Rows top to bottom.
+struct Texture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    std::string name;
+    unsigned version = 0;
+};
+using TextureRef = std::shared_ptr<Texture>;
+
+struct Material {
+    Color color{1, 1, 1, 1};
+    TextureRef mainTexture;  ///< "_MainTex"; none: plain colour
+    bool unlit = false;      ///< ignore lighting (effects, sky)
+    bool transparent = false;
+};
+
+class MeshRenderer : public ComponentOf<MeshRenderer> {
+public:
+    MeshRef mesh;
+    /// This renderer's own material instance: changing it changes no other renderer,
+    /// even when both were copied from one template.
+    Material material;
+    bool enabled = true;
+};
+
+}  // namespace eng
