@@ -61,6 +61,7 @@ private:
     GameObject* owner_ = nullptr;
     bool started_ = false;
     bool removed_ = false;
+    bool inSequenceList_ = false;
     std::shared_ptr<AliveToken> alive_;
     std::vector<std::shared_ptr<struct SequenceState>> sequences_;
 };

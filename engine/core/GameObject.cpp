@@ -29,6 +29,10 @@ void Component::startSequence(Sequence seq) {
     auto state = seq.release();
     if (!state || !state->handle) return;
     sequences_.push_back(state);
+    if (Scene* s = scene(); s && !inSequenceList_) {
+        inSequenceList_ = true;
+        s->sequenceOwners_.emplace_back(this, alive_);
+    }
     state->handle.resume();  // runs up to its first wait
     if (state->done) std::erase(sequences_, state);
 }
@@ -59,12 +63,19 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
+void GameObject::setActive(bool active) {
+    if (active && !active_ && scene_) scene_->startDirty_ = true;
+    active_ = active;
+}
+
 Component& GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(std::move(c));
     Component& ref = *components_.back();
-    if (scene_)
+    if (scene_) {
+        scene_->startDirty_ = true;
         for (auto& s : scene_->systems()) s->onComponentAdded(ref);
+    }
     return ref;
 }
 
@@ -73,6 +84,7 @@ void GameObject::removeComponent(Component& c) {
     c.removed_ = true;
     c.alive_->alive = false;
     c.stopAllSequences();
+    if (scene_) scene_->removedDirty_ = true;
     if (scene_)
         for (auto& s : scene_->systems()) s->onComponentRemoved(c);
 }

@@ -29,7 +29,7 @@ public:
     bool activeSelf() const { return active_; }
     /// Active and every ancestor active.
     bool activeInHierarchy() const;
-    void setActive(bool active) { active_ = active; }
+    void setActive(bool active);
     /// True once destroyed (immediately or at the end of the frame that asked for it).
     bool destroyed() const { return destroyed_; }
 

@@ -214,16 +214,19 @@ void Scene::gatherActive(std::vector<Component*>& out) const {
 }
 
 void Scene::startPending() {
-    // Components added by a Start get their own Start in the same pass.
+    if (!startDirty_) return;
+    startDirty_ = false;
+    // Components added by a Start get their own Start in the same pass. Memory of removed
+    // or destroyed components is kept until the end of the frame, so the raw pointers
+    // gathered here stay valid; `alive` says whether each still counts.
     for (int pass = 0; pass < 4; ++pass) {
         gatherActive(scratch_);
-        std::vector<Weak<Component>> pending;
+        std::vector<Component*> pending;
         for (Component* c : scratch_)
-            if (!c->started_) pending.emplace_back(c, c->alive_);
+            if (!c->started_) pending.push_back(c);
         if (pending.empty()) return;
-        for (auto& w : pending) {
-            Component* c = w.get();
-            if (!c || c->started_ || c->removed_ || c->owner_->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+        for (Component* c : pending) {
+            if (!c->alive_->alive || c->started_ || c->removed_ || !c->owner_->activeInHierarchy()) continue;
             c->started_ = true;
             c->Start();
         }
@@ -232,26 +235,29 @@ void Scene::startPending() {
 
 void Scene::updateAll() {
     gatherActive(scratch_);
-    std::vector<Weak<Component>> list;
-    list.reserve(scratch_.size());
-    for (Component* c : scratch_) list.emplace_back(c, c->alive_);
-    for (auto& w : list) {
-        Component* c = w.get();
-        if (!c || !c->started_ || !c->enabled || c->removed_ || !c->owner_->activeInHierarchy()) continue;
+    // Objects made during this pass are not in the list: they start next frame.
+    std::vector<Component*> list = scratch_;
+    for (Component* c : list) {
+        if (!c->alive_->alive || !c->started_ || !c->enabled || c->removed_ || !c->owner_->activeInHierarchy())
+            continue;
         c->Update();
     }
 }
 
 void Scene::stepSequences(double now) {
     constexpr double kEpsilon = 1e-6;  // float frame times leave a remainder
-    gatherActive(scratch_);
-    std::vector<std::pair<Weak<Component>, std::vector<std::shared_ptr<SequenceState>>>> work;
-    for (Component* c : scratch_)
-        if (!c->sequences_.empty()) work.emplace_back(Weak<Component>(c, c->alive_), c->sequences_);
-    for (auto& [w, seqs] : work) {
+    std::erase_if(sequenceOwners_, [](const Weak<Component>& w) {
+        Component* c = w.get();
+        if (c && c->sequences_.empty()) c->inSequenceList_ = false;
+        return !c || c->sequences_.empty();
+    });
+    auto owners = sequenceOwners_;
+    for (auto& w : owners) {
+        Component* c = w.get();
+        if (!c || !c->owner_->activeInHierarchy()) continue;
+        auto seqs = c->sequences_;  // a step may start or stop sequences of its owner
         for (auto& st : seqs) {
-            Component* c = w.get();
-            if (!c) break;
+            if (!(c = w.get())) break;
             if (st->stopped || st->done || !st->waiting || now + kEpsilon < st->resumeAt) continue;
             st->waiting = false;
             st->handle.resume();
@@ -275,8 +281,11 @@ void Scene::endOfFrame(double now) {
     for (auto& r : due)
         if (GameObject* o = r.get()) markDestroyed(*o);
     // Free removed components and destroyed objects.
-    for (auto& [ptr, obj] : objects_)
-        std::erase_if(obj->components_, [](const std::unique_ptr<Component>& c) { return c->removed_; });
+    if (removedDirty_) {
+        removedDirty_ = false;
+        for (auto& [ptr, obj] : objects_)
+            std::erase_if(obj->components_, [](const std::unique_ptr<Component>& c) { return c->removed_; });
+    }
     auto dead = std::move(graveyard_);
     graveyard_.clear();
     for (GameObject* o : dead) release(*o);

@@ -138,6 +138,7 @@ public:
 private:
     friend class GameObject;
     friend class Transform;
+    friend class Component;
     void adopt(std::unique_ptr<GameObject> obj, GameObject* parent);
     void markDestroyed(GameObject& obj);
     void notifyAdded(GameObject& obj);
@@ -152,6 +153,9 @@ private:
     Weak<Camera> mainCamera_;
     std::vector<std::unique_ptr<System>> systems_;
     std::vector<Component*> scratch_;
+    std::vector<Weak<Component>> sequenceOwners_;
+    bool startDirty_ = true;     // some component may be waiting for its Start
+    bool removedDirty_ = false;  // some component was removed this frame
 };
 
 }  // namespace eng

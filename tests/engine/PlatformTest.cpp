@@ -1,0 +1,82 @@
+// Input framing, the random source, device facts and the address opener's guard.
+#include <gtest/gtest.h>
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+using namespace eng;
+
+namespace {
+
+TEST(InputTest, OnePressPerFrameAndInjectedKeys) {
+    Input in;
+    in.injectPointerDown({10, 20});
+    in.injectPointerUp({10, 20});
+    in.injectPointerDown({30, 40});  // a second tap in the same frame
+    in.injectKeyDown(Key::Escape);
+    in.beginFrame();
+    EXPECT_TRUE(in.pointerDown());
+    EXPECT_EQ(in.pointerPosition().x, 10);  // the first press of the frame counts
+    EXPECT_TRUE(in.keyDown(Key::Escape));
+    in.injectKeyUp(Key::Escape);
+    in.beginFrame();
+    EXPECT_FALSE(in.pointerDown());  // held, not pressed again
+    EXPECT_TRUE(in.pointerHeld());
+    EXPECT_FALSE(in.keyDown(Key::Escape));
+    EXPECT_TRUE(in.keyUp(Key::Escape));
+}
+
+TEST(RandomTest, SeededAndInRange) {
+    Random a(7), b(7);
+    for (int i = 0; i < 200; ++i) {
+        float f = a.range(400.0f, 500.0f);
+        EXPECT_EQ(f, b.range(400.0f, 500.0f));
+        EXPECT_GE(f, 400.0f);
+        EXPECT_LE(f, 500.0f);
+        int k = a.below(3);
+        b.below(3);
+        EXPECT_GE(k, 0);
+        EXPECT_LT(k, 3);
+    }
+    EXPECT_EQ(a.below(1), 0);
+    EXPECT_EQ(a.range(30.0f, 30.0f), 30.0f);
+}
+
+TEST(DeviceTest, ChineseVariantsAndStableId) {
+    struct Case {
+        const char* lang;
+        bool chinese;
+    } cases[] = {{"zh_CN.UTF-8", true}, {"zh_TW", true}, {"zh_HK.UTF-8", true}, {"zh", true},
+                 {"en_US.UTF-8", false}, {"", false}, {"C", false}, {"zu_ZA", false}};
+    for (auto& c : cases) EXPECT_EQ(Device::isChinese(c.lang), c.chinese) << c.lang;
+    std::string id = Device::deviceId();
+    EXPECT_EQ(id, Device::deviceId());
+    EXPECT_EQ(id.size(), 32u);
+    std::string machine = Paths::readFile("/etc/machine-id").value_or("");
+    if (machine.size() > 8) {
+        EXPECT_EQ(id.find(machine.substr(0, 8)), std::string::npos);
+    }
+}
+
+std::vector<std::string>& opened() {
+    static std::vector<std::string> v;
+    return v;
+}
+
+TEST(ShellTest, OnlyWebAndMailAddressesAreOpened) {
+    Shell::setOpener([](const std::string& u) {
+        opened().push_back(u);
+        return true;
+    });
+    LogCapture log;
+    EXPECT_TRUE(Shell::openURL("https://vessa.example.com/appserver/index.php/Privacy/Timberline"));
+    EXPECT_TRUE(Shell::openURL("mailto:support@example.com?subject=Hi"));
+    EXPECT_TRUE(Shell::openURL("HTTP://example.com"));
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "; rm -rf ~", "", "https://a\nb"})
+        EXPECT_FALSE(Shell::openURL(bad)) << bad;
+    EXPECT_EQ(opened().size(), 3u);
+    EXPECT_TRUE(log.contains(LogChannel::Error, "Refused to open"));
+    Shell::setOpener(nullptr);
+}
+
+}  // namespace
