@@ -1,0 +1,78 @@
+// The timberline command line: flags, bad values, and --print-prefs on a real data folder.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include "app/Options.h"
+#include "engine/platform/Preferences.h"
+
+namespace {
+
+TEST(CommandLineTest, GoodFlagsAreRead) {
+    auto r = app::parseOptions({"--headless", "--data-dir", "/tmp/x", "--seed", "42", "--frames", "10", "--level",
+                                "7", "--window", "720x1280", "--lang", "zh", "--levels", "3-9"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(*r.options.dataDir, "/tmp/x");
+    EXPECT_EQ(*r.options.seed, 42u);
+    EXPECT_EQ(*r.options.frames, 10);
+    EXPECT_EQ(*r.options.level, 7);
+    EXPECT_EQ(r.options.windowWidth, 720);
+    EXPECT_EQ(r.options.windowHeight, 1280);
+    EXPECT_EQ(*r.options.lang, "zh");
+    EXPECT_EQ(r.options.levelsFrom, 3);
+    EXPECT_EQ(r.options.levelsTo, 9);
+}
+
+TEST(CommandLineTest, BadFlagsNameTheFlag) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* flag;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},          {{"--seed", "-3"}, "--seed"},     {{"--seed"}, "--seed"},
+        {{"--frames", "ten"}, "--frames"}, {{"--level", "101"}, "--level"}, {{"--level", "0"}, "--level"},
+        {{"--window", "540"}, "--window"}, {{"--lang", "fr"}, "--lang"},    {{"--data-dir"}, "--data-dir"},
+        {{"--levels", "9-3"}, "--levels"},
+    };
+    for (auto& c : cases) {
+        auto r = app::parseOptions(c.args);
+        EXPECT_FALSE(r.ok()) << c.args[0];
+        EXPECT_NE(r.error.find(c.flag), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
+    }
+}
+
+std::string run(const std::string& cmd, int* status) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) out += buf;
+    *status = p ? pclose(p) : -1;
+    return out;
+}
+
+TEST(CommandLineTest, ExecutableExitCodesAndPrintPrefs) {
+    namespace fs = std::filesystem;
+    const std::string exe = std::string(TIMBERLINE_BINARY_DIR) + "/timberline";
+    fs::path dir = fs::temp_directory_path() / ("tl-cli-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        eng::Preferences p((dir / "prefs.db").string());
+        p.setInt("Score", 20);
+        p.setInt("BestScore", 30);
+        p.setString("gbconfig", "{}");
+    }
+    int status = 0;
+    std::string out = run(exe + " --data-dir " + dir.string() + " --print-prefs", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(out, "BestScore\t30\nScore\t20\ngbconfig\t{}\n");
+    run(exe + " --no-such-flag 2>/dev/null", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    out = run(exe + " --version", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(out.rfind("timberline ", 0), 0u);
+    fs::remove_all(dir);
+}
+
+}  // namespace
