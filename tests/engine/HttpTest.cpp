@@ -1,0 +1,114 @@
+// The libcurl client against local servers: a task awaits the answer over frames.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include "engine/core/Engine.h"
+#include "engine/platform/Http.h"
+
+using namespace eng;
+
+namespace {
+
+struct Server {
+    httplib::Server& srv;
+    int port = 0;
+    std::thread thread;
+    explicit Server(httplib::Server& s) : srv(s) {
+        srv.set_keep_alive_max_count(1);  // so stop() need not wait for idle connections
+        port = srv.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { srv.listen_after_bind(); });
+        for (int i = 0; i < 500 && !srv.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~Server() {
+        srv.stop();
+        thread.join();
+    }
+};
+
+void routes(httplib::Server& s) {
+    s.Post("/appserver/index.php/GetGBConfig", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("{\"echo\":\"" + req.get_param_value("channel") + "\",\"type\":\"" +
+                            req.get_header_value("Content-Type") + "\"}",
+                        "application/json");
+    });
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+}
+
+Task<> fetch(Http::Pending p, HttpResponse* out, int* resumedFrame) {
+    *out = co_await p;
+    *resumedFrame = static_cast<int>(Time::frameCount());
+}
+
+HttpResponse await(Engine& e, Http::Pending p) {
+    HttpResponse r;
+    int frame = -1;
+    Tasks::start(fetch(std::move(p), &r, &frame));
+    for (int i = 0; i < 600 && frame < 0; ++i) {
+        e.frame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(frame, 0) << "request never completed";
+    return r;
+}
+
+TEST(HttpTest, PostFormGetErrorsAndUnreachableServer) {
+    Engine engine;
+    engine.scenes().createEmptyScene("S", 0);
+    httplib::Server srv;
+    routes(srv);
+    Server server(srv);
+    std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+
+    HttpResponse r = await(engine, Http::post(base + "/appserver/index.php/GetGBConfig", "did=1&channel=de%20sk&os=Android"));
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.status, 200);
+    ASSERT_TRUE(r.body);
+    EXPECT_EQ(*r.body, "{\"echo\":\"de sk\",\"type\":\"application/x-www-form-urlencoded\"}");
+
+    r = await(engine, Http::get(base + "/missing"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.networkError);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_NE(r.error.find("404"), std::string::npos);
+
+    r = await(engine, Http::get(base + "/empty"));
+    EXPECT_TRUE(r.ok());
+    EXPECT_FALSE(r.body);  // nothing received
+
+    r = await(engine, Http::get("http://127.0.0.1:1/nothing"));
+    EXPECT_TRUE(r.networkError);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(Http::inFlight(), 0u);
+}
+
+TEST(HttpTest, HttpsWithOurOwnCertificate) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("tl-https-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+                      "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+                      key + " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    httplib::SSLServer srv(cert.c_str(), key.c_str());
+    ASSERT_TRUE(srv.is_valid());
+    routes(srv);
+    Server server(srv);
+    Engine engine;
+    engine.scenes().createEmptyScene("S", 0);
+    std::string url = "https://127.0.0.1:" + std::to_string(server.port) + "/appserver/index.php/GetGBConfig";
+
+    Http::configure({.timeoutSeconds = 10, .caFile = cert});
+    HttpResponse r = await(engine, Http::post(url, "channel=desktop"));
+    EXPECT_TRUE(r.ok()) << r.error;
+    // Without our certificate the server is not trusted.
+    Http::configure({.timeoutSeconds = 10, .caFile = ""});
+    r = await(engine, Http::post(url, "channel=desktop"));
+    EXPECT_TRUE(r.networkError);
+    fs::remove_all(dir);
+}
+
+}  // namespace
