@@ -47,8 +47,8 @@ public:
     /// File in the streaming-assets folder read on first use unless behaviour was set.
     static constexpr const char* SETTINGS_FILE = "adsandbox.json";
 
-    /// Stops the worker (queued answers are dropped), forgets behaviour, seed and every
-    /// client's state (clients register their reset with `addResetHook`).
+    /// Stops the worker (queued answers are dropped) and forgets behaviour, seed, the
+    /// screen and the state of the three clients.
     static void reset();
 
     /// Reads the behaviour from `adsandbox.json`; false (defaults kept) when the file is
@@ -86,9 +86,6 @@ public:
     static void flush();
     /// True while answers are queued or being delivered.
     [[nodiscard]] static bool busy();
-
-    /// A client's reset, run by `reset` after the worker has stopped.
-    static void addResetHook(void (*hook)());
 };
 
 }  // namespace Vessa::advertisement::sandbox

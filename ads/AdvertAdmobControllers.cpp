@@ -1,0 +1,238 @@
+#include "ads/AdvertAdmobControllers.h"
+
+#include "ads/AdvertManager.h"
+#include "ads/networks/AdmobSdk.h"
+
+namespace Vessa::advertisement::Admob {
+
+using namespace sandbox;
+constexpr int kDebugLine = VESSAUtil::LOG_TYPE_DEBUG;
+constexpr int kErrorLine = VESSAUtil::LOG_TYPE_ERROR;
+
+// ---- banner
+
+AdvertAdmobBannerController::AdvertAdmobBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc,
+                                                         bool ifDebug)
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
+    m_type = AdvertManager::ADTYPE_BANNER;
+    m_source = AdvertManager::ADSOURCE_ADMOB;
+    m_controllerName = "AdmobBannerController";
+    m_testid = std::string(TEST_ID);
+}
+
+AdvertAdmobBannerController::~AdvertAdmobBannerController() = default;
+
+bool AdvertAdmobBannerController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
+    AdvertBaseController::load(host, listener);
+    if (m_state == STATE_LOADING) return true;
+    m_state = STATE_LOADING;
+    if (m_BannerAd) m_BannerAd->Destroy();
+    m_BannerAd = std::make_unique<AdmobBannerView>(ID(), AdmobAdSize::Banner, AdmobAdPosition::Bottom);
+    adapterLog(kDebugLine, "VESSAAdAdmobBannerController show with " + ID());
+    using Self = AdvertAdmobBannerController;
+    auto& e = m_BannerAd->events();
+    e.OnAdLoaded.add(handOver(this, &Self::onLoaded));
+    e.OnAdFailedToLoad.add(handOver(this, &Self::onFailedToLoad));
+    e.OnAdOpening.add(handOver(this, &Self::onOpening));
+    e.OnAdClosed.add(handOver(this, &Self::onClosed));
+    e.OnAdLeavingApplication.add(handOver(this, &Self::onLeavingApplication));
+    m_BannerAd->LoadAd(AdmobAdRequest{});
+    baseOnRequest();
+    return true;
+}
+
+bool AdvertAdmobBannerController::Loaded() { return AdvertBaseController::Loaded(); }
+
+bool AdvertAdmobBannerController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
+    return AdvertBaseController::show(host, listener);  // the view is on screen once loaded
+}
+
+bool AdvertAdmobBannerController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
+    return AdvertBaseController::loadAndShow(host, listener);
+}
+
+bool AdvertAdmobBannerController::close() {
+    AdvertBaseController::close();
+    if (m_BannerAd) {
+        m_BannerAd->Destroy();
+        m_BannerAd.reset();
+    }
+    return true;
+}
+
+void AdvertAdmobBannerController::onLoaded() { baseOnLoaded(); }
+
+void AdvertAdmobBannerController::onFailedToLoad(const std::string& message) {
+    const std::string text = "errcode " + message;
+    adapterLog(kErrorLine, "Banner onAdFailed message " + text);
+    baseOnError(text);
+}
+
+void AdvertAdmobBannerController::onOpening() { baseOnShowed(); }
+
+void AdvertAdmobBannerController::onClosed(const std::string& arg) { baseOnFinish(arg); }
+
+void AdvertAdmobBannerController::onLeavingApplication() {
+    adapterLog(kDebugLine, "Banner HandleOnAdLeavingApplication message");
+    baseOnClicked();
+}
+
+// ---- interstitial
+
+AdvertAdmobInterstitialController::AdvertAdmobInterstitialController(AdvertEntry cfgObj, OptString appName,
+                                                                     OptString appDesc, bool ifDebug)
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
+    m_type = AdvertManager::ADTYPE_INTERSTITIAL;
+    m_source = AdvertManager::ADSOURCE_ADMOB;
+    m_controllerName = "AdmobIntersController";
+    m_testid = std::string(TEST_ID);
+}
+
+AdvertAdmobInterstitialController::~AdvertAdmobInterstitialController() = default;
+
+bool AdvertAdmobInterstitialController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
+    AdvertBaseController::load(host, listener);
+    if (m_state == STATE_LOADING) return true;
+    m_state = STATE_LOADING;
+    if (m_InterstitialAd) m_InterstitialAd->Destroy();
+    m_InterstitialAd = std::make_unique<AdmobInterstitialAd>(ID());
+    adapterLog(kDebugLine, "VESSAAdAdmobInterstitialController load with " + ID());
+    using Self = AdvertAdmobInterstitialController;
+    auto& e = m_InterstitialAd->events();
+    e.OnAdLoaded.add(handOver(this, &Self::onLoaded));
+    e.OnAdFailedToLoad.add(handOver(this, &Self::onFailedToLoad));
+    e.OnAdOpening.add(handOver(this, &Self::onOpening));
+    e.OnAdClosed.add(handOver(this, &Self::onClosed));
+    e.OnAdLeavingApplication.add(handOver(this, &Self::onLeavingApplication));
+    m_InterstitialAd->LoadAd(AdmobAdRequest{});
+    baseOnRequest();
+    return true;
+}
+
+bool AdvertAdmobInterstitialController::Loaded() {
+    return AdvertBaseController::Loaded() && m_InterstitialAd && m_InterstitialAd->IsLoaded();
+}
+
+bool AdvertAdmobInterstitialController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
+    if (!AdvertBaseController::show(host, listener)) return false;
+    m_InterstitialAd->Show();
+    return true;
+}
+
+bool AdvertAdmobInterstitialController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
+    return AdvertBaseController::loadAndShow(host, listener);
+}
+
+bool AdvertAdmobInterstitialController::close() {
+    AdvertBaseController::close();
+    return true;
+}
+
+void AdvertAdmobInterstitialController::onLoaded() {
+    adapterLog(kDebugLine, "Interstitial onInteractionAdLoad");
+    baseOnLoaded();
+}
+
+void AdvertAdmobInterstitialController::onFailedToLoad(const std::string& message) {
+    adapterLog(kErrorLine, "Interstitial onError message " + message);
+    baseOnError(message);
+}
+
+void AdvertAdmobInterstitialController::onOpening() {
+    adapterLog(kDebugLine, "Interstitial onAdShow");
+    baseOnShowed();
+}
+
+void AdvertAdmobInterstitialController::onClosed() {
+    adapterLog(kDebugLine, "Interstitial onAdClosed");
+    baseOnFinish(std::string("AdClosed"));
+}
+
+void AdvertAdmobInterstitialController::onLeavingApplication() {
+    adapterLog(kDebugLine, "Interstitial onAdLeftApplication");
+    baseOnClicked();
+}
+
+// ---- rewarded video
+
+AdvertAdmobRewardedVideoController::AdvertAdmobRewardedVideoController(AdvertEntry cfgObj, OptString appName,
+                                                                       OptString appDesc, bool ifDebug)
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
+    m_type = AdvertManager::ADTYPE_REWARDVIDEO;
+    m_source = AdvertManager::ADSOURCE_ADMOB;
+    m_controllerName = "AdmobRewaredController";
+    m_testid = std::string(TEST_ID);
+}
+
+AdvertAdmobRewardedVideoController::~AdvertAdmobRewardedVideoController() = default;
+
+bool AdvertAdmobRewardedVideoController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
+    AdvertBaseController::load(host, listener);
+    if (m_state == STATE_LOADING) return true;
+    m_state = STATE_LOADING;
+    m_RewardedAd = std::make_unique<AdmobRewardedAd>(ID());  // the previous one is dropped, not destroyed
+    adapterLog(kDebugLine, "VESSAAdAdmobRewardVideoController load with " + ID());
+    using Self = AdvertAdmobRewardedVideoController;
+    auto& e = m_RewardedAd->events();
+    e.OnAdLoaded.add(handOver(this, &Self::onLoaded));
+    e.OnAdFailedToLoad.add(handOver(this, &Self::onFailedToLoad));
+    e.OnAdOpening.add(handOver(this, &Self::onOpening));
+    e.OnAdFailedToShow.add(handOver(this, &Self::onFailedToShow));
+    auto earned = handOver(this, &Self::onEarnedReward);
+    e.OnUserEarnedReward.add([earned](const AdmobReward& reward) { earned(reward.toString()); });
+    e.OnAdClosed.add(handOver(this, &Self::onClosed));
+    m_RewardedAd->LoadAd(AdmobAdRequest{});
+    baseOnRequest();
+    return true;
+}
+
+bool AdvertAdmobRewardedVideoController::Loaded() {
+    return AdvertBaseController::Loaded() && m_RewardedAd && m_RewardedAd->IsLoaded();
+}
+
+bool AdvertAdmobRewardedVideoController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
+    if (!AdvertBaseController::show(host, listener)) return false;
+    m_RewardedAd->Show();
+    return true;
+}
+
+bool AdvertAdmobRewardedVideoController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
+    return AdvertBaseController::loadAndShow(host, listener);
+}
+
+bool AdvertAdmobRewardedVideoController::close() {
+    AdvertBaseController::close();
+    return true;
+}
+
+void AdvertAdmobRewardedVideoController::onLoaded() {
+    adapterLog(kDebugLine, "RewardVideo onInteractionAdLoad");
+    baseOnLoaded();
+}
+
+void AdvertAdmobRewardedVideoController::onFailedToLoad(const std::string& message) {
+    adapterLog(kErrorLine, "RewardVideo onError message " + message);
+    baseOnError(message);
+}
+
+void AdvertAdmobRewardedVideoController::onOpening() {
+    adapterLog(kDebugLine, "Rewardvideo onAdShow");
+    baseOnShowed();
+}
+
+void AdvertAdmobRewardedVideoController::onFailedToShow(const std::string& message) {
+    adapterLog(kErrorLine, "Rewardvideo onErrorShow message " + message);
+    baseOnError(message);
+}
+
+void AdvertAdmobRewardedVideoController::onEarnedReward(const std::string& reward) {
+    adapterLog(kDebugLine, "Rewardvideo onAdReward");
+    baseOnRewarded(reward);
+}
+
+void AdvertAdmobRewardedVideoController::onClosed() {
+    adapterLog(kDebugLine, "Rewardvideo onAdClosed");
+    baseOnFinish(std::string("AdClosed"));
+}
+
+}  // namespace Vessa::advertisement::Admob

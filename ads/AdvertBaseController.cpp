@@ -1,0 +1,179 @@
+#include "ads/AdvertBaseController.h"
+
+#include <utility>
+
+#include "ads/AdvertManager.h"
+#include "service/VESSAReport.h"
+
+namespace Vessa::advertisement {
+namespace {
+
+AdvertBaseController::NowFn& nowFn() {
+    static AdvertBaseController::NowFn fn;
+    return fn;
+}
+
+}  // namespace
+
+void AdvertBaseController::setNow(NowFn now) { nowFn() = std::move(now); }
+
+AdvertBaseController::Clock::time_point AdvertBaseController::now() {
+    return nowFn() ? nowFn()() : Clock::now();
+}
+
+AdvertBaseController::AdvertBaseController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug)
+    : m_cfgObj(std::move(cfgObj)), m_appName(std::move(appName)), m_appDesc(std::move(appDesc)), m_ifDebug(ifDebug) {
+    m_id = m_cfgObj.getString(CFG_TAG_ADID).value_or("");
+    m_validLoadSeconds = m_cfgObj.getInt(CFG_TAG_ADLOADSECOND).value_or(0);
+    m_validShowTimes = m_cfgObj.getInt(CFG_TAG_ADSHOWTIMES).value_or(0);
+}
+
+AdvertBaseController::~AdvertBaseController() { m_alive->alive = false; }
+
+std::string AdvertBaseController::ID() const {
+    if (m_ifDebug && m_testid && !m_testid->empty()) return *m_testid;
+    return m_id;
+}
+
+bool AdvertBaseController::Equals(const AdvertBaseController& c) const {
+    return m_type == c.m_type && m_source == c.m_source && m_id == c.m_id;
+}
+
+bool AdvertBaseController::ifLoadAndShow() const { return m_ifLoadAndShow; }
+
+std::string AdvertBaseController::EventTagName() const {
+    return m_source + "-" + AdvertManager::getAdTtypeString(m_type);
+}
+
+void AdvertBaseController::log(int type, const std::string& suffix) const {
+    VESSAUtil::VESSALog(type, TAG, m_controllerName + " ID " + ID() + " source " + m_source + suffix);
+}
+
+void AdvertBaseController::adapterLog(int type, const std::string& msg) const {
+    VESSAUtil::VESSALog(type, m_controllerName, msg);
+}
+
+void AdvertBaseController::report(const char* eventName, const OptString* value) const {
+    EventParam param;
+    param.add(EVENT_TAG_ADID, ID());
+    param.add(EVENT_TAG_NAME, std::string(eventName));
+    if (value && *value) param.add(EVENT_TAG_VALUE, **value);
+    VESSAReport::reportEvent(EventTagName(), &param);
+}
+
+// ---- requests
+
+bool AdvertBaseController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " load called");
+    if (host) m_gameObject = host;
+    if (listener) m_listener = listener;
+    return true;
+}
+
+bool AdvertBaseController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " show called");
+    if (host) m_gameObject = host;
+    if (listener) m_listener = listener;
+    return Loaded();
+}
+
+bool AdvertBaseController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " loadandshow called");
+    if (host) m_gameObject = host;
+    if (listener) m_listener = listener;
+    m_ifLoadAndShow = true;
+    if (Loaded()) return show(host, listener);
+    return load(host, listener);
+}
+
+bool AdvertBaseController::close() {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " close called");
+    m_gameObject = {};
+    return true;
+}
+
+bool AdvertBaseController::Loaded() {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " isload called");
+    if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return true;
+    if (m_validLoadSeconds <= 0) return true;
+    // Age in whole seconds, the unit of "loadSecond". Never loaded: expired.
+    const bool expired =
+        !m_loadDate ||
+        std::chrono::duration_cast<std::chrono::seconds>(now() - *m_loadDate).count() > m_validLoadSeconds;
+    if (expired) {
+        log(VESSAUtil::LOG_TYPE_ERROR, " CacheTime touch, reload");
+        load(m_gameObject, m_listener);
+        return false;
+    }
+    return true;
+}
+
+// ---- events
+
+void AdvertBaseController::baseOnRequest() {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnRequest");
+    report("request", nullptr);
+}
+
+void AdvertBaseController::baseOnLoaded() {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnLoaded ");
+    m_loadDate = now();
+    m_showTimes = 0;
+    m_state = STATE_LOADED;
+    if (m_listener) m_listener->onAdLoaded(*this);
+    report("onAdReady", nullptr);
+    if (m_ifLoadAndShow) show(m_gameObject, m_listener);
+}
+
+void AdvertBaseController::baseOnShowed() {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnShowed ");
+    m_ifLoadAndShow = false;
+    ++m_showTimes;
+    if (m_listener) m_listener->onAdShowed(*this);
+    report("onAdShow", nullptr);
+    if (m_type != AdvertManager::ADTYPE_SPLASH && m_type != AdvertManager::ADTYPE_BANNER && m_validShowTimes >= 1 &&
+        m_showTimes >= m_validShowTimes) {
+        log(VESSAUtil::LOG_TYPE_DEBUG, " showDate touch, reload");
+        load(m_gameObject, m_listener);
+    }
+}
+
+void AdvertBaseController::baseOnClicked() {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnClicked ");
+    if (m_listener) m_listener->onAdClicked(*this);
+    report("onAdClick", nullptr);
+}
+
+void AdvertBaseController::baseOnRewarded(const OptString& message) {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnRewarded ");
+    if (m_listener) m_listener->onAdRewarded(*this, message);
+    report("onAdRewarded", nullptr);
+}
+
+void AdvertBaseController::baseOnError(const OptString& error) {
+    log(VESSAUtil::LOG_TYPE_ERROR, " baseOnError " + error.value_or(""));
+    m_state = STATE_ERROR;
+    if (m_listener) m_listener->onAdError(*this, error);
+    m_ifLoadAndShow = false;
+    m_gameObject = {};
+    report("onAdFailed", &error);
+}
+
+void AdvertBaseController::baseOnFinish(const OptString& info) {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnFinish " + info.value_or(""));
+    if (m_listener) m_listener->onAdFinish(*this);
+    m_ifLoadAndShow = false;
+    m_gameObject = {};
+    report("onAdClosed", &info);
+}
+
+void AdvertBaseController::baseOnDislike(const OptString& info) {
+    log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnDislike " + info.value_or(""));
+    if (info) {
+        if (m_listener) m_listener->onAdFinish(*this);
+        m_gameObject = {};
+    }
+    report("onSelected dislike", &info);
+}
+
+}  // namespace Vessa::advertisement

@@ -1,0 +1,128 @@
+#pragma once
+// What every ad-unit adapter shares: one controller is one ad entry of the configuration
+// (one unit of one network inside one placement). It keeps the unit's load state, the
+// moment of its last completed load (cache lifetime "loadSecond", in seconds) and the
+// number of shows since (reload after "showTimes"), and turns every life-cycle event into
+// a log line, an analytics event and a call on its listener (its placement).
+//
+// Network callbacks may arrive on any thread: adapters wrap their handlers with
+// `handOver`, which moves the call to the main thread and drops it there when the
+// controller has ended meanwhile. Every base event runs on the main thread.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include "ads/AdvertControllerListener.h"
+#include "ads/AdvertEntry.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/ObjectRef.h"
+#include "service/VESSAUtil.h"
+
+namespace Vessa::advertisement {
+
+class AdvertBaseController {
+public:
+    static constexpr int STATE_IDLE = 0;
+    static constexpr int STATE_LOADING = 1;
+    static constexpr int STATE_LOADED = 2;
+    static constexpr int STATE_ERROR = -1;
+    static constexpr const char* TAG = "AdvertBaseController";
+    static constexpr const char* EVENT_TAG_ADID = "ad-id";
+    static constexpr const char* EVENT_TAG_NAME = "event-name";
+    static constexpr const char* EVENT_TAG_VALUE = "event-value";
+    static constexpr const char* CFG_TAG_ADID = "adid";
+    static constexpr const char* CFG_TAG_ADLOADSECOND = "loadSecond";
+    static constexpr const char* CFG_TAG_ADSHOWTIMES = "showTimes";
+
+    /// The clock of load times; tests replace it.
+    using Clock = std::chrono::system_clock;
+    using NowFn = std::function<Clock::time_point()>;
+    static void setNow(NowFn now);  ///< empty restores the system clock
+    [[nodiscard]] static Clock::time_point now();
+
+    AdvertBaseController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    virtual ~AdvertBaseController();
+    AdvertBaseController(const AdvertBaseController&) = delete;
+    AdvertBaseController& operator=(const AdvertBaseController&) = delete;
+
+    // Requests from the placement. A non-empty host and a non-null listener replace the
+    // kept ones.
+    virtual bool load(eng::ObjectRef host, AdvertControllerListener* listener);
+    /// True when an ad may be shown. An expired cached ad (older than "loadSecond" whole
+    /// seconds) counts as not loaded and is requested again.
+    virtual bool Loaded();
+    virtual bool show(eng::ObjectRef host, AdvertControllerListener* listener);
+    virtual bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener);
+    virtual bool close();
+    /// Same type, network and configured unit id.
+    [[nodiscard]] virtual bool Equals(const AdvertBaseController& controller) const;
+    /// The effective unit id: the sample id in debug mode where one exists, else "adid".
+    [[nodiscard]] virtual std::string ID() const;
+    [[nodiscard]] virtual bool ifLoadAndShow() const;
+
+    [[nodiscard]] std::string Name() const { return m_controllerName; }
+    /// Analytics event name: network + "-" + type display name ("TopOn-RewardVideo").
+    [[nodiscard]] std::string EventTagName() const;
+
+    // Read-only views for the placement and tests.
+    [[nodiscard]] int type() const { return m_type; }
+    [[nodiscard]] const std::string& source() const { return m_source; }
+    [[nodiscard]] int state() const { return m_state; }
+    [[nodiscard]] int showTimes() const { return m_showTimes; }
+    [[nodiscard]] const AdvertEntry& cfgObj() const { return m_cfgObj; }
+    [[nodiscard]] eng::ObjectRef host() const { return m_gameObject; }
+
+protected:
+    virtual void baseOnRequest();
+    virtual void baseOnLoaded();
+    virtual void baseOnShowed();
+    virtual void baseOnClicked();
+    virtual void baseOnRewarded(const OptString& message);
+    virtual void baseOnError(const OptString& error);
+    virtual void baseOnFinish(const OptString& info);
+    virtual void baseOnDislike(const OptString& info);
+
+    /// A line with the adapter's own tag (`m_controllerName`).
+    void adapterLog(int type, const std::string& msg) const;
+
+    /// Wraps a handler so a network can call it from its own thread: the call is posted to
+    /// the main thread and dropped there if this controller has ended by then.
+    template <class Self, class... Args>
+    std::function<void(Args...)> handOver(Self* self, void (Self::*handler)(Args...)) const {
+        std::weak_ptr<eng::AliveToken> alive = m_alive;
+        return [alive, self, handler](Args... args) {
+            eng::MainThread::post([alive, self, handler, args...] {
+                if (alive.lock()) (self->*handler)(args...);
+            });
+        };
+    }
+    /// Liveness of this controller, for networks that keep listeners.
+    [[nodiscard]] std::weak_ptr<eng::AliveToken> alive() const { return m_alive; }
+
+    std::string m_controllerName;
+    AdvertEntry m_cfgObj;
+    eng::ObjectRef m_gameObject;
+    OptString m_appName;
+    OptString m_appDesc;
+    std::int32_t m_type = 0;
+    std::string m_source;
+    std::string m_id;
+    OptString m_testid;
+    std::int32_t m_validShowTimes = 0;
+    std::int32_t m_validLoadSeconds = 0;  ///< whole seconds; 0 or less: never expires
+    bool m_ifDebug = false;
+    AdvertControllerListener* m_listener = nullptr;  ///< the owning placement
+    bool m_ifLoadAndShow = false;
+    std::optional<Clock::time_point> m_loadDate;  ///< none before the first completed load
+    std::int32_t m_showTimes = 0;
+    std::int32_t m_state = STATE_IDLE;
+
+private:
+    void log(int type, const std::string& suffix) const;
+    void report(const char* eventName, const OptString* value) const;
+    std::shared_ptr<eng::AliveToken> m_alive = std::make_shared<eng::AliveToken>();
+};
+
+}  // namespace Vessa::advertisement

@@ -1,0 +1,282 @@
+#include "ads/AdvertTopOnControllers.h"
+
+#include "ads/AdvertManager.h"
+#include "ads/networks/TopOnSdk.h"
+#include "engine/core/Engine.h"
+
+namespace Vessa::advertisement::TopOn {
+
+using sandbox::TopOnSdk;
+constexpr int kDebugLine = VESSAUtil::LOG_TYPE_DEBUG;
+constexpr int kErrorLine = VESSAUtil::LOG_TYPE_ERROR;
+
+// ---- banner
+
+AdvertTopOnBannerController::AdvertTopOnBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc,
+                                                         bool ifDebug)
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
+    m_type = AdvertManager::ADTYPE_BANNER;
+    m_source = AdvertManager::ADSOURCE_TOPON;
+    m_controllerName = "TopOnBannerController adver";
+    using Self = AdvertTopOnBannerController;
+    sandbox::TopOnBannerReceiver r;
+    r.loaded = handOver(this, &Self::onLoaded);
+    r.loadFailed = handOver(this, &Self::onLoadFailed);
+    r.impression = handOver(this, &Self::onImpression);
+    r.clicked = handOver(this, &Self::onClicked);
+    r.autoRefresh = handOver(this, &Self::onAutoRefresh);
+    r.autoRefreshFailed = handOver(this, &Self::onAutoRefreshFailed);
+    r.closed = handOver(this, &Self::onClosed);
+    r.closeButtonTapped = handOver(this, &Self::onCloseButtonTapped);
+    TopOnSdk::setBannerReceiver(std::move(r));
+}
+
+bool AdvertTopOnBannerController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
+    AdvertBaseController::load(host, listener);
+    if (m_state == STATE_LOADING) return true;
+    m_state = STATE_LOADING;
+    const auto* engine = eng::Engine::current();
+    const int width = engine ? engine->settings().screenWidth : 0;
+    TopOnSdk::loadBanner(ID(), {width, BANNER_HEIGHT, true});
+    adapterLog(kDebugLine, "VESSATopOnBannerController load with " + ID());
+    baseOnRequest();
+    return true;
+}
+
+bool AdvertTopOnBannerController::Loaded() { return AdvertBaseController::Loaded() && m_state == STATE_LOADED; }
+
+bool AdvertTopOnBannerController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
+    if (!AdvertBaseController::show(host, listener)) return false;
+    const bool top = m_cfgObj.getString(CFG_TAG_BANNERPOSITION) == OptString(CFG_TAG_BP_TOPCENTER);
+    TopOnSdk::showBanner(ID(), top ? sandbox::TopOnBannerPosition::Top : sandbox::TopOnBannerPosition::Bottom);
+    return true;
+}
+
+bool AdvertTopOnBannerController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
+    return AdvertBaseController::loadAndShow(host, listener);
+}
+
+bool AdvertTopOnBannerController::close() {
+    AdvertBaseController::close();
+    TopOnSdk::removeBanner(ID());
+    return true;
+}
+
+void AdvertTopOnBannerController::onLoaded(const std::string&) {
+    baseOnLoaded();
+    show(m_gameObject, m_listener);  // a TopOn banner goes on screen as soon as it arrives
+}
+
+void AdvertTopOnBannerController::onLoadFailed(const std::string&, const std::string&, const std::string& msg) {
+    adapterLog(kErrorLine, "Banner onAdFailed message " + msg);
+    baseOnError(msg);
+}
+
+void AdvertTopOnBannerController::onImpression(const std::string& id) {
+    adapterLog(kDebugLine, "Developer callback onAdImpress :" + id);
+}
+
+void AdvertTopOnBannerController::onClicked(const std::string&) {
+    adapterLog(kDebugLine, "Banner HandleOnAdLeavingApplication message");
+    baseOnClicked();
+}
+
+void AdvertTopOnBannerController::onAutoRefresh(const std::string& id) {
+    adapterLog(kDebugLine, "Developer callback onAdAutoRefresh :" + id);
+}
+
+void AdvertTopOnBannerController::onAutoRefreshFailed(const std::string& id, const std::string& code,
+                                                      const std::string& msg) {
+    adapterLog(kErrorLine, "Developer callback onAdAutoRefreshFail : " + id + "--code:" + code + "--msg:" + msg);
+}
+
+void AdvertTopOnBannerController::onClosed(const std::string&) { baseOnFinish(std::string("onAdClose")); }
+
+void AdvertTopOnBannerController::onCloseButtonTapped(const std::string&) {
+    baseOnFinish(std::string("onAdCloseButtonTapped"));
+}
+
+// ---- interstitial
+
+AdvertTopOnInterstitialController::AdvertTopOnInterstitialController(AdvertEntry cfgObj, OptString appName,
+                                                                     OptString appDesc, bool ifDebug)
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
+    m_type = AdvertManager::ADTYPE_INTERSTITIAL;
+    m_source = AdvertManager::ADSOURCE_TOPON;
+    m_controllerName = "TopOnIntersController adver";
+    using Self = AdvertTopOnInterstitialController;
+    sandbox::TopOnInterstitialReceiver r;
+    r.loaded = handOver(this, &Self::onLoaded);
+    r.loadFailed = handOver(this, &Self::onLoadFailed);
+    r.shown = handOver(this, &Self::onShown);
+    r.showFailed = handOver(this, &Self::onShowFailed);
+    r.clicked = handOver(this, &Self::onClicked);
+    r.closed = handOver(this, &Self::onClosed);
+    r.videoStarted = handOver(this, &Self::onVideoStarted);
+    r.videoEnded = handOver(this, &Self::onVideoEnded);
+    r.videoFailed = handOver(this, &Self::onVideoFailed);
+    TopOnSdk::setInterstitialReceiver(std::move(r));
+}
+
+bool AdvertTopOnInterstitialController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
+    AdvertBaseController::load(host, listener);
+    if (m_state == STATE_LOADING) return true;
+    m_state = STATE_LOADING;
+    TopOnSdk::loadInterstitial(ID(), {});
+    adapterLog(kDebugLine, "VESSATopOnInterstitialController load with " + ID());
+    baseOnRequest();
+    return true;
+}
+
+bool AdvertTopOnInterstitialController::Loaded() {
+    return AdvertBaseController::Loaded() && m_state == STATE_LOADED;
+}
+
+bool AdvertTopOnInterstitialController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
+    if (!AdvertBaseController::show(host, listener)) return false;
+    TopOnSdk::showInterstitial(ID());
+    return true;
+}
+
+bool AdvertTopOnInterstitialController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
+    return AdvertBaseController::loadAndShow(host, listener);
+}
+
+bool AdvertTopOnInterstitialController::close() {
+    AdvertBaseController::close();
+    return true;
+}
+
+void AdvertTopOnInterstitialController::onLoaded(const std::string& id) {
+    adapterLog(kDebugLine, "Interstitial onInteractionAdLoad " + id);
+    baseOnLoaded();
+}
+
+void AdvertTopOnInterstitialController::onLoadFailed(const std::string&, const std::string&, const std::string& msg) {
+    adapterLog(kErrorLine, "Interstitial onError message " + msg);
+    baseOnError(msg);
+}
+
+void AdvertTopOnInterstitialController::onShown(const std::string& id) {
+    adapterLog(kDebugLine, "Interstitial onAdShow " + id);
+    baseOnShowed();
+}
+
+void AdvertTopOnInterstitialController::onShowFailed(const std::string& id) {
+    adapterLog(kErrorLine, "Developer callback onInterstitialAdFailedToShow :" + id);
+}
+
+void AdvertTopOnInterstitialController::onClicked(const std::string& id) {
+    adapterLog(kDebugLine, "Interstitial onAdLeftApplication " + id);
+    baseOnClicked();
+}
+
+void AdvertTopOnInterstitialController::onClosed(const std::string& id) {
+    adapterLog(kDebugLine, "Interstitial onAdClosed " + id);
+    baseOnFinish(std::string("AdClosed"));
+}
+
+void AdvertTopOnInterstitialController::onVideoStarted(const std::string& id) {
+    adapterLog(kDebugLine, "Developer callback onInterstitialAdStartPlayingVideo :" + id);
+}
+
+void AdvertTopOnInterstitialController::onVideoEnded(const std::string& id) {
+    adapterLog(kDebugLine, "Developer callback onInterstitialAdEndPlayingVideo :" + id);
+}
+
+void AdvertTopOnInterstitialController::onVideoFailed(const std::string& id, const std::string& code,
+                                                      const std::string& msg) {
+    adapterLog(kErrorLine, "Developer callback onInterstitialAdFailedToPlayVideo :" + id + "--code:" + code + "--msg:" + msg);
+}
+
+// ---- rewarded video
+
+AdvertTopOnRewardedVideoController::AdvertTopOnRewardedVideoController(AdvertEntry cfgObj, OptString appName,
+                                                                       OptString appDesc, bool ifDebug)
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
+    m_type = AdvertManager::ADTYPE_REWARDVIDEO;
+    m_source = AdvertManager::ADSOURCE_TOPON;
+    m_controllerName = "TopOnRewaredController adver";
+    using Self = AdvertTopOnRewardedVideoController;
+    sandbox::TopOnRewardedVideoReceiver r;
+    r.loaded = handOver(this, &Self::onLoaded);
+    r.loadFailed = handOver(this, &Self::onLoadFailed);
+    r.playStarted = handOver(this, &Self::onPlayStarted);
+    r.playEnded = handOver(this, &Self::onPlayEnded);
+    r.playFailed = handOver(this, &Self::onPlayFailed);
+    r.closed = handOver(this, &Self::onClosed);
+    r.clicked = handOver(this, &Self::onClicked);
+    r.reward = handOver(this, &Self::onReward);
+    TopOnSdk::setRewardedVideoReceiver(std::move(r));
+}
+
+bool AdvertTopOnRewardedVideoController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
+    AdvertBaseController::load(host, listener);
+    if (m_state == STATE_LOADING) return true;
+    m_state = STATE_LOADING;
+    TopOnSdk::loadRewardedVideo(ID(), {});
+    adapterLog(kDebugLine, "VESSATopOnRewardVideoController load with " + ID());
+    baseOnRequest();
+    return true;
+}
+
+bool AdvertTopOnRewardedVideoController::Loaded() {
+    adapterLog(kDebugLine, "VESSATopOnRewardVideoController ID " + ID() + " isLoaded called state " + std::to_string(m_state));
+    return AdvertBaseController::Loaded() && m_state == STATE_LOADED;
+}
+
+bool AdvertTopOnRewardedVideoController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
+    if (!AdvertBaseController::show(host, listener)) return false;
+    TopOnSdk::showRewardedVideo(ID());
+    return true;
+}
+
+bool AdvertTopOnRewardedVideoController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
+    return AdvertBaseController::loadAndShow(host, listener);
+}
+
+bool AdvertTopOnRewardedVideoController::close() {
+    AdvertBaseController::close();
+    return true;
+}
+
+void AdvertTopOnRewardedVideoController::onLoaded(const std::string& id) {
+    adapterLog(kDebugLine, "RewardVideo onInteractionAdLoad " + id);
+    baseOnLoaded();
+}
+
+void AdvertTopOnRewardedVideoController::onLoadFailed(const std::string&, const std::string&, const std::string& msg) {
+    adapterLog(kErrorLine, "RewardVideo onError message " + msg);
+    baseOnError(msg);
+}
+
+void AdvertTopOnRewardedVideoController::onPlayStarted(const std::string& id) {
+    adapterLog(kDebugLine, "Rewardvideo onAdShow " + id);
+    baseOnShowed();
+}
+
+void AdvertTopOnRewardedVideoController::onPlayEnded(const std::string& id) {
+    adapterLog(kDebugLine, "Developer onRewardedVideoAdPlayEnd------ " + id);
+}
+
+void AdvertTopOnRewardedVideoController::onPlayFailed(const std::string&, const std::string&, const std::string& msg) {
+    adapterLog(kErrorLine, "Rewardvideo onErrorShow message " + msg);
+    baseOnError(msg);
+}
+
+void AdvertTopOnRewardedVideoController::onClosed(const std::string& id, bool) {
+    adapterLog(kDebugLine, "Rewardvideo onAdClosed " + id);
+    baseOnFinish(std::string("onRewardedVideoAdPlayClosed"));
+}
+
+void AdvertTopOnRewardedVideoController::onClicked(const std::string& id) {
+    adapterLog(kDebugLine, "Rewardvideo onAdClicked " + id);
+    baseOnClicked();
+}
+
+void AdvertTopOnRewardedVideoController::onReward(const std::string& id) {
+    adapterLog(kDebugLine, "Rewardvideo onAdReward " + id);
+    baseOnRewarded(std::string("onReward"));
+}
+
+}  // namespace Vessa::advertisement::TopOn

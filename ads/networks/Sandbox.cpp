@@ -1,0 +1,317 @@
+#include "ads/networks/Sandbox.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "ads/networks/AdmobSdk.h"
+#include "ads/networks/SandboxScreen.h"
+#include "ads/networks/TopOnSdk.h"
+#include "ads/networks/UnitySdk.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+namespace Vessa::advertisement::sandbox {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Decisions: touched by the callers of the clients (main thread), guarded all the same.
+struct Decisions {
+    std::mutex m;
+    bool configured = false;
+    bool seeded = false;
+    bool immediate = false;
+    std::map<std::string, NetworkBehaviour> behaviours;
+    ScreenTiming timing;
+    std::mt19937 rng{5489u};
+};
+
+Decisions& decisions() {
+    static Decisions d;
+    return d;
+}
+
+// The worker: a timed queue of answers, run in due order (FIFO among equal times).
+class Worker {
+public:
+    ~Worker() { stop(); }
+
+    void post(double delaySeconds, std::function<void()> fn) {
+        const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(delaySeconds > 0 ? delaySeconds : 0));
+        std::lock_guard lock(m_);
+        if (!thread_.joinable()) {
+            stopping_ = false;
+            thread_ = std::thread([this] { run(); });
+        }
+        queue_.emplace(std::make_pair(due, seq_++), std::move(fn));
+        cv_.notify_all();
+    }
+
+    void flush() {
+        std::unique_lock lock(m_);
+        idle_.wait(lock, [this] { return queue_.empty() && !running_; });
+    }
+
+    bool busy() {
+        std::lock_guard lock(m_);
+        return !queue_.empty() || running_;
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(m_);
+            stopping_ = true;
+            queue_.clear();
+            cv_.notify_all();
+        }
+        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+        std::lock_guard lock(m_);
+        stopping_ = false;
+        idle_.notify_all();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_);
+        while (!stopping_) {
+            if (queue_.empty()) {
+                cv_.wait(lock);
+                continue;
+            }
+            auto first = queue_.begin();
+            if (first->first.first > Clock::now()) {
+                cv_.wait_until(lock, first->first.first);
+                continue;
+            }
+            auto fn = std::move(first->second);
+            queue_.erase(first);
+            running_ = true;
+            lock.unlock();
+            try {
+                fn();
+            } catch (...) {
+                eng::Log::error("VESSAMSG Sandbox an answer threw; dropped");
+            }
+            lock.lock();
+            running_ = false;
+            if (queue_.empty()) idle_.notify_all();
+        }
+        running_ = false;
+        idle_.notify_all();
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_, idle_;
+    std::multimap<std::pair<Clock::time_point, std::uint64_t>, std::function<void()>> queue_;
+    std::uint64_t seq_ = 0;
+    bool running_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+Worker& worker() {
+    static Worker w;
+    return w;
+}
+
+double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+NetworkBehaviour readBehaviour(const nlohmann::json& j, NetworkBehaviour b) {
+    auto num = [&](const char* key, double& out) {
+        if (j.contains(key) && j[key].is_number()) out = j[key].get<double>();
+    };
+    auto text = [&](const char* key, std::string& out) {
+        if (j.contains(key) && j[key].is_string()) out = j[key].get<std::string>();
+    };
+    num("fillRate", b.fillRate);
+    num("latencyMin", b.latencyMin);
+    num("latencyMax", b.latencyMax);
+    text("loadErrorCode", b.loadErrorCode);
+    text("loadErrorMessage", b.loadErrorMessage);
+    num("showFailRate", b.showFailRate);
+    text("showErrorCode", b.showErrorCode);
+    text("showErrorMessage", b.showErrorMessage);
+    num("rewardedSkipRate", b.rewardedSkipRate);
+    return b;
+}
+
+bool applySettings(Decisions& d, const std::string& text) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!doc.is_object()) return false;
+    NetworkBehaviour defaults;
+    if (doc.contains("default") && doc["default"].is_object()) defaults = readBehaviour(doc["default"], defaults);
+    for (const char* net : {Sandbox::TOPON, Sandbox::ADMOB, Sandbox::UNITY}) d.behaviours[net] = defaults;
+    if (doc.contains("networks") && doc["networks"].is_object())
+        for (auto& [name, value] : doc["networks"].items())
+            if (value.is_object()) d.behaviours[name] = readBehaviour(value, defaults);
+    if (doc.contains("screen") && doc["screen"].is_object()) {
+        const auto& s = doc["screen"];
+        auto num = [&](const char* key, double& out) {
+            if (s.contains(key) && s[key].is_number()) out = s[key].get<double>();
+        };
+        num("interstitialSeconds", d.timing.interstitialSeconds);
+        num("interstitialClosableAfter", d.timing.interstitialClosableAfter);
+        num("rewardedSeconds", d.timing.rewardedSeconds);
+    }
+    d.configured = true;
+    return true;
+}
+
+// Seeds and reads the shipped behaviour on first use; the caller holds the lock.
+void ensureReady(Decisions& d) {
+    if (!d.seeded) {
+        const auto* engine = eng::Engine::current();
+        d.rng.seed(static_cast<std::mt19937::result_type>(engine ? engine->settings().seed : 5489u));
+        d.seeded = true;
+    }
+    if (!d.configured) {
+        d.configured = true;  // defaults stand when the file is missing or bad
+        const auto text = eng::Paths::readFile(eng::Paths::streamingAssetsPath() + "/" + Sandbox::SETTINGS_FILE);
+        if (text && !text->empty()) applySettings(d, *text);
+    }
+}
+
+NetworkBehaviour behaviourLocked(Decisions& d, const std::string& network) {
+    auto it = d.behaviours.find(network);
+    return it != d.behaviours.end() ? it->second : NetworkBehaviour{};
+}
+
+double uniform(Decisions& d) { return std::uniform_real_distribution<double>(0.0, 1.0)(d.rng); }
+
+double latencyLocked(Decisions& d, const NetworkBehaviour& b) {
+    const double lo = std::min(b.latencyMin, b.latencyMax), hi = std::max(b.latencyMin, b.latencyMax);
+    const double draw = lo + (hi - lo) * uniform(d);  // drawn even when immediate: same stream either way
+    return d.immediate ? 0.0 : std::max(0.0, draw);
+}
+
+}  // namespace
+
+void Sandbox::reset() {
+    worker().stop();
+    {
+        auto& d = decisions();
+        std::lock_guard lock(d.m);
+        d.configured = false;
+        d.seeded = false;
+        d.immediate = false;
+        d.behaviours.clear();
+        d.timing = ScreenTiming{};
+    }
+    SandboxScreen::reset();
+    TopOnSdk::reset();
+    MobileAds::reset();
+    UnityAds::reset();
+}
+
+bool Sandbox::loadSettings() {
+    const auto text = eng::Paths::readFile(eng::Paths::streamingAssetsPath() + "/" + SETTINGS_FILE);
+    return text && loadSettingsText(*text);
+}
+
+bool Sandbox::loadSettingsText(const std::string& text) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    return applySettings(d, text);
+}
+
+void Sandbox::setBehaviour(const std::string& network, const NetworkBehaviour& behaviour) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    d.behaviours[network] = behaviour;
+}
+
+NetworkBehaviour Sandbox::behaviour(const std::string& network) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    return behaviourLocked(d, network);
+}
+
+void Sandbox::setTiming(const ScreenTiming& timing) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    d.timing = timing;
+}
+
+ScreenTiming Sandbox::timing() {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    return d.timing;
+}
+
+void Sandbox::setImmediate(bool immediate) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    d.immediate = immediate;
+}
+
+void Sandbox::seed(std::uint64_t seed) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    d.rng.seed(static_cast<std::mt19937::result_type>(seed));
+    d.seeded = true;
+}
+
+Sandbox::LoadAnswer Sandbox::decideLoad(const std::string& network) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    const auto b = behaviourLocked(d, network);
+    LoadAnswer a;
+    a.filled = uniform(d) < clamp01(b.fillRate);
+    a.latency = latencyLocked(d, b);
+    if (!a.filled) {
+        a.code = b.loadErrorCode;
+        a.message = b.loadErrorMessage;
+    }
+    return a;
+}
+
+double Sandbox::decideLatency(const std::string& network) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    return latencyLocked(d, behaviourLocked(d, network));
+}
+
+bool Sandbox::decideShowFails(const std::string& network) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    return uniform(d) < clamp01(behaviourLocked(d, network).showFailRate);
+}
+
+AdOutcome Sandbox::decideRewardedEnd(const std::string& network) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    return uniform(d) < clamp01(behaviourLocked(d, network).rewardedSkipRate) ? AdOutcome::Skipped
+                                                                               : AdOutcome::Completed;
+}
+
+void Sandbox::deliver(double delaySeconds, std::function<void()> callback) {
+    worker().post(delaySeconds, std::move(callback));
+}
+
+void Sandbox::flush() { worker().flush(); }
+
+bool Sandbox::busy() { return worker().busy(); }
+
+}  // namespace Vessa::advertisement::sandbox

@@ -1,0 +1,276 @@
+#include "ads/networks/TopOnSdk.h"
+
+#include <mutex>
+#include <set>
+
+#include "ads/networks/Sandbox.h"
+#include "ads/networks/SandboxScreen.h"
+
+namespace Vessa::advertisement::sandbox {
+namespace {
+
+constexpr const char* NOT_STARTED_CODE = "-1";
+constexpr const char* NOT_STARTED_MSG = "sdk not initialized";
+
+struct State {
+    std::mutex m;
+    bool started = false;
+    int initCount = 0;
+    bool logDebug = false;
+    std::string channel, appId;
+    TopOnBannerReceiver banner;
+    TopOnInterstitialReceiver interstitial;
+    TopOnRewardedVideoReceiver rewarded;
+    std::set<std::string> bannersLoaded, interstitialsLoaded, rewardedLoaded;
+    TopOnBannerSize lastBannerSize;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// The receiver in force when the answer is delivered (the last one set by then).
+template <class R> R receiver(R State::*which) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.*which;
+}
+
+bool isStarted() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.started;
+}
+
+// Requests of one kind share this shape: decide now, answer on the worker later.
+template <class R>
+void load(const std::string& id, R State::*which, std::set<std::string> State::*loaded) {
+    if (!isStarted()) {
+        Sandbox::deliver(0, [id, which] {
+            if (auto f = receiver(which).loadFailed) f(id, NOT_STARTED_CODE, NOT_STARTED_MSG);
+        });
+        return;
+    }
+    const auto answer = Sandbox::decideLoad(Sandbox::TOPON);
+    Sandbox::deliver(answer.latency, [id, which, loaded, answer] {
+        if (answer.filled) {
+            {
+                auto& s = state();
+                std::lock_guard lock(s.m);
+                (s.*loaded).insert(id);
+            }
+            if (auto f = receiver(which).loaded) f(id);
+        } else if (auto f = receiver(which).loadFailed) {
+            f(id, answer.code, answer.message);
+        }
+    });
+}
+
+bool consume(std::set<std::string> State::*loaded, const std::string& id) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return (s.*loaded).erase(id) > 0;
+}
+
+void later(std::function<void()> fn) { Sandbox::deliver(0, std::move(fn)); }
+
+}  // namespace
+
+void TopOnSdk::setChannel(const std::string& channel) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.channel = channel;
+}
+
+void TopOnSdk::setLogDebug(bool on) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.logDebug = on;
+}
+
+void TopOnSdk::init(const std::string& appId, const std::string& /*appKey*/) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.started = true;
+    s.appId = appId;
+    ++s.initCount;
+}
+
+void TopOnSdk::setBannerReceiver(TopOnBannerReceiver r) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.banner = std::move(r);
+}
+
+void TopOnSdk::setInterstitialReceiver(TopOnInterstitialReceiver r) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.interstitial = std::move(r);
+}
+
+void TopOnSdk::setRewardedVideoReceiver(TopOnRewardedVideoReceiver r) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.rewarded = std::move(r);
+}
+
+void TopOnSdk::loadBanner(const std::string& id, const TopOnBannerSize& size) {
+    {
+        auto& s = state();
+        std::lock_guard lock(s.m);
+        s.lastBannerSize = size;
+    }
+    load(id, &State::banner, &State::bannersLoaded);
+}
+
+void TopOnSdk::showBanner(const std::string& id, TopOnBannerPosition position) {
+    {
+        auto& s = state();
+        std::lock_guard lock(s.m);
+        if (!s.bannersLoaded.count(id)) return;  // nothing to show yet
+    }
+    SandboxScreen::showBanner({Sandbox::TOPON, id, position == TopOnBannerPosition::Top ? BannerEdge::Top
+                                                                                         : BannerEdge::Bottom});
+    later([id] {
+        if (auto f = receiver(&State::banner).impression) f(id);
+    });
+}
+
+void TopOnSdk::removeBanner(const std::string& id) {
+    SandboxScreen::removeBanner(Sandbox::TOPON, id);
+    consume(&State::bannersLoaded, id);
+}
+
+void TopOnSdk::loadInterstitial(const std::string& id, const std::map<std::string, std::string>&) {
+    load(id, &State::interstitial, &State::interstitialsLoaded);
+}
+
+void TopOnSdk::showInterstitial(const std::string& id) {
+    auto failed = [id] {
+        later([id] {
+            if (auto f = receiver(&State::interstitial).showFailed) f(id);
+        });
+    };
+    if (!consume(&State::interstitialsLoaded, id) || Sandbox::decideShowFails(Sandbox::TOPON)) return failed();
+    SandboxScreen::Handlers h;
+    h.ended = [id](AdOutcome) {
+        later([id] {
+            const auto r = receiver(&State::interstitial);
+            if (r.videoEnded) r.videoEnded(id);
+            if (r.closed) r.closed(id);
+        });
+    };
+    h.clicked = [id] {
+        later([id] {
+            if (auto f = receiver(&State::interstitial).clicked) f(id);
+        });
+    };
+    if (!SandboxScreen::present(AdKind::Interstitial, Sandbox::TOPON, id, AdOutcome::Completed, std::move(h)))
+        return failed();
+    later([id] {
+        const auto r = receiver(&State::interstitial);
+        if (r.shown) r.shown(id);
+        if (r.videoStarted) r.videoStarted(id);
+    });
+}
+
+void TopOnSdk::loadRewardedVideo(const std::string& id, const std::map<std::string, std::string>&) {
+    load(id, &State::rewarded, &State::rewardedLoaded);
+}
+
+void TopOnSdk::showRewardedVideo(const std::string& id) {
+    const auto b = Sandbox::behaviour(Sandbox::TOPON);
+    auto failed = [id, b] {
+        later([id, b] {
+            if (auto f = receiver(&State::rewarded).playFailed) f(id, b.showErrorCode, b.showErrorMessage);
+        });
+    };
+    if (!consume(&State::rewardedLoaded, id) || Sandbox::decideShowFails(Sandbox::TOPON)) return failed();
+    SandboxScreen::Handlers h;
+    h.ended = [id](AdOutcome outcome) {
+        later([id, outcome] {
+            const auto r = receiver(&State::rewarded);
+            const bool rewarded = outcome == AdOutcome::Completed;
+            if (rewarded) {
+                if (r.playEnded) r.playEnded(id);
+                if (r.reward) r.reward(id);
+            }
+            if (r.closed) r.closed(id, rewarded);
+        });
+    };
+    h.clicked = [id] {
+        later([id] {
+            if (auto f = receiver(&State::rewarded).clicked) f(id);
+        });
+    };
+    if (!SandboxScreen::present(AdKind::RewardedVideo, Sandbox::TOPON, id,
+                                Sandbox::decideRewardedEnd(Sandbox::TOPON), std::move(h)))
+        return failed();
+    later([id] {
+        if (auto f = receiver(&State::rewarded).playStarted) f(id);
+    });
+}
+
+bool TopOnSdk::started() { return isStarted(); }
+
+std::string TopOnSdk::channel() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.channel;
+}
+
+bool TopOnSdk::logDebug() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.logDebug;
+}
+
+std::string TopOnSdk::appId() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.appId;
+}
+
+int TopOnSdk::initCount() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.initCount;
+}
+
+bool TopOnSdk::hasInterstitial(const std::string& id) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.interstitialsLoaded.count(id) > 0;
+}
+
+bool TopOnSdk::hasRewardedVideo(const std::string& id) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.rewardedLoaded.count(id) > 0;
+}
+
+TopOnBannerSize TopOnSdk::lastBannerSize() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.lastBannerSize;
+}
+
+void TopOnSdk::reset() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.started = false;
+    s.initCount = 0;
+    s.logDebug = false;
+    s.channel.clear();
+    s.appId.clear();
+    s.banner = {};
+    s.interstitial = {};
+    s.rewarded = {};
+    s.bannersLoaded.clear();
+    s.interstitialsLoaded.clear();
+    s.rewardedLoaded.clear();
+    s.lastBannerSize = {};
+}
+
+}  // namespace Vessa::advertisement::sandbox

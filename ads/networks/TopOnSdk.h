@@ -1,0 +1,86 @@
+#pragma once
+// Stand-in for the TopOn client package, behaving as the sandbox says. It keeps ONE
+// receiver per kind of ad (banner, interstitial, rewarded video): setting a receiver
+// replaces the previous one, so the last one set gets the callbacks of every unit of its
+// kind. Callbacks arrive on the sandbox's worker thread.
+#include <functional>
+#include <map>
+#include <string>
+
+namespace Vessa::advertisement::sandbox {
+
+struct TopOnBannerReceiver {
+    std::function<void(const std::string& id)> loaded;
+    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> loadFailed;
+    std::function<void(const std::string& id)> impression;
+    std::function<void(const std::string& id)> clicked;
+    std::function<void(const std::string& id)> autoRefresh;
+    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> autoRefreshFailed;
+    std::function<void(const std::string& id)> closed;
+    std::function<void(const std::string& id)> closeButtonTapped;
+};
+
+struct TopOnInterstitialReceiver {
+    std::function<void(const std::string& id)> loaded;
+    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> loadFailed;
+    std::function<void(const std::string& id)> shown;
+    std::function<void(const std::string& id)> showFailed;
+    std::function<void(const std::string& id)> clicked;
+    std::function<void(const std::string& id)> closed;
+    std::function<void(const std::string& id)> videoStarted;
+    std::function<void(const std::string& id)> videoEnded;
+    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> videoFailed;
+};
+
+struct TopOnRewardedVideoReceiver {
+    std::function<void(const std::string& id)> loaded;
+    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> loadFailed;
+    std::function<void(const std::string& id)> playStarted;
+    std::function<void(const std::string& id)> playEnded;
+    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> playFailed;
+    std::function<void(const std::string& id, bool rewarded)> closed;
+    std::function<void(const std::string& id)> clicked;
+    std::function<void(const std::string& id)> reward;
+};
+
+/// Size extra of a banner request: pixels unless `inPixels` is false.
+struct TopOnBannerSize {
+    int width = 0;
+    int height = 0;
+    bool inPixels = true;
+};
+
+enum class TopOnBannerPosition { Top, Bottom };
+
+class TopOnSdk {
+public:
+    static void setChannel(const std::string& channel);
+    static void setLogDebug(bool on);
+    /// Starts the client; loads made before it fail with "sdk not initialized".
+    static void init(const std::string& appId, const std::string& appKey);
+
+    static void setBannerReceiver(TopOnBannerReceiver r);
+    static void setInterstitialReceiver(TopOnInterstitialReceiver r);
+    static void setRewardedVideoReceiver(TopOnRewardedVideoReceiver r);
+
+    static void loadBanner(const std::string& id, const TopOnBannerSize& size);
+    static void showBanner(const std::string& id, TopOnBannerPosition position);
+    static void removeBanner(const std::string& id);
+    static void loadInterstitial(const std::string& id, const std::map<std::string, std::string>& extras);
+    static void showInterstitial(const std::string& id);
+    static void loadRewardedVideo(const std::string& id, const std::map<std::string, std::string>& extras);
+    static void showRewardedVideo(const std::string& id);
+
+    // What a test or the overlay may look at.
+    [[nodiscard]] static bool started();
+    [[nodiscard]] static std::string channel();
+    [[nodiscard]] static bool logDebug();
+    [[nodiscard]] static std::string appId();
+    [[nodiscard]] static int initCount();
+    [[nodiscard]] static bool hasInterstitial(const std::string& id);
+    [[nodiscard]] static bool hasRewardedVideo(const std::string& id);
+    [[nodiscard]] static TopOnBannerSize lastBannerSize();
+    static void reset();
+};
+
+}  // namespace Vessa::advertisement::sandbox

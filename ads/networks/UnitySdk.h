@@ -1,0 +1,61 @@
+#pragma once
+// Stand-in for the "Unity" network's client package, behaving as the sandbox says. It is
+// started with a game id and a test-mode flag and loads its units by itself: a unit id
+// becomes known to it the first time it is asked about (readiness or show) and from then
+// on it keeps an ad of that unit ready, loading a new one after every show. A failed
+// load is tried again at the next readiness question. Every listener receives every
+// callback (there is no per-unit routing); callbacks arrive on the sandbox's worker.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Vessa::advertisement::sandbox {
+
+enum class UnityShowResult { Failed, Skipped, Finished };
+enum class UnityBannerPosition { TopCenter, BottomCenter };
+
+struct UnityAdsListener {
+    std::function<void(const std::string& placementId)> OnUnityAdsReady;
+    std::function<void(const std::string& message)> OnUnityAdsDidError;
+    std::function<void(const std::string& placementId)> OnUnityAdsDidStart;
+    std::function<void(const std::string& placementId, UnityShowResult result)> OnUnityAdsDidFinish;
+};
+
+struct UnityBannerLoadOptions {
+    std::function<void()> loadCallback;
+    std::function<void(const std::string& message)> errorCallback;
+};
+
+struct UnityBannerOptions {
+    std::function<void()> showCallback;
+    std::function<void()> hideCallback;
+};
+
+class UnityAds {
+public:
+    static void Initialize(const std::string& gameId, bool testMode);
+    /// Adds a listener. `owner` is the listener's liveness: once it has expired the
+    /// listener is dropped.
+    static void AddListener(std::weak_ptr<void> owner, UnityAdsListener listener);
+    /// True when an ad of the unit is ready; asking makes the unit known.
+    [[nodiscard]] static bool IsReady(const std::string& placementId);
+    static void Show(const std::string& placementId);
+
+    struct Banner {
+        static void SetPosition(UnityBannerPosition position);
+        static void Load(const std::string& placementId, UnityBannerLoadOptions options);
+        static void Show(const std::string& placementId, UnityBannerOptions options);
+        /// Takes the banner off screen (hide callback) and, with `destroy`, forgets it.
+        static void Hide(bool destroy);
+    };
+
+    [[nodiscard]] static bool initialized();
+    [[nodiscard]] static std::string gameId();
+    [[nodiscard]] static bool testMode();
+    [[nodiscard]] static int listenerCount();
+    /// Raises the error callback in every listener (tests).
+    static void raiseError(const std::string& message);
+    static void reset();
+};
+
+}  // namespace Vessa::advertisement::sandbox
