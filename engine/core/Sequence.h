@@ -27,10 +27,13 @@ struct SequenceState {
 class Sequence {
 public:
     struct promise_type {
-        std::shared_ptr<SequenceState> state = std::make_shared<SequenceState>();
+        // Not owning: the state owns the coroutine frame, which holds this promise.
+        SequenceState* state = nullptr;
         Sequence get_return_object() {
-            state->handle = std::coroutine_handle<promise_type>::from_promise(*this);
-            return Sequence(state);
+            auto s = std::make_shared<SequenceState>();
+            s->handle = std::coroutine_handle<promise_type>::from_promise(*this);
+            state = s.get();
+            return Sequence(std::move(s));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept {
