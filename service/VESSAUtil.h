@@ -8,7 +8,9 @@
 #include <vector>
 #include "engine/core/Task.h"
 
-namespace eng { class TextWidget; }
+namespace eng {
+class TextWidget;
+}
 
 namespace Vessa {
 
@@ -40,7 +42,7 @@ public:
 
     static std::string getPreferenceString(const std::string& tag);  ///< empty when absent
     static void setPreferenceString(const std::string& tag, const std::string& value);
-    static std::int32_t getPreferenceInt(const std::string& tag);    ///< -1 when absent
+    static std::int32_t getPreferenceInt(const std::string& tag);  ///< -1 when absent
     static void setPreferenceInt(const std::string& tag, std::int32_t value);
     static void delPreference(const std::string& tag);
 
@@ -54,6 +56,12 @@ public:
     static WebForm getWebRequestParam(const OptString& channel);
     /// URL-encodes a form as UTF-8 "application/x-www-form-urlencoded".
     static std::string encodeForm(const WebForm& form);
+
+    /// Text labels paired with string ids, in the order `setString` applies them.
+    using StringList = std::vector<std::pair<eng::TextWidget*, std::string>>;
+    /// Sets each label's text to the localized string of its id; none does nothing.
+    static void setString(const StringList* stringList);
+    static void setString(const StringList& stringList) { setString(&stringList); }
 };
 
 }  // namespace Vessa

@@ -1,0 +1,139 @@
+#include "service/VESSAManager.h"
+#include <nlohmann/json.hpp>
+#include "service/NativeHost.h"
+
+namespace Vessa {
+
+using Json = nlohmann::ordered_json;
+
+struct VESSAManager::GbConfigJson {
+    Json doc;
+};
+
+namespace {
+
+void log(int type, const std::string& msg) {
+    VESSAUtil::VESSALog(type, VESSAManager::TAG, msg);
+}
+
+/// A member's value as text: a string's own text, other values as compact JSON; none for null.
+OptString valueText(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    if (v.is_string()) return v.get<std::string>();
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+OptString memberText(const Json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? std::nullopt : valueText(*it);
+}
+
+/// Takes a boolean member into `flag` when present; any other type is reported and ignored.
+void readFlag(const Json& obj, const char* key, bool& flag) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return;
+    if (it->is_boolean())
+        flag = it->get<bool>();
+    else
+        log(VESSAUtil::LOG_TYPE_WARNING, std::string("readGbConfig ") + key + " is not a boolean, kept");
+}
+
+}  // namespace
+
+VESSAManager::State& VESSAManager::state() {
+    static State s;
+    return s;
+}
+
+void VESSAManager::reset() {
+    state() = State{};
+}
+
+// --- Service configuration ------------------------------------------------------------
+
+bool VESSAManager::readGbConfig(const OptString& cfgString) {
+    log(VESSAUtil::LOG_TYPE_DEBUG, "read gbcfg " + cfgString.value_or(""));
+    if (VESSAUtil::isNullorEmptyString(cfgString)) return true;
+
+    Json doc = Json::parse(*cfgString, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        log(VESSAUtil::LOG_TYPE_ERROR, "read gbcfg failed: the text is not valid JSON");
+        return false;
+    }
+    if (!doc.is_object()) {
+        log(VESSAUtil::LOG_TYPE_ERROR, "read gbcfg failed: the text is not a JSON object");
+        return false;
+    }
+
+    State& s = state();
+    s.m_appname = memberText(doc, "appname");
+    s.m_appdesc = memberText(doc, "appdesc");
+    s.m_channel = memberText(doc, "channel");
+    readFlag(doc, "debug", s.m_ifDebug);
+    readFlag(doc, "uselocal", s.m_ifLocal);
+    s.m_gbcfgJson = std::make_shared<const GbConfigJson>(GbConfigJson{std::move(doc)});
+    return true;
+}
+
+OptString VESSAManager::getGBConfigString(const std::string& tag) {
+    const auto& cfg = state().m_gbcfgJson;
+    if (!cfg) return std::nullopt;
+    auto it = cfg->doc.find(tag);
+    return it == cfg->doc.end() ? std::nullopt : valueText(*it);
+}
+
+std::vector<std::pair<std::string, std::string>> VESSAManager::gbConfigMembers() {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (const auto& cfg = state().m_gbcfgJson)
+        for (const auto& [key, value] : cfg->doc.items()) out.emplace_back(key, valueText(value).value_or(""));
+    return out;
+}
+
+bool VESSAManager::hasGbConfig() {
+    return state().m_gbcfgJson != nullptr;
+}
+bool VESSAManager::ifDebug() {
+    return state().m_ifDebug;
+}
+bool VESSAManager::ifLocal() {
+    return state().m_ifLocal;
+}
+const OptString& VESSAManager::channel() {
+    return state().m_channel;
+}
+const OptString& VESSAManager::appname() {
+    return state().m_appname;
+}
+const OptString& VESSAManager::appdesc() {
+    return state().m_appdesc;
+}
+bool VESSAManager::isUnityMode() {
+    return state().m_isUnityMode;
+}
+void VESSAManager::isUnityMode(bool value) {
+    state().m_isUnityMode = value;
+}
+
+// --- Host calls -----------------------------------------------------------------------
+
+void VESSAManager::shareString(const OptString& shareSubject, const OptString& shareBody) {
+    log(VESSAUtil::LOG_TYPE_DEBUG,
+        "shareString subject " + shareSubject.value_or("") + " body " + shareBody.value_or(""));
+    NativeHost::call(javaClassName, "shareString", {hostNone, hostText(shareSubject), hostText(shareBody)});
+}
+
+void VESSAManager::mailString(const OptString& address, const OptString& subject, const OptString& body) {
+    // The address stays out of the log.
+    log(VESSAUtil::LOG_TYPE_DEBUG, "mailString subject " + subject.value_or("") + " body " + body.value_or(""));
+    NativeHost::call(javaClassName, "mailString", {hostNone, hostText(address), hostText(subject), hostText(body)});
+}
+
+void VESSAManager::CallQuit(const OptString& gameObject) {
+    NativeHost::call(javaClassName, "Quit", {hostText(gameObject)});
+}
+
+void VESSAManager::setAppRunCount(std::int32_t appRunCount) {
+    NativeHost::call(javaClassName, "setAppRunCount", {appRunCount});
+}
+
+}  // namespace Vessa

@@ -1,0 +1,92 @@
+#include "service/VESSAReport.h"
+#include "service/NativeHost.h"
+
+namespace Vessa {
+
+std::string VESSAReport::encode(const EventParam* eventParam) {
+    // Keys and values go out as they are: the host's reader splits on "|" and ",".
+    std::string text = "reporter,unity";
+    if (eventParam)
+        for (const auto& [key, value] : eventParam->entries()) text += "|" + key + "," + value.value_or("");
+    return text;
+}
+
+void VESSAReport::reportEvent(const std::string& eventName, const EventParam* eventParam) {
+    std::string param = encode(eventParam);
+    VESSAUtil::VESSALog(VESSAUtil::LOG_TYPE_DEBUG, TAG, "reportEvent name " + eventName + " param " + param);
+    NativeHost::call(javaClassName, "reportEvent", {hostNone, std::string(VD_UMENG), eventName, param});
+}
+
+void VESSAReport::reportEventWithRunCount(const std::string& eventName, EventParam* eventParam) {
+    EventParam own;
+    EventParam& param = eventParam ? *eventParam : own;
+    if (param.contains("RunCount"))
+        VESSAUtil::VESSALog(VESSAUtil::LOG_TYPE_WARNING, TAG,
+                            "reportEventWithRunCount " + eventName + " already holds RunCount, not added twice");
+    else
+        param.add("RunCount", std::to_string(VESSAUtil::AppRunCount()));
+    reportEvent(eventName, &param);
+}
+
+void VESSAReport::reportLevel(const OptString& level, const OptString& status, const OptString& duration,
+                              const OptString& user_level) {
+    VESSAUtil::VESSALog(VESSAUtil::LOG_TYPE_DEBUG, TAG,
+                        "reportLevel level " + level.value_or("") + " status " + status.value_or("") + " duration " +
+                            duration.value_or("") + " user_level " + user_level.value_or(""));
+    EventParam param;
+    param.add("game_level", level);
+    param.add("game_status", status);
+    param.add("game_duration", duration);
+    param.add("game_user_level", user_level);
+    reportEvent("um_plus_game_level", &param);
+}
+
+void VESSAReport::reportPay(std::int32_t cash, std::int32_t source, std::int32_t coin, const OptString& item,
+                            std::int32_t amount, const OptString& level, const OptString& user_level) {
+    EventParam param;
+    param.add("game_cash", std::to_string(cash));
+    param.add("game_source", std::to_string(source));
+    param.add("game_coin", std::to_string(coin));
+    param.add("game_item", item);
+    param.add("game_amount", std::to_string(amount));
+    param.add("game_level", level);
+    param.add("game_user_level", user_level);
+    reportEvent("um_plus_game_pay", &param);
+}
+
+namespace {
+EventParam itemParam(const OptString& item, std::int32_t amount, const OptString& coin, const OptString& level,
+                     const OptString& user_level) {
+    EventParam param;
+    param.add("game_item", item);
+    param.add("game_amount", std::to_string(amount));
+    param.add("game_coin", coin);
+    param.add("game_level", level);
+    param.add("game_user_level", user_level);
+    return param;
+}
+}  // namespace
+
+void VESSAReport::reportBuy(const OptString& item, std::int32_t amount, const OptString& coin, const OptString& level,
+                            const OptString& user_level) {
+    EventParam param = itemParam(item, amount, coin, level, user_level);
+    reportEvent("um_plus_game_buy", &param);
+}
+
+void VESSAReport::reportUse(const OptString& item, std::int32_t amount, const OptString& coin, const OptString& level,
+                            const OptString& user_level) {
+    EventParam param = itemParam(item, amount, coin, level, user_level);
+    reportEvent("um_plus_game_use", &param);
+}
+
+void VESSAReport::reportBouns(std::int32_t source, std::int32_t coin, const OptString& level,
+                              const OptString& user_level) {
+    EventParam param;
+    param.add("game_bonus_source", std::to_string(source));
+    param.add("game_coin", std::to_string(coin));
+    param.add("game_level", level);
+    param.add("game_user_level", user_level);
+    reportEvent("um_plus_game_bonus", &param);
+}
+
+}  // namespace Vessa

@@ -1,0 +1,108 @@
+#include "service/VessaSettings.h"
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include "service/VESSAUtil.h"
+
+namespace Vessa {
+
+namespace {
+
+struct Values {
+    std::string serverRoot = "https://vessa.example.com/";
+    std::string privacyHost = "https://vessa.example.com/";
+    std::string storePage = "https://play.google.com/store/apps/details?id=com.timberline.axe";
+    std::string feedbackAddress = "support@vessa.example.com";
+};
+
+std::optional<Values>& slot() {
+    static std::optional<Values> v;
+    return v;
+}
+
+void log(int type, const std::string& msg) {
+    VESSAUtil::VESSALog(type, VessaSettings::TAG, msg);
+}
+
+bool hasPrintableText(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    return !s.empty();
+}
+
+bool isHttps(const std::string& s) {
+    return s.starts_with("https://") && s.size() > 8 && hasPrintableText(s);
+}
+bool isWebAddress(const std::string& s) {
+    return isHttps(s) || (s.starts_with("http://") && hasPrintableText(s));
+}
+bool isMailAddress(const std::string& s) {
+    auto at = s.find('@');
+    return hasPrintableText(s) && at != std::string::npos && at > 0 && at + 1 < s.size() &&
+           s.find_first_of("?&/:") == std::string::npos;
+}
+
+std::string withTrailingSlash(std::string s) {
+    if (!s.ends_with('/')) s += '/';
+    return s;
+}
+
+/// Takes the member `key` into `out` when it is a text that `valid` accepts.
+void take(const nlohmann::json& doc, const char* key, const std::function<bool(const std::string&)>& valid,
+          std::string& out) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_string() && valid(it->get<std::string>())) {
+        out = it->get<std::string>();
+        return;
+    }
+    log(VESSAUtil::LOG_TYPE_ERROR, std::string("settings member ") + key + " is not usable, kept " + out);
+}
+
+Values load() {
+    Values v;
+    std::string text = VESSAUtil::getStringFromStreamingAssets(VessaSettings::FILE_NAME);
+    if (text.empty()) {
+        log(VESSAUtil::LOG_TYPE_ERROR, std::string("no ") + VessaSettings::FILE_NAME + ", built-in settings used");
+        return v;
+    }
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (!doc.is_object()) {
+        log(VESSAUtil::LOG_TYPE_ERROR,
+            std::string(VessaSettings::FILE_NAME) + " is not a JSON object, built-in settings used");
+        return v;
+    }
+    take(doc, "server_root", isHttps, v.serverRoot);
+    take(doc, "privacy_host", isHttps, v.privacyHost);
+    take(doc, "store_page", isWebAddress, v.storePage);
+    take(doc, "feedback_address", isMailAddress, v.feedbackAddress);
+    v.serverRoot = withTrailingSlash(v.serverRoot);
+    v.privacyHost = withTrailingSlash(v.privacyHost);
+    return v;
+}
+
+const Values& values() {
+    auto& v = slot();
+    if (!v) v = load();
+    return *v;
+}
+
+}  // namespace
+
+const std::string& VessaSettings::serverRoot() {
+    return values().serverRoot;
+}
+const std::string& VessaSettings::privacyHost() {
+    return values().privacyHost;
+}
+const std::string& VessaSettings::storePage() {
+    return values().storePage;
+}
+const std::string& VessaSettings::feedbackAddress() {
+    return values().feedbackAddress;
+}
+void VessaSettings::reset() {
+    slot().reset();
+}
+
+}  // namespace Vessa
