@@ -1,0 +1,567 @@
+// levelgen: writes the 100 level files from the rules below, the same bytes on every run.
+//
+//   levelgen [--out DIR]      (default: assets/levels in the source tree)
+//
+// The curve: chapter c (levels 10c+1 ... 10c+10) ends with a boss whose health rises with
+// c. Levels 1-9 bring in one idea each (still, turning, orbiting, sliding, wood, danger),
+// 11-19 add walls, random variants and pairings; from 21 on each level is a mix of
+// "modules" (a target with its blockers and dangers) drawn from the ideas unlocked so
+// far, faster, smaller and more of them as the levels go on.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+#include "content/LevelFile.h"
+
+using content::LevelData;
+using content::LevelElement;
+using content::Mover;
+using content::Shape;
+
+namespace {
+
+// Depths (world z): the axe flies from the camera (z 0) into +z.
+constexpr float kWoodZ = 9.0f;
+constexpr float kWallZ = 10.0f;
+constexpr float kFrontDangerZ = 10.0f;
+constexpr float kTargetZ = 12.0f;
+constexpr float kBossZ = 14.0f;
+
+/// Deterministic on every platform: splitmix64, no library distributions.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    std::uint64_t next() {
+        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    float uniform() { return static_cast<float>(next() >> 40) / static_cast<float>(1 << 24); }
+    float range(float a, float b) { return a + (b - a) * uniform(); }
+    int below(int n) { return n <= 1 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+    bool chance(float p) { return uniform() < p; }
+    float sign() { return chance(0.5f) ? 1.0f : -1.0f; }
+
+private:
+    std::uint64_t s_;
+};
+
+/// Rounds to a 1/20 step so the files stay readable (k / 20 is the nearest float).
+float q(float v) { return static_cast<float>(std::lround(v * 20.0f)) / 20.0f; }
+
+/// How hard level n is, 0 (level 1) to 1 (level 100).
+float difficulty(int n) { return static_cast<float>(n - 1) / 99.0f; }
+
+// ---- elements --------------------------------------------------------------------------
+
+LevelElement target(float x, float y, float s, Shape shape = Shape::Default) {
+    LevelElement e;
+    e.position = {q(x), q(y), kTargetZ};
+    e.size = {q(s), q(s), 0.4f};
+    e.shape = shape;
+    return e;
+}
+
+LevelElement danger(float x, float y, float z = kTargetZ, Shape shape = Shape::Default) {
+    LevelElement e;
+    e.position = {q(x), q(y), z};
+    e.size = {0.8f, 0.8f, 0.6f};
+    e.shape = shape;
+    return e;
+}
+
+LevelElement wood(float x, float y, float w, float h, Shape shape = Shape::Default) {
+    LevelElement e;
+    e.position = {q(x), q(y), kWoodZ};
+    e.size = {q(w), q(h), 0.3f};
+    e.shape = shape;
+    return e;
+}
+
+LevelElement wall(float x, float y, float w, float h, Shape shape = Shape::Default) {
+    LevelElement e;
+    e.position = {q(x), q(y), kWallZ};
+    e.size = {q(w), q(h), 0.6f};
+    e.shape = shape;
+    return e;
+}
+
+/// Slides along x from `from` to `from + length` and back, one pass in `seconds`.
+void slideX(LevelElement& e, float from, float length, float seconds, bool keep = false) {
+    e.position.x = q(from);
+    Mover m;
+    m.X = true;
+    m.moveXVal = q(length);
+    m.moveTime = q(seconds);
+    m.dontDestroy = keep;
+    e.mover = m;
+}
+
+void slideY(LevelElement& e, float from, float length, float seconds) {
+    e.position.y = q(from);
+    Mover m;
+    m.Y = true;
+    m.moveYVal = q(length);
+    m.moveTime = q(seconds);
+    e.mover = m;
+}
+
+/// Turns about its own centre at `speed` degrees per second (drawn from speed ± 10).
+void spin(LevelElement& e, float speed) {
+    Mover m;
+    m.rotate = true;
+    m.rotMin = std::round(speed - 10);
+    m.rotMax = std::round(speed + 10);
+    e.mover = m;
+}
+
+/// Circles around its own position at `radius`, starting `phase` degrees round.
+void orbit(LevelElement& e, float radius, float speed, float phase) {
+    e.offset = {q(radius), 0};
+    e.rotation = std::round(phase);
+    spin(e, speed);
+}
+
+// ---- placement checks ------------------------------------------------------------------
+
+struct Box {
+    float minX, maxX, minY, maxY;
+    bool overlaps(const Box& o, float margin) const {
+        return minX - margin < o.maxX && o.minX - margin < maxX && minY - margin < o.maxY && o.minY - margin < maxY;
+    }
+};
+
+/// Everything the element's group can cover over its motion, seen along z.
+Box sweep(const LevelElement& e) {
+    float hx = e.size.x * 0.5f, hy = e.size.y * 0.5f;
+    float r = std::hypot(e.offset.x, e.offset.y);
+    if (e.mover && e.mover->rotate) hx = hy = std::hypot(hx, hy) + r;
+    Box b{e.position.x - hx, e.position.x + hx, e.position.y - hy, e.position.y + hy};
+    if (e.mover && e.mover->X) (e.mover->moveXVal > 0 ? b.maxX : b.minX) += e.mover->moveXVal;
+    if (e.mover && e.mover->Y && !e.mover->X) (e.mover->moveYVal > 0 ? b.maxY : b.minY) += e.mover->moveYVal;
+    return b;
+}
+
+bool insideField(const Box& b) {
+    using content::PlayField;
+    return b.minX >= PlayField::minX - 0.5f && b.maxX <= PlayField::maxX + 0.5f && b.minY >= PlayField::minY - 0.5f &&
+           b.maxY <= PlayField::maxY + 0.3f;
+}
+
+/// The elements one idea places together; blockers may cover their own targets only.
+struct Module {
+    std::vector<LevelElement> targets, wood, danger, walls;
+    std::vector<content::RandomTargetGroup> randoms;
+    std::vector<Box> boxes() const {
+        std::vector<Box> out;
+        for (auto* list : {&targets, &wood, &danger, &walls})
+            for (auto& e : *list) out.push_back(sweep(e));
+        for (auto& g : randoms)
+            for (auto& v : g.variants) out.push_back(sweep(v));
+        return out;
+    }
+    int targetCount() const { return static_cast<int>(targets.size() + randoms.size()); }
+};
+
+/// The loader's rule: the group's centre stays in the play field.
+bool centreInside(const LevelElement& e) {
+    LevelElement point = e;
+    point.size = {0, 0, e.size.z};
+    Box b = sweep(point);
+    using content::PlayField;
+    return b.minX >= PlayField::minX && b.maxX <= PlayField::maxX && b.minY >= PlayField::minY && b.maxY <= PlayField::maxY;
+}
+
+bool fits(const Module& m, const std::vector<Box>& taken) {
+    for (auto* list : {&m.targets, &m.wood, &m.danger, &m.walls})
+        for (auto& e : *list)
+            if (!centreInside(e)) return false;
+    for (auto& g : m.randoms)
+        for (auto& v : g.variants)
+            if (!centreInside(v)) return false;
+    for (const Box& b : m.boxes()) {
+        if (!insideField(b)) return false;
+        for (const Box& t : taken)
+            if (b.overlaps(t, 0.25f)) return false;
+    }
+    return true;
+}
+
+void add(LevelData& L, std::vector<Box>& taken, const Module& m) {
+    for (auto& e : m.targets) L.targets.push_back(e);
+    for (auto& e : m.wood) L.wood.push_back(e);
+    for (auto& e : m.danger) L.danger.push_back(e);
+    for (auto& e : m.walls) L.walls.push_back(e);
+    for (auto& g : m.randoms) L.randomTargets.push_back(g);
+    for (const Box& b : m.boxes()) taken.push_back(b);
+}
+
+// ---- modules: one idea each, placed around (x, y) --------------------------------------
+
+struct Tuning {
+    float size;        ///< target side, world units
+    float slideTime;   ///< seconds per pass
+    float spinSpeed;   ///< degrees per second
+    float orbitSpeed;  ///< degrees per second
+    explicit Tuning(float d)
+        : size(q(1.4f - 0.4f * d)), slideTime(q(2.4f - 1.1f * d)), spinSpeed(40 + 100 * d), orbitSpeed(45 + 75 * d) {}
+};
+
+using ModuleFn = std::function<Module(Rng&, const Tuning&, float x, float y)>;
+
+Module still(Rng&, const Tuning& t, float x, float y) {
+    Module m;
+    m.targets.push_back(target(x, y, t.size));
+    return m;
+}
+
+Module spinner(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    m.targets.push_back(target(x, y, t.size, Shape::Square));
+    spin(m.targets.back(), t.spinSpeed * r.sign());
+    return m;
+}
+
+Module orbiter(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    m.targets.push_back(target(x, y, t.size * 0.9f));
+    orbit(m.targets.back(), 0.6f, t.orbitSpeed * r.sign(), r.range(0, 360));
+    return m;
+}
+
+Module slider(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    float len = 2.0f + r.range(0, 1.2f);
+    float dir = r.sign();
+    m.targets.push_back(target(x, y, t.size));
+    slideX(m.targets.back(), x - dir * len * 0.5f, dir * len, t.slideTime);
+    return m;
+}
+
+Module ySlider(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    float len = 1.6f + r.range(0, 0.8f);
+    float dir = r.sign();
+    m.targets.push_back(target(x, y, t.size));
+    slideY(m.targets.back(), y - dir * len * 0.5f, dir * len, t.slideTime);
+    return m;
+}
+
+/// A static plank covers one side of a still target; the other side stays open.
+Module woodCover(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    m.targets.push_back(target(x, y, t.size));
+    float side = r.sign();
+    float w = t.size * 0.5f + 0.3f;
+    m.wood.push_back(wood(x - side * (t.size * 0.5f + 0.3f - w * 0.5f - 0.05f), y, w, t.size + 0.5f,
+                          r.chance(0.5f) ? Shape::Log : Shape::Plank));
+    return m;
+}
+
+/// A plank that keeps sliding (an axe in it does not stop it) across a still target.
+Module movingWood(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    m.targets.push_back(target(x, y, t.size));
+    float dir = r.sign();
+    m.wood.push_back(wood(x, y, 1.1f, t.size + 0.4f));
+    slideX(m.wood.back(), x - dir * 1.9f, dir * 3.8f, t.slideTime * 0.9f, true);
+    return m;
+}
+
+/// A target with a danger object beside it.
+Module dangerBeside(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    m.targets.push_back(target(x, y, t.size));
+    float side = r.sign();
+    m.danger.push_back(danger(x + side * (t.size * 0.5f + 0.85f), y, kTargetZ, r.chance(0.5f) ? Shape::Barrel : Shape::Bomb));
+    return m;
+}
+
+/// Two targets with a danger object between them.
+Module dangerBetween(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    float gap = t.size * 0.5f + 0.85f;
+    m.targets.push_back(target(x - gap, y, t.size));
+    m.targets.push_back(target(x + gap, y, t.size));
+    m.danger.push_back(danger(x, y, kTargetZ, r.chance(0.5f) ? Shape::Barrel : Shape::Bomb));
+    return m;
+}
+
+/// A danger object sliding up to a still target's side and back.
+Module dangerSlider(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    float side = r.sign();
+    m.targets.push_back(target(x, y, t.size));
+    m.danger.push_back(danger(0, y));
+    float nearX = x + side * (t.size * 0.5f + 0.8f);
+    slideX(m.danger.back(), nearX, side * 1.8f, t.slideTime);
+    return m;
+}
+
+/// A danger object in front of a still target, crossing its face.
+Module dangerFront(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    m.targets.push_back(target(x, y, t.size));
+    float dir = r.sign();
+    m.danger.push_back(danger(0, y, kFrontDangerZ));
+    slideX(m.danger.back(), x - dir * 1.8f, dir * 3.6f, t.slideTime);
+    return m;
+}
+
+/// Stone pillars at both sides of a still target: a window to throw through.
+Module wallWindow(Rng&, const Tuning& t, float x, float y) {
+    Module m;
+    m.targets.push_back(target(x, y, t.size));
+    float off = t.size * 0.5f + 0.35f;
+    m.walls.push_back(wall(x - off, y, 0.45f, t.size + 0.8f));
+    m.walls.push_back(wall(x + off, y, 0.45f, t.size + 0.8f));
+    return m;
+}
+
+/// A metal shutter sliding in front of a still target.
+Module wallShutter(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    m.targets.push_back(target(x, y, t.size));
+    float dir = r.sign();
+    m.walls.push_back(wall(x, y, 1.2f, t.size + 0.5f, Shape::Metal));
+    slideX(m.walls.back(), x - dir * 1.9f, dir * 3.8f, t.slideTime);
+    return m;
+}
+
+/// One of three targets, left, middle or right; later ones move.
+Module randomTriple(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    content::RandomTargetGroup g;
+    float s = t.size * 0.9f;
+    for (int k = 0; k < 3; ++k) g.variants.push_back(target(x + (k - 1) * 1.55f, y, s));
+    if (t.slideTime < 2.0f) spin(g.variants[r.below(3)], t.spinSpeed * r.sign());
+    m.randoms.push_back(g);
+    return m;
+}
+
+/// One of three targets: still, sliding or orbiting, in the same place.
+Module randomMotion(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    content::RandomTargetGroup g;
+    g.variants.push_back(target(x, y, t.size));
+    g.variants.push_back(target(x, y, t.size));
+    slideX(g.variants.back(), x - 1.0f, 2.0f, t.slideTime);
+    g.variants.push_back(target(x, y, t.size * 0.9f));
+    orbit(g.variants.back(), 0.55f, t.orbitSpeed * r.sign(), r.range(0, 360));
+    m.randoms.push_back(g);
+    return m;
+}
+
+/// Two targets sliding side by side in step.
+Module twinSlider(Rng& r, const Tuning& t, float x, float y) {
+    Module m;
+    float dir = r.sign();
+    float s = t.size * 0.85f;
+    for (int k = 0; k < 2; ++k) {
+        m.targets.push_back(target(x + (k - 0.5f) * (s + 0.5f), y, s));
+        slideX(m.targets.back(), m.targets.back().position.x - dir * 0.8f, dir * 1.6f, t.slideTime);
+    }
+    return m;
+}
+
+struct Idea {
+    const char* name;
+    ModuleFn make;
+    int unlockedAt;  ///< first level whose mix may use it
+};
+
+const std::vector<Idea>& ideas() {
+    static const std::vector<Idea> list{
+        {"still", still, 1},          {"spinner", spinner, 4},        {"orbiter", orbiter, 5},
+        {"slider", slider, 6},        {"ySlider", ySlider, 7},        {"woodCover", woodCover, 8},
+        {"dangerBeside", dangerBeside, 9}, {"wallWindow", wallWindow, 11}, {"movingWood", movingWood, 12},
+        {"randomTriple", randomTriple, 13}, {"dangerBetween", dangerBetween, 14}, {"dangerSlider", dangerSlider, 16},
+        {"randomMotion", randomMotion, 17}, {"dangerFront", dangerFront, 18}, {"wallShutter", wallShutter, 21},
+        {"twinSlider", twinSlider, 31},
+    };
+    return list;
+}
+
+const Idea& idea(const std::string& name) {
+    for (const Idea& i : ideas())
+        if (name == i.name) return i;
+    std::fprintf(stderr, "levelgen: no idea named %s\n", name.c_str());
+    std::exit(1);
+}
+
+/// Places the module somewhere free, trying spots near (x, y) first. False if none fits.
+bool place(LevelData& L, std::vector<Box>& taken, Rng& r, const Idea& i, const Tuning& t, float x, float y) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        float px = attempt == 0 ? x : r.range(-1.6f, 1.6f);
+        float py = attempt == 0 ? y : r.range(-2.8f, 3.4f);
+        Module m = i.make(r, t, px, py);
+        if (fits(m, taken)) {
+            add(L, taken, m);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- levels ----------------------------------------------------------------------------
+
+/// Levels 1-9 and 11-19: each brings in or pairs ideas, at fixed spots.
+struct Scripted {
+    const char* title;
+    std::vector<std::pair<const char*, std::pair<float, float>>> parts;  // idea at (x, y)
+};
+
+const Scripted* scripted(int n) {
+    static const std::vector<std::pair<int, Scripted>> table{
+        {1, {"First throw", {{"still", {0, 0.5f}}}}},
+        {2, {"Two boards", {{"still", {-1.2f, 1.8f}}, {"still", {1.2f, -1.0f}}}}},
+        {3, {"Three in a row", {{"still", {-1.6f, 0.5f}}, {"still", {0, 2.2f}}, {"still", {1.6f, 0.5f}}}}},
+        {4, {"It turns", {{"spinner", {0, 1.0f}}}}},
+        {5, {"Round and round", {{"orbiter", {0, 2.0f}}, {"still", {0, -1.6f}}}}},
+        {6, {"On the move", {{"slider", {0, 1.0f}}}}},
+        {7, {"Up and down", {{"ySlider", {-1.4f, 0.8f}}, {"still", {1.4f, 0.8f}}}}},
+        {8, {"Wood in the way", {{"woodCover", {0, 1.0f}}, {"still", {0, -2.0f}}}}},
+        {9, {"Mind the bomb", {{"dangerBeside", {-0.6f, 1.0f}}}}},
+        {11, {"Stone window", {{"wallWindow", {0, 1.5f}}, {"still", {0, -1.6f}}}}},
+        {12, {"Sliding plank", {{"movingWood", {0, 2.2f}}, {"slider", {0, -1.2f}}}}},
+        {13, {"Which one?", {{"randomTriple", {0, 1.0f}}}}},
+        {14, {"Bomb in the middle", {{"dangerBetween", {0, 2.0f}}, {"spinner", {0, -1.4f}}}}},
+        {15, {"Orbit and plank", {{"orbiter", {-1.3f, 2.2f}}, {"woodCover", {1.3f, -0.8f}}}}},
+        {16, {"Rolling bomb", {{"dangerSlider", {-1.5f, 1.8f}}, {"still", {1.3f, -1.4f}}}}},
+        {17, {"Still or not", {{"randomMotion", {0, 2.0f}}, {"slider", {0, -1.4f}}}}},
+        {18, {"Bomb run", {{"dangerFront", {0, 2.0f}}, {"spinner", {-1.2f, -1.4f}}, {"still", {1.3f, -1.4f}}}}},
+        {19, {"Everything at once", {{"movingWood", {0, 3.0f}}, {"randomTriple", {0, 0.6f}}, {"dangerBeside", {-0.7f, -2.0f}}}}},
+    };
+    for (auto& [level, s] : table)
+        if (level == n) return &s;
+    return nullptr;
+}
+
+void addBoss(LevelData& L, Rng& r, int chapter) {
+    content::Boss b;
+    b.body.position = {0, 1.2f, kBossZ};
+    b.body.size = {2.2f, 2.8f, 1.0f};
+    b.body.pieces = 6;
+    b.damage = 1;
+    b.health = static_cast<float>(3 + chapter);
+    b.noOfAxeRequired = 3 + chapter;
+    if (chapter >= 1) slideX(b.body, -1.0f, 2.0f, q(3.0f - 0.15f * chapter));
+    L.boss = b;
+    std::vector<Box> taken{sweep(b.body)};
+    // Later bosses come with guards: a bomb crossing in front, planks, a shutter.
+    if (chapter >= 3) {
+        LevelElement d = danger(0, r.chance(0.5f) ? 2.2f : 0.2f, kFrontDangerZ);
+        slideX(d, -2.0f, 4.0f, q(2.6f - 0.1f * chapter));
+        L.danger.push_back(d);
+    }
+    if (chapter >= 5) {
+        LevelElement w = wood(0, -1.8f, 1.0f, 0.6f, Shape::Log);
+        slideX(w, 1.8f, -3.6f, 1.8f, true);
+        L.wood.push_back(w);
+    }
+    if (chapter >= 7) {
+        LevelElement w = wall(0, 3.8f, 1.2f, 0.5f, Shape::Metal);
+        slideX(w, -1.6f, 3.2f, 2.0f);
+        L.walls.push_back(w);
+    }
+    if (chapter >= 8) {
+        LevelElement d = danger(0, -0.9f, kFrontDangerZ, Shape::Barrel);
+        slideX(d, 2.0f, -4.0f, 2.2f);
+        L.danger.push_back(d);
+    }
+}
+
+const char* kBossTitles[] = {"The stump", "Walking stump", "Old oak", "Bark and bomb", "Iron bark",
+                             "Guarded root", "The great trunk", "Shuttered oak", "Twin bombs", "King of the forest"};
+
+LevelData makeLevel(int n) {
+    LevelData L;
+    L.level = n;
+    Rng r(static_cast<std::uint64_t>(n));
+    const int chapter = (n - 1) / 10;
+    const Tuning t(difficulty(n));
+    if (n % 10 == 0) {
+        L.title = kBossTitles[chapter];
+        addBoss(L, r, chapter);
+        return L;
+    }
+    std::vector<Box> taken;
+    if (const Scripted* s = scripted(n)) {
+        L.title = s->title;
+        for (auto& [name, at] : s->parts)
+            if (!place(L, taken, r, idea(name), t, at.first, at.second))
+                std::fprintf(stderr, "levelgen: level %d: %s does not fit\n", n, name);
+        return L;
+    }
+    // A mix: newer ideas weigh more, no idea more than twice.
+    std::vector<const Idea*> pool;
+    for (const Idea& i : ideas())
+        if (i.unlockedAt <= n) pool.push_back(&i);
+    const int modules = 2 + (chapter >= 3) + (chapter >= 6) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0);
+    static const float rows[] = {3.2f, 1.3f, -0.6f, -2.5f};
+    std::vector<int> used(pool.size(), 0);
+    std::string title;
+    for (int k = 0, placed = 0; k < 12 && placed < modules; ++k) {
+        // Weight by unlock order: the i-th idea weighs i + 2.
+        int total = 0;
+        for (std::size_t i = 0; i < pool.size(); ++i) total += used[i] < 2 ? static_cast<int>(i) + 2 : 0;
+        int pick = r.below(total);
+        std::size_t choice = 0;
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            int w = used[i] < 2 ? static_cast<int>(i) + 2 : 0;
+            if (pick < w) {
+                choice = i;
+                break;
+            }
+            pick -= w;
+        }
+        float y = rows[placed % 4];
+        if (place(L, taken, r, *pool[choice], t, r.range(-0.8f, 0.8f), y)) {
+            ++used[choice];
+            ++placed;
+            title += (title.empty() ? "" : " + ") + std::string(pool[choice]->name);
+        }
+    }
+    L.title = title;
+    return L;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out = std::string(TIMBERLINE_SOURCE_DIR) + "/assets/levels";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc) out = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: levelgen [--out DIR]\n");
+            return 2;
+        }
+    }
+    int failures = 0;
+    for (int n = 1; n <= 100; ++n) {
+        LevelData level = makeLevel(n);
+        std::string text = content::writeLevel(level);
+        // What is written must read back as the same level, or the rules broke the format.
+        auto check = content::parseLevel(text, std::to_string(n) + ".json", n);
+        if (!check.ok() || !(*check.level == level)) {
+            std::fprintf(stderr, "levelgen: level %d does not read back:\n%s\n", n, check.message().c_str());
+            ++failures;
+            continue;
+        }
+        std::ofstream f(out + "/" + std::to_string(n) + ".json", std::ios::binary | std::ios::trunc);
+        f << text;
+        if (!f) {
+            std::fprintf(stderr, "levelgen: cannot write %s/%d.json\n", out.c_str(), n);
+            return 1;
+        }
+    }
+    if (failures) return 1;
+    std::printf("levelgen: wrote 100 levels to %s\n", out.c_str());
+    return 0;
+}
