@@ -91,6 +91,17 @@ TEST_F(DesktopHostTest, MailAddressCannotAddHeaderFields) {
     EXPECT_EQ(opened()[0], "mailto:a@b.example%3Fbcc%3Devil@x.example?subject=s");
 }
 
+TEST_F(DesktopHostTest, OnlyWebAndMailAddressesReachTheOpener) {
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.example/", "mailto:a@b\n"}) {
+        log.clear();
+        EXPECT_FALSE(eng::Shell::openURL(bad)) << bad;
+        EXPECT_TRUE(log.contains(eng::LogChannel::Error, "Refused to open")) << bad;
+    }
+    EXPECT_TRUE(opened().empty());
+    VESSAManager::mailString("support@vessa.example.com", "s", "line one\nline two");
+    ASSERT_EQ(opened().size(), 1u) << "control characters of a mail are encoded, not refused";
+}
+
 TEST_F(DesktopHostTest, ShareGoesToTheClipboardWhenThereIsOne) {
     VESSAManager::shareString("Subject", "Body");
     EXPECT_TRUE(log.contains(eng::LogChannel::Warning, "shareString has no clipboard"));
