@@ -1,0 +1,206 @@
+// Level files: the shipped levels read, write back byte for byte and regenerate from the
+// rules; broken files are refused with errors naming file, element and field.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include "content/LevelFile.h"
+#include "engine/platform/Platform.h"
+
+extern char** environ;
+
+namespace {
+
+std::string shippedPath(int n) { return std::string(TIMBERLINE_SOURCE_DIR) + "/assets/levels/" + std::to_string(n) + ".json"; }
+
+TEST(LevelFile, EveryShippedLevelLoads) {
+    for (int n = 1; n <= 100; ++n) {
+        auto r = content::loadLevelFile(shippedPath(n));
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ(r.level->level, n);
+        EXPECT_TRUE(r.level->targetGroups() > 0 || r.level->boss) << n;
+    }
+}
+
+TEST(LevelFile, WritingAShippedLevelGivesItsFileBack) {
+    for (int n = 1; n <= 100; ++n) {
+        auto text = eng::Paths::readFile(shippedPath(n));
+        ASSERT_TRUE(text);
+        auto r = content::parseLevel(*text, std::to_string(n) + ".json", n);
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ(content::writeLevel(*r.level), *text) << n;
+    }
+}
+
+TEST(LevelFile, CurveHasABossEveryTenthLevelWithRisingHealth) {
+    float lastHealth = 0;
+    for (int n = 1; n <= 100; ++n) {
+        auto r = content::loadLevelFile(shippedPath(n));
+        ASSERT_TRUE(r.ok());
+        const content::LevelData& L = *r.level;
+        EXPECT_EQ(L.boss.has_value(), n % 10 == 0) << n;
+        if (L.boss) {
+            EXPECT_GT(L.boss->health, lastHealth) << n;
+            lastHealth = L.boss->health;
+        }
+    }
+    auto first = content::loadLevelFile(shippedPath(1));
+    ASSERT_TRUE(first.ok());
+    ASSERT_EQ(first.level->targets.size(), 1u);
+    EXPECT_FALSE(first.level->targets[0].mover);
+    EXPECT_TRUE(first.level->wood.empty() && first.level->danger.empty() && first.level->walls.empty());
+}
+
+TEST(LevelFile, GeneratorReproducesTheShippedFiles) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::temp_directory_path() / ("timberline-levels-" + std::to_string(::getpid()));
+    fs::create_directories(out);
+    const std::string exe = std::string(TIMBERLINE_BINARY_DIR) + "/tools/levelgen";
+    const std::string dir = out.string();
+    std::vector<char*> argv{const_cast<char*>(exe.c_str()), const_cast<char*>("--out"), const_cast<char*>(dir.c_str()),
+                            nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0) << exe;
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int n = 1; n <= 100; ++n) {
+        auto made = eng::Paths::readFile(dir + "/" + std::to_string(n) + ".json");
+        auto shipped = eng::Paths::readFile(shippedPath(n));
+        ASSERT_TRUE(made && shipped) << n;
+        EXPECT_EQ(*made, *shipped) << "level " << n << " differs from its rules: run levelgen";
+    }
+    fs::remove_all(out);
+}
+
+struct BrokenCase {
+    const char* what;
+    const char* text;
+    const char* error;  ///< expected in the message
+};
+
+// A valid target to build cases from.
+#define T0 R"({"position": [0, 0.5, 12], "size": [1.2, 1.2, 0.4]})"
+
+const BrokenCase kBroken[] = {
+    {"missing field", R"({"level": 1, "targets": [)" T0 R"(, {"size": [1, 1, 0.4]}]})",
+     "1.json: targets[1]: position: missing"},
+    {"wrong type", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": "big"}]})",
+     "1.json: targets[0]: size: expected 3 numbers, got a string"},
+    {"wrong item type", R"({"level": 1, "targets": [{"position": [0, "up", 12], "size": [1, 1, 1]}]})",
+     "1.json: targets[0]: position: expected 3 numbers, item 1 is a string"},
+    {"unknown element", R"({"level": 1, "targets": [)" T0 R"(], "ghosts": []})", "1.json: ghosts: unknown element"},
+    {"unknown member", R"({"level": 1, "targets": [)" T0 R"(, {"position": [1, 2, 12], "size": [1, 1, 0.4], "colour": "red"}]})",
+     "1.json: targets[1]: colour: unknown member of a target"},
+    {"boss without noOfAxeRequired",
+     R"({"level": 1, "boss": {"position": [0, 1, 14], "size": [2, 3, 1], "health": 3, "damage": 1}})",
+     "1.json: boss: noOfAxeRequired: missing"},
+    {"boss with noOfAxeRequired 0",
+     R"({"level": 1, "boss": {"position": [0, 1, 14], "size": [2, 3, 1], "health": 3, "damage": 1, "noOfAxeRequired": 0}})",
+     "1.json: boss: noOfAxeRequired: must be at least 1"},
+    {"boss with fewer axes than hits",
+     R"({"level": 1, "boss": {"position": [0, 1, 14], "size": [2, 3, 1], "health": 5, "damage": 1, "noOfAxeRequired": 3}})",
+     "1.json: boss: noOfAxeRequired: is 3 but the level needs 5 hits"},
+    {"boss numbers as text",
+     R"({"level": 1, "boss": {"position": [0, 1, 14], "size": [2, 3, 1], "health": "3", "damage": 1, "noOfAxeRequired": 3}})",
+     "1.json: boss: health: expected a number, got a string"},
+    {"random target with two variants", R"({"level": 1, "randomTargets": [{"variants": [)" T0 "," T0 R"(]}]})",
+     "1.json: randomTargets[0]: variants: needs exactly 3 targets, has 2"},
+    {"size not above 0", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 0, 0.4]}]})",
+     "1.json: targets[0]: size: every side must be above 0"},
+    {"nothing to win", R"({"level": 1, "wood": [{"position": [0, 0, 9], "size": [1, 1, 0.3]}]})",
+     "1.json: level: nothing to win"},
+    {"not JSON", "{\n  \"level\": 1,\n  \"targets\": [\n}", "1.json: line 4: not valid JSON"},
+    {"level of another file", R"({"level": 5, "targets": [)" T0 "]}", "1.json: level: level: is 5 in the file of level 1"},
+    {"level missing", R"({"targets": [)" T0 "]}", "1.json: level: level: missing"},
+    {"level as a fraction", R"({"level": 1.5, "targets": [)" T0 "]}",
+     "1.json: level: level: expected a whole number, got a fraction"},
+    {"mover with rot", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"rotate": true, "rotVal": [10, 20], "rot": 15}}]})",
+     "1.json: targets[0].mover: rot: not a level value"},
+    {"sliding mover without moveTime", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"X": true, "moveXVal": 2}}]})",
+     "1.json: targets[0].mover: moveTime: missing"},
+    {"mover flag as text", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"rotate": "yes", "rotVal": [1, 2]}}]})",
+     "1.json: targets[0].mover: rotate: expected true or false, got a string"},
+    {"out of the play field", R"({"level": 1, "targets": [{"position": [9, 0, 12], "size": [1, 1, 0.4]}]})",
+     "1.json: targets[0]: position: takes the element out of the play field"},
+    {"slide out of the play field", R"({"level": 1, "targets": [{"position": [2, 0, 12], "size": [1, 1, 0.4], "mover": {"X": true, "moveXVal": 3, "moveTime": 1}}]})",
+     "1.json: targets[0]: mover: takes the element out of the play field"},
+    {"behind the camera", R"({"level": 1, "targets": [{"position": [0, 0, 0.5], "size": [1, 1, 0.4]}]})",
+     "1.json: targets[0]: position: depth must keep the element between z"},
+    {"unknown shape", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "shape": "star"}]})",
+     "1.json: targets[0]: shape: \"star\" is not a target shape (round or square)"},
+    {"pieces on wood", R"({"level": 1, "targets": [)" T0 R"(], "wood": [{"position": [0, 0, 9], "size": [1, 1, 0.3], "pieces": 3}]})",
+     "1.json: wood[0]: pieces: unknown member of a wood"},
+    {"element not an object", R"({"level": 1, "targets": [)" T0 R"(], "danger": [3]})",
+     "1.json: danger[0]: expected an object, got a whole number"},
+    {"list not an array", R"({"level": 1, "targets": )" T0 "}", "1.json: targets: expected an array, got an object"},
+    {"document not an object", "[1, 2]", "1.json: level: expected an object, got an array"},
+};
+
+class BrokenLevel : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenLevel, IsRefusedWithANamedError) {
+    const BrokenCase& c = GetParam();
+    auto r = content::parseLevel(c.text, "1.json", 1);
+    EXPECT_FALSE(r.ok()) << c.what;
+    EXPECT_NE(r.message().find(c.error), std::string::npos) << c.what << "\n got: " << r.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenLevel, ::testing::ValuesIn(kBroken));
+
+TEST(LevelFile, UnreadableFileIsRefused) {
+    auto r = content::loadLevelFile("/nonexistent/7.json");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.message(), "/nonexistent/7.json: cannot be read");
+}
+
+TEST(LevelFile, FileNameFixesTheLevel) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("timberline-lf-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::FILE* f = std::fopen((dir / "8.json").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs(R"({"level": 9, "targets": [)" T0 "]}", f);
+        std::fclose(f);
+    }
+    auto r = content::loadLevelFile((dir / "8.json").string());
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("8.json: level: level: is 9 in the file of level 8"), std::string::npos) << r.message();
+    fs::remove_all(dir);
+}
+
+TEST(LevelFile, OptionalFieldsReadAndWriteBack) {
+    content::LevelData L;
+    L.level = 3;
+    L.title = "A \"quoted\" title";
+    content::LevelElement t;
+    t.position = {0.25f, -1.5f, 12};
+    t.size = {1.1f, 1.1f, 0.4f};
+    t.rotation = 30;
+    t.offset = {0.6f, 0};
+    t.pieces = 5;
+    t.shape = content::Shape::Square;
+    content::Mover m;
+    m.rotate = true;
+    m.rotMin = -60;
+    m.rotMax = -40;
+    m.dontDestroy = true;
+    t.mover = m;
+    L.targets.push_back(t);
+    content::Boss b;
+    b.body.position = {0, 1, 14};
+    b.body.size = {2, 3, 1};
+    b.health = 2.5f;
+    b.damage = 1;
+    b.noOfAxeRequired = 4;
+    L.boss = b;
+    auto r = content::parseLevel(content::writeLevel(L), "3.json", 3);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(*r.level, L);
+}
+
+}  // namespace
