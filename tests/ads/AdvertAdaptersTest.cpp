@@ -1,0 +1,242 @@
+// The nine adapters over the sandbox networks: requests, callbacks and their hand-over to
+// the main thread.
+#include "AdsFixture.h"
+
+#include <algorithm>
+
+#include "ads/AdvertAdmobControllers.h"
+#include "ads/networks/AdmobSdk.h"
+#include "ads/networks/SandboxScreen.h"
+#include "ads/networks/TopOnSdk.h"
+#include "ads/networks/UnitySdk.h"
+
+namespace adtest {
+namespace {
+
+using ad::AdvertBaseController;
+using ad::AdvertManager;
+using sb::SandboxScreen;
+
+std::string unit(const char* source, const char* id, int loadSecond = 0, int showTimes = 0,
+                 const std::string& extra = "") {
+    return std::string(R"({"source":")") + source + R"(","adid":")" + id + R"(","loadSecond":)" +
+           std::to_string(loadSecond) + R"(,"showTimes":)" + std::to_string(showTimes) + extra + "}";
+}
+
+std::string placement(const char* name, const char* type, const std::string& units) {
+    return std::string(R"({"name":")") + name + R"(","type":")" + type +
+           R"(","launchTime":0,"show":true,"adList":[)" + units + "]}";
+}
+
+/// Index of the first log line containing `text`, or -1.
+int lineIndex(const eng::LogCapture& log, const std::string& text) {
+    const auto lines = log.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].text.find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
+class AdvertAdaptersTest : public AdsTest {};
+
+TEST_F(AdvertAdaptersTest, TopOnCallbacksGoToTheAdapterConstructedLast) {
+    auto* m = managerWith(configWith(
+        "[" + placement("a", "Interstitial", unit("TopOn", "IT-A")) + "," +
+        placement("b", "Interstitial", unit("TopOn", "IT-B")) + "]"));
+    auto* first = m->getPlacement(std::string("a"))->controllers()[0].get();
+    auto* last = m->getPlacement(std::string("b"))->controllers()[0].get();
+    ASSERT_TRUE(m->getPlacement(std::string("a"))->load({}, {}));
+    ASSERT_TRUE(m->getPlacement(std::string("b"))->load({}, {}));
+    settle();
+    EXPECT_EQ(first->state(), AdvertBaseController::STATE_LOADING);
+    EXPECT_EQ(last->state(), AdvertBaseController::STATE_LOADED);
+    EXPECT_EQ(log_.count("TopOnIntersController adver ID IT-B source TopOn baseOnLoaded"), 2);
+    EXPECT_TRUE(log_.contains("VESSAMSG TopOnIntersController adver Interstitial onInteractionAdLoad IT-A"));
+}
+
+TEST_F(AdvertAdaptersTest, EveryBaseEventRunsOnTheMainThread) {
+    auto* m = managerWith(configWith("[" + placement("pastlevel_rv", "RewardVideo", unit("TopOn", "rv")) + "]"));
+    auto* p = m->getPlacement(std::string("pastlevel_rv"));
+    RecordingListener l;
+    ASSERT_TRUE(p->load({}, l.ref()));
+    sb::Sandbox::flush();  // the network has answered on its own thread...
+    EXPECT_TRUE(l.names().empty());
+    eng::MainThread::drain();  // ...and the answer is raised here
+    EXPECT_EQ(l.names(), std::vector<std::string>{"loaded"});
+    ASSERT_TRUE(p->show({}, {}));
+    settle();
+    SandboxScreen::advance(5.0);
+    settle();
+    EXPECT_EQ(l.names(), (std::vector<std::string>{"loaded", "showed", "rewarded", "finished"}));
+    for (const auto& e : *l.log()) EXPECT_EQ(e.thread, std::this_thread::get_id()) << e.name;
+}
+
+TEST_F(AdvertAdaptersTest, AUnityErrorReachesEveryRegisteredAdapter) {
+    auto* m = managerWith(configWith("[" + placement("i", "Interstitial", unit("Unity", "u_it")) + "," +
+                                     placement("r", "RewardVideo", unit("Unity", "u_rewarded")) + "]"));
+    for (const char* name : {"i", "r"}) ASSERT_TRUE(m->getPlacement(std::string(name))->load({}, {}));
+    sb::UnityAds::raiseError("network down");
+    settle();
+    for (const char* name : {"i", "r"})
+        EXPECT_EQ(m->getPlacement(std::string(name))->controllers()[0]->state(), AdvertBaseController::STATE_ERROR);
+    EXPECT_EQ(log_.count("baseOnError network down"), 2);
+    EXPECT_EQ(m->getPlacement(std::string("r"))->error(), std::string("network down"));
+}
+
+TEST_F(AdvertAdaptersTest, ACompletedUnityRewardedVideoRewardsThenFinishes) {
+    auto* m = managerWith(configWith("[" + placement("pastlevel_rv", "RewardVideo", unit("Unity", "u_rewarded")) + "]"));
+    auto* p = m->getPlacement(std::string("pastlevel_rv"));
+    RecordingListener l;
+    ASSERT_TRUE(p->load({}, l.ref()));
+    (void)p->isLoaded();  // the client learns the unit and fills it
+    settle();
+    ASSERT_TRUE(p->isLoaded());
+    ASSERT_TRUE(p->show({}, {}));
+    settle();
+    ASSERT_TRUE(SandboxScreen::current());
+    EXPECT_EQ(SandboxScreen::current()->kind, sb::AdKind::RewardedVideo);
+    SandboxScreen::advance(5.0);
+    settle();
+    EXPECT_EQ(l.names(), (std::vector<std::string>{"loaded", "showed", "rewarded", "finished", "loaded"}));
+    const int rewarded = lineIndex(log_, "UnityRewardController adver ID u_rewarded source Unity baseOnRewarded");
+    const int finished =
+        lineIndex(log_, "UnityRewardController adver ID u_rewarded source Unity baseOnFinish AdvertUnityInterstitial Finished");
+    ASSERT_GE(rewarded, 0);
+    EXPECT_GT(finished, rewarded);
+    const auto params = reported("Unity-RewardVideo");
+    EXPECT_NE(std::find(params.begin(), params.end(),
+                        "reporter,unity|ad-id,u_rewarded|event-name,onAdClosed|event-value,AdvertUnityInterstitial Finished"),
+              params.end());
+}
+
+TEST_F(AdvertAdaptersTest, UnityShowResultsMapToBaseEvents) {
+    struct Case {
+        bool closeEarly;
+        bool rewardedUnit;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        // The client fills the unit again after every show ("loaded" last).
+        {true, true, {"showed", "finished", "loaded"}},               // skipped: no reward
+        {false, false, {"showed", "finished", "loaded"}},             // interstitial completed
+        {false, true, {"showed", "rewarded", "finished", "loaded"}},  // video completed
+    };
+    for (const auto& k : cases) {
+        resetAll();
+        sb::Sandbox::setImmediate(true);
+        auto* m = managerWith(configWith(
+            "[" + placement("p", k.rewardedUnit ? "RewardVideo" : "Interstitial",
+                            unit("Unity", k.rewardedUnit ? "x_rewarded" : "x_it")) + "]"));
+        auto* p = m->getPlacement(std::string("p"));
+        (void)p->isLoaded();
+        settle();
+        RecordingListener l;
+        ASSERT_TRUE(p->show({}, l.ref()));
+        settle();
+        if (k.closeEarly) EXPECT_TRUE(SandboxScreen::closePressed());
+        else SandboxScreen::advance(5.0);
+        sb::Sandbox::flush();
+        eng::MainThread::drain();
+        auto names = l.names();
+        EXPECT_EQ(names, k.after);
+    }
+}
+
+TEST_F(AdvertAdaptersTest, AdmobDebugModeUsesTheSampleUnitButEqualsComparesConfiguredIds) {
+    auto* m = managerWith(configWith("[" + placement("rv", "RewardVideo", unit("Admob", "my-rv")) + "]"), true);
+    auto& c = *m->getPlacement(std::string("rv"))->controllers()[0];
+    const std::string sample = "ca-app-pub-3940256099942544/1033173712";
+    EXPECT_EQ(c.ID(), sample);
+    ASSERT_TRUE(c.load({}, nullptr));
+    EXPECT_EQ(sb::MobileAds::createdUnitIds(), std::vector<std::string>{sample});
+    EXPECT_EQ(reported("Admob-RewardVideo"),
+              std::vector<std::string>{"reporter,unity|ad-id," + sample + "|event-name,request"});
+
+    const auto same = *ad::AdvertEntry::parse(unit("Admob", "my-rv"));
+    const auto other = *ad::AdvertEntry::parse(unit("Admob", "other-rv"));
+    ad::Admob::AdvertAdmobRewardedVideoController plain(same, std::nullopt, std::nullopt, false);
+    ad::Admob::AdvertAdmobRewardedVideoController debugOther(other, std::nullopt, std::nullopt, true);
+    ad::Admob::AdvertAdmobInterstitialController inters(same, std::nullopt, std::nullopt, true);
+    EXPECT_EQ(plain.ID(), "my-rv");
+    EXPECT_TRUE(c.Equals(plain));
+    EXPECT_EQ(debugOther.ID(), c.ID());
+    EXPECT_FALSE(c.Equals(debugOther));
+    EXPECT_FALSE(c.Equals(inters));  // same ids, other type
+}
+
+TEST_F(AdvertAdaptersTest, AdmobBannerCountsAsLoadedBeforeItsFirstAd) {
+    auto* m = managerWith(configWith("[" + placement("ban", "Banner", unit("Admob", "b", 60)) + "]"));
+    auto* p = m->getPlacement(std::string("ban"));
+    EXPECT_TRUE(p->isLoaded());
+    ASSERT_TRUE(p->load({}, {}));
+    settle();
+    const auto banners = SandboxScreen::banners();
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0].edge, sb::BannerEdge::Bottom);
+    EXPECT_TRUE(p->close());
+    EXPECT_TRUE(SandboxScreen::banners().empty());
+}
+
+TEST_F(AdvertAdaptersTest, ATopOnBannerGoesOnScreenWhenItsAdArrives) {
+    const std::pair<const char*, sb::BannerEdge> cases[] = {
+        {R"(,"bannerPosition":"TopCenter")", sb::BannerEdge::Top},
+        {R"(,"bannerPosition":"topcenter")", sb::BannerEdge::Bottom},
+        {R"(,"bannerPosition":"BottomCenter")", sb::BannerEdge::Bottom},
+        {"", sb::BannerEdge::Bottom},
+    };
+    for (const auto& [extra, edge] : cases) {
+        SCOPED_TRACE(extra);
+        resetAll();
+        sb::Sandbox::setImmediate(true);
+        auto* m = managerWith(configWith("[" + placement("setupbanner_position", "Banner", unit("TopOn", "tb", 0, 0, extra)) + "]"));
+        auto task = m->LoadSetupBanner({}, {});
+        task.resumeNow();
+        EXPECT_EQ(task.result(), true);
+        settle();
+        const auto banners = SandboxScreen::banners();
+        ASSERT_EQ(banners.size(), 1u);
+        EXPECT_EQ(banners[0].edge, edge);
+        EXPECT_EQ(banners[0].network, "TopOn");
+        EXPECT_TRUE(log_.contains("VESSAMSG TopOnBannerController adver Developer callback onAdImpress :tb"));
+        EXPECT_TRUE(m->CloseSetupBanner());
+        EXPECT_TRUE(SandboxScreen::banners().empty());
+    }
+}
+
+TEST_F(AdvertAdaptersTest, ClosingAnInterstitialAdapterDoesNotDismissTheAdOnScreen) {
+    auto* m = managerWith(configWith("[" + placement("levelend_it", "Interstitial", unit("TopOn", "it", 60, 1)) + "]"));
+    auto* p = m->getPlacement(std::string("levelend_it"));
+    RecordingListener l;
+    ASSERT_TRUE(p->load({}, l.ref()));
+    settle();
+    ASSERT_TRUE(p->show({}, {}));
+    settle();
+    EXPECT_TRUE(p->close());
+    ASSERT_TRUE(SandboxScreen::fullScreenShowing());
+    EXPECT_FALSE(SandboxScreen::closePressed());  // no close button in the first 2 s
+    SandboxScreen::advance(2.0);
+    EXPECT_TRUE(SandboxScreen::closePressed());
+    settle();
+    // showTimes 1: the show asked for a new ad at once, which arrived while the ad was up.
+    EXPECT_EQ(l.names(), (std::vector<std::string>{"loaded", "showed", "loaded", "finished"}));
+    EXPECT_EQ(p->controllers()[0]->state(), AdvertBaseController::STATE_LOADED);
+}
+
+TEST_F(AdvertAdaptersTest, LoadFailuresEndAtThePlacement) {
+    sb::NetworkBehaviour never;
+    never.fillRate = 0;
+    never.loadErrorMessage = "No fill";
+    for (const char* n : {sb::Sandbox::TOPON, sb::Sandbox::ADMOB}) sb::Sandbox::setBehaviour(n, never);
+    auto* m = managerWith(configWith("[" + placement("levelend_it", "Interstitial", unit("TopOn", "t") + "," + unit("Admob", "a")) + "]"));
+    auto* p = m->getPlacement(std::string("levelend_it"));
+    RecordingListener l;
+    ASSERT_TRUE(p->load({}, l.ref()));
+    settle();
+    EXPECT_TRUE(l.names().empty());
+    EXPECT_TRUE(log_.contains(eng::LogChannel::Error, "VESSAMSG TopOnIntersController adver Interstitial onError message No fill"));
+    EXPECT_TRUE(log_.contains(eng::LogChannel::Error, "VESSAMSG AdmobIntersController Interstitial onError message 3 No fill"));
+    for (auto& c : p->controllers()) EXPECT_EQ(c->state(), AdvertBaseController::STATE_ERROR);
+    EXPECT_FALSE(p->show({}, {}));
+}
+
+}  // namespace
+}  // namespace adtest
