@@ -23,15 +23,24 @@ Mat4 Camera::viewMatrix() const {
     return Mat4::view(t.position() + t.rotation() * shakePosition, r);
 }
 
-Mat4 Camera::projectionMatrix() const { return Mat4::perspective(fieldOfView, aspect(), nearClip, farClip); }
+Mat4 Camera::projectionMatrix() const {
+    if (!orthographic) return Mat4::perspective(fieldOfView, aspect(), nearClip, farClip);
+    Mat4 p;
+    p.m[0] = 1.0f / (orthographicSize * aspect());
+    p.m[5] = 1.0f / orthographicSize;
+    p.m[10] = -2.0f / (farClip - nearClip);
+    p.m[14] = -(farClip + nearClip) / (farClip - nearClip);
+    return p;
+}
 
 Vec3 Camera::screenToWorldPoint(const Vec3& screen) const {
     // Unshaken camera: where a tap lands must not jitter with the shake.
     Vec2 s = screenSize();
     float ndcX = s.x > 0 ? 2.0f * screen.x / s.x - 1.0f : 0.0f;
     float ndcY = s.y > 0 ? 2.0f * screen.y / s.y - 1.0f : 0.0f;
-    float halfH = std::tan(fieldOfView * kDeg2Rad * 0.5f);
-    Vec3 local{ndcX * halfH * aspect() * screen.z, ndcY * halfH * screen.z, screen.z};
+    // Half the view's height at the point's depth.
+    float halfH = orthographic ? orthographicSize : std::tan(fieldOfView * kDeg2Rad * 0.5f) * screen.z;
+    Vec3 local{ndcX * halfH * aspect(), ndcY * halfH, screen.z};
     const Transform& t = transform();
     return t.position() + t.rotation() * local;
 }
@@ -40,10 +49,10 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
     const Transform& t = transform();
     Vec3 local = t.rotation().inverse() * (world - t.position());
     Vec2 s = screenSize();
-    float halfH = std::tan(fieldOfView * kDeg2Rad * 0.5f);
-    if (local.z <= 1e-6f) return {0, 0, local.z};
-    float ndcX = local.x / (local.z * halfH * aspect());
-    float ndcY = local.y / (local.z * halfH);
+    if (!orthographic && local.z <= 1e-6f) return {0, 0, local.z};
+    float halfH = orthographic ? orthographicSize : std::tan(fieldOfView * kDeg2Rad * 0.5f) * local.z;
+    float ndcX = local.x / (halfH * aspect());
+    float ndcY = local.y / halfH;
     return {(ndcX + 1) * 0.5f * s.x, (ndcY + 1) * 0.5f * s.y, local.z};
 }
 

@@ -11,6 +11,10 @@ public:
     float fieldOfView = 60.0f;  ///< vertical, degrees
     float nearClip = 0.3f;      ///< world units
     float farClip = 1000.0f;    ///< world units
+    /// Parallel projection: a tap's world x and y are the same at every depth, so what the
+    /// player taps is what an axe flying straight along +z meets.
+    bool orthographic = false;
+    float orthographicSize = 5.0f;  ///< half the view's height, world units (orthographic only)
     Color background{0.55f, 0.75f, 0.95f, 1};
 
     /// Screen size in pixels (the engine's screen unless set).
