@@ -41,7 +41,9 @@ bool AdvertAdmobBannerController::load(eng::ObjectRef host, AdvertControllerList
     return true;
 }
 
-bool AdvertAdmobBannerController::Loaded() { return AdvertBaseController::Loaded(); }
+bool AdvertAdmobBannerController::Loaded() {
+    return AdvertBaseController::Loaded();
+}
 
 bool AdvertAdmobBannerController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
     return AdvertBaseController::show(host, listener);  // the view is on screen once loaded
@@ -60,7 +62,9 @@ bool AdvertAdmobBannerController::close() {
     return true;
 }
 
-void AdvertAdmobBannerController::onLoaded() { baseOnLoaded(); }
+void AdvertAdmobBannerController::onLoaded() {
+    baseOnLoaded();
+}
 
 void AdvertAdmobBannerController::onFailedToLoad(const std::string& message) {
     const std::string text = "errcode " + message;
@@ -68,9 +72,13 @@ void AdvertAdmobBannerController::onFailedToLoad(const std::string& message) {
     baseOnError(text);
 }
 
-void AdvertAdmobBannerController::onOpening() { baseOnShowed(); }
+void AdvertAdmobBannerController::onOpening() {
+    baseOnShowed();
+}
 
-void AdvertAdmobBannerController::onClosed(const std::string& arg) { baseOnFinish(arg); }
+void AdvertAdmobBannerController::onClosed(const std::string& arg) {
+    baseOnFinish(arg);
+}
 
 void AdvertAdmobBannerController::onLeavingApplication() {
     adapterLog(kDebugLine, "Banner HandleOnAdLeavingApplication message");

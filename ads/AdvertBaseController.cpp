@@ -15,7 +15,9 @@ AdvertBaseController::NowFn& nowFn() {
 
 }  // namespace
 
-void AdvertBaseController::setNow(NowFn now) { nowFn() = std::move(now); }
+void AdvertBaseController::setNow(NowFn now) {
+    nowFn() = std::move(now);
+}
 
 AdvertBaseController::Clock::time_point AdvertBaseController::now() {
     return nowFn() ? nowFn()() : Clock::now();
@@ -28,7 +30,9 @@ AdvertBaseController::AdvertBaseController(AdvertEntry cfgObj, OptString appName
     m_validShowTimes = m_cfgObj.getInt(CFG_TAG_ADSHOWTIMES).value_or(0);
 }
 
-AdvertBaseController::~AdvertBaseController() { m_alive->alive = false; }
+AdvertBaseController::~AdvertBaseController() {
+    m_alive->alive = false;
+}
 
 std::string AdvertBaseController::ID() const {
     if (m_ifDebug && m_testid && !m_testid->empty()) return *m_testid;
@@ -39,7 +43,9 @@ bool AdvertBaseController::Equals(const AdvertBaseController& c) const {
     return m_type == c.m_type && m_source == c.m_source && m_id == c.m_id;
 }
 
-bool AdvertBaseController::ifLoadAndShow() const { return m_ifLoadAndShow; }
+bool AdvertBaseController::ifLoadAndShow() const {
+    return m_ifLoadAndShow;
+}
 
 std::string AdvertBaseController::EventTagName() const {
     return m_source + "-" + AdvertManager::getAdTtypeString(m_type);
@@ -97,9 +103,8 @@ bool AdvertBaseController::Loaded() {
     if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return true;
     if (m_validLoadSeconds <= 0) return true;
     // Age in whole seconds, the unit of "loadSecond". Never loaded: expired.
-    const bool expired =
-        !m_loadDate ||
-        std::chrono::duration_cast<std::chrono::seconds>(now() - *m_loadDate).count() > m_validLoadSeconds;
+    const bool expired = !m_loadDate || std::chrono::duration_cast<std::chrono::seconds>(now() - *m_loadDate).count() >
+                                            m_validLoadSeconds;
     if (expired) {
         log(VESSAUtil::LOG_TYPE_ERROR, " CacheTime touch, reload");
         load(m_gameObject, m_listener);

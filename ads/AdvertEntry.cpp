@@ -27,9 +27,13 @@ std::optional<AdvertEntry> AdvertEntry::parse(const std::string& json) {
     return e;
 }
 
-const std::string& AdvertEntry::text() const { return impl_->text; }
+const std::string& AdvertEntry::text() const {
+    return impl_->text;
+}
 
-bool AdvertEntry::has(const std::string& key) const { return impl_->obj.contains(key); }
+bool AdvertEntry::has(const std::string& key) const {
+    return impl_->obj.contains(key);
+}
 
 OptString AdvertEntry::getString(const std::string& key) const {
     auto it = impl_->obj.find(key);

@@ -5,7 +5,9 @@
 #include <string>
 #include "engine/core/ObjectRef.h"
 
-namespace eng { class GameObject; }
+namespace eng {
+class GameObject;
+}
 
 namespace Vessa::advertisement {
 
@@ -27,7 +29,8 @@ using AdvertListenerRef = eng::Weak<AdvertListener>;
 
 /// The handle of a component (or any object with an `aliveToken()`) that implements
 /// AdvertListener; empty for nullptr.
-template <class T> AdvertListenerRef advertListenerOf(T* listener) {
+template <class T>
+AdvertListenerRef advertListenerOf(T* listener) {
     if (!listener) return {};
     return AdvertListenerRef(static_cast<AdvertListener*>(listener), listener->aliveToken());
 }

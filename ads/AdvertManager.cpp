@@ -29,9 +29,13 @@ std::unique_ptr<AdvertManager>& owner() {
 std::atomic<AdvertManager*> g_instance{nullptr};
 std::mutex g_lock;
 
-void logLine(int type, const std::string& msg) { VESSAUtil::VESSALog(type, AdvertManager::TAG, msg); }
+void logLine(int type, const std::string& msg) {
+    VESSAUtil::VESSALog(type, AdvertManager::TAG, msg);
+}
 
-const char* trueFalse(bool b) { return b ? "True" : "False"; }
+const char* trueFalse(bool b) {
+    return b ? "True" : "False";
+}
 
 // A credential shown in a log line: all but its last 4 characters replaced by '*'
 // (a key of 4 characters or fewer is masked whole).
@@ -224,12 +228,13 @@ bool AdvertManager::readDocument(Document& doc) {
         // "launchTime" and "show" are required: an entry without them (or with another
         // JSON type) is skipped whole rather than read with made-up values.
         if (!VESSAUtil::isNullorEmptyString(name) && (!launchTime || !ifShow)) {
-            logLine(VESSAUtil::LOG_TYPE_ERROR, "libInitByJConfig place " + *name + " skipped: " +
-                                                   (!launchTime ? "launchTime" : "show") +
+            logLine(VESSAUtil::LOG_TYPE_ERROR, "libInitByJConfig place " + *name +
+                                                   " skipped: " + (!launchTime ? "launchTime" : "show") +
                                                    " missing or of the wrong type");
             continue;
         }
-        AdvertPlacement* placement = createPlacement(type, name, playModel, launchTime.value_or(0), ifShow.value_or(false));
+        AdvertPlacement* placement =
+            createPlacement(type, name, playModel, launchTime.value_or(0), ifShow.value_or(false));
         if (!placement) continue;
         auto adList = p.find(CFG_TAG_ADLIST);
         if (adList == p.end() || !adList->is_array()) {
@@ -288,8 +293,9 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
             sandbox::TopOnSdk::setChannel(channel.value_or(""));
             sandbox::TopOnSdk::setLogDebug(m_ifDebug);
             sandbox::TopOnSdk::init(id, key);
-            logLine(VESSAUtil::LOG_TYPE_DEBUG, "initVendor init TopOn channel " + channel.value_or("") + " appid " + id +
-                                                   " appkey " + maskSecret(key) + " ifdebug " + trueFalse(m_ifDebug));
+            logLine(VESSAUtil::LOG_TYPE_DEBUG, "initVendor init TopOn channel " + channel.value_or("") + " appid " +
+                                                   id + " appkey " + maskSecret(key) + " ifdebug " +
+                                                   trueFalse(m_ifDebug));
         } else if (src == ADSOURCE_UNITY) {
             sandbox::UnityAds::Initialize(appId.value_or(""), m_ifDebug);
         } else if (src == ADSOURCE_ADMOB) {
@@ -325,8 +331,8 @@ void AdvertManager::initVendor(const OptString& source,
 
 // ---- placements
 
-AdvertPlacement* AdvertManager::createPlacement(int type, const OptString& position, int showType,
-                                                int validLaunchTimes, bool ifShow) {
+AdvertPlacement* AdvertManager::createPlacement(int type, const OptString& position, int showType, int validLaunchTimes,
+                                                bool ifShow) {
     if (VESSAUtil::isNullorEmptyString(position)) {
         logLine(VESSAUtil::LOG_TYPE_ERROR, "createPlacement param error ");
         return nullptr;
@@ -375,12 +381,18 @@ int AdvertManager::getPlayModelByConfig(const OptString& model) {
 
 std::string AdvertManager::getAdTtypeString(int adtype) {
     switch (adtype) {
-        case ADTYPE_SPLASH: return "Splash";
-        case ADTYPE_BANNER: return "Banner";
-        case ADTYPE_INTERSTITIAL: return "Interstitial";
-        case ADTYPE_REWARDVIDEO: return "RewardVideo";
-        case ADTYPE_FULLVIDEO: return "FullVideo";
-        default: return "UnknowType";
+        case ADTYPE_SPLASH:
+            return "Splash";
+        case ADTYPE_BANNER:
+            return "Banner";
+        case ADTYPE_INTERSTITIAL:
+            return "Interstitial";
+        case ADTYPE_REWARDVIDEO:
+            return "RewardVideo";
+        case ADTYPE_FULLVIDEO:
+            return "FullVideo";
+        default:
+            return "UnknowType";
     }
 }
 

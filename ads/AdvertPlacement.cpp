@@ -18,7 +18,9 @@ std::mt19937& rng() {
 
 }  // namespace
 
-void AdvertPlacement::seedRandom(std::uint64_t seed) { rng().seed(static_cast<std::mt19937::result_type>(seed)); }
+void AdvertPlacement::seedRandom(std::uint64_t seed) {
+    rng().seed(static_cast<std::mt19937::result_type>(seed));
+}
 
 AdvertPlacement::AdvertPlacement(int type, std::string position, int showType, int validLaunchTimes, bool ifShow,
                                  bool ifDebug)
@@ -31,9 +33,13 @@ AdvertPlacement::AdvertPlacement(int type, std::string position, int showType, i
 
 AdvertPlacement::~AdvertPlacement() = default;
 
-void AdvertPlacement::log(int type, const std::string& msg) const { VESSAUtil::VESSALog(type, TAG, msg); }
+void AdvertPlacement::log(int type, const std::string& msg) const {
+    VESSAUtil::VESSALog(type, TAG, msg);
+}
 
-int AdvertPlacement::ValidLaunchTime() const { return m_validLaunchTimes; }
+int AdvertPlacement::ValidLaunchTime() const {
+    return m_validLaunchTimes;
+}
 
 void AdvertPlacement::appendController(std::unique_ptr<AdvertBaseController> controller) {
     if (controller) m_controllerList.push_back(std::move(controller));
@@ -52,8 +58,8 @@ void AdvertPlacement::addAdvertController(const AdvertEntry& cfgObj, const OptSt
     // "loadSecond" and "showTimes" are required integers: an entry without them is skipped.
     for (const char* key : {AdvertBaseController::CFG_TAG_ADLOADSECOND, AdvertBaseController::CFG_TAG_ADSHOWTIMES})
         if (!cfgObj.getInt(key)) {
-            log(VESSAUtil::LOG_TYPE_ERROR, std::string("addAdvertController ") + key + " missing or not an integer " +
-                                               cfgObj.text());
+            log(VESSAUtil::LOG_TYPE_ERROR,
+                std::string("addAdvertController ") + key + " missing or not an integer " + cfgObj.text());
             return;
         }
     const std::string& src = *source;
@@ -64,26 +70,32 @@ void AdvertPlacement::addAdvertController(const AdvertEntry& cfgObj, const OptSt
     const bool reward = m_type == AdvertManager::ADTYPE_REWARDVIDEO;
     std::unique_ptr<AdvertBaseController> c;
     if (src == AdvertManager::ADSOURCE_TOPON) {
-        if (banner) c = std::make_unique<TopOn::AdvertTopOnBannerController>(cfgObj, appName, appDesc, m_ifDebug);
+        if (banner)
+            c = std::make_unique<TopOn::AdvertTopOnBannerController>(cfgObj, appName, appDesc, m_ifDebug);
         else if (inters)
             c = std::make_unique<TopOn::AdvertTopOnInterstitialController>(cfgObj, appName, appDesc, m_ifDebug);
         else if (reward)
             c = std::make_unique<TopOn::AdvertTopOnRewardedVideoController>(cfgObj, appName, appDesc, m_ifDebug);
-        else log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController TopOn unknow type " + std::to_string(m_type));
+        else
+            log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController TopOn unknow type " + std::to_string(m_type));
     } else if (src == AdvertManager::ADSOURCE_ADMOB) {
-        if (banner) c = std::make_unique<Admob::AdvertAdmobBannerController>(cfgObj, appName, appDesc, m_ifDebug);
+        if (banner)
+            c = std::make_unique<Admob::AdvertAdmobBannerController>(cfgObj, appName, appDesc, m_ifDebug);
         else if (inters)
             c = std::make_unique<Admob::AdvertAdmobInterstitialController>(cfgObj, appName, appDesc, m_ifDebug);
         else if (reward)
             c = std::make_unique<Admob::AdvertAdmobRewardedVideoController>(cfgObj, appName, appDesc, m_ifDebug);
-        else log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController Admob unknow type " + std::to_string(m_type));
+        else
+            log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController Admob unknow type " + std::to_string(m_type));
     } else if (src == AdvertManager::ADSOURCE_UNITY) {
-        if (banner) c = std::make_unique<Unity::AdvertUnityBannerController>(cfgObj, appName, appDesc, m_ifDebug);
+        if (banner)
+            c = std::make_unique<Unity::AdvertUnityBannerController>(cfgObj, appName, appDesc, m_ifDebug);
         else if (inters)
             c = std::make_unique<Unity::AdvertUnityInterstitialController>(cfgObj, appName, appDesc, m_ifDebug);
         else if (reward)
             c = std::make_unique<Unity::AdvertUnityRewardedVideoController>(cfgObj, appName, appDesc, m_ifDebug);
-        else log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController Unity unknow type " + std::to_string(m_type));
+        else
+            log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController Unity unknow type " + std::to_string(m_type));
     } else {
         log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController unknow source " + src);
     }
@@ -120,8 +132,10 @@ bool AdvertPlacement::internalLoad(eng::ObjectRef host, AdvertListenerRef listen
     }
     if (listener) m_listener = std::move(listener);
     for (auto& c : m_controllerList) {
-        if (ifLoadAndShow) (void)c->loadAndShow(host, this);
-        else (void)c->load(host, this);
+        if (ifLoadAndShow)
+            (void)c->loadAndShow(host, this);
+        else
+            (void)c->load(host, this);
     }
     return true;
 }
@@ -142,8 +156,7 @@ int AdvertPlacement::getNextControllerIndex(int currentIndex) const {
 
 int AdvertPlacement::CurrentShowIndexByShowType() {
     const int count = static_cast<int>(m_controllerList.size());
-    if (m_showType == SHOWTYPE_RANDOM)
-        return count <= 1 ? 0 : std::uniform_int_distribution<int>(0, count - 1)(rng());
+    if (m_showType == SHOWTYPE_RANDOM) return count <= 1 ? 0 : std::uniform_int_distribution<int>(0, count - 1)(rng());
     if (m_showType != SHOWTYPE_ROTATE) return 0;
     const std::string key = std::string(VESSAUtil::PREFERENCE_TAG_LASTSHOWINDEX) + m_position;
     int value = VESSAUtil::getPreferenceInt(key);

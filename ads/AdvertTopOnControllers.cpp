@@ -43,7 +43,9 @@ bool AdvertTopOnBannerController::load(eng::ObjectRef host, AdvertControllerList
     return true;
 }
 
-bool AdvertTopOnBannerController::Loaded() { return AdvertBaseController::Loaded() && m_state == STATE_LOADED; }
+bool AdvertTopOnBannerController::Loaded() {
+    return AdvertBaseController::Loaded() && m_state == STATE_LOADED;
+}
 
 bool AdvertTopOnBannerController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(host, listener)) return false;
@@ -90,7 +92,9 @@ void AdvertTopOnBannerController::onAutoRefreshFailed(const std::string& id, con
     adapterLog(kErrorLine, "Developer callback onAdAutoRefreshFail : " + id + "--code:" + code + "--msg:" + msg);
 }
 
-void AdvertTopOnBannerController::onClosed(const std::string&) { baseOnFinish(std::string("onAdClose")); }
+void AdvertTopOnBannerController::onClosed(const std::string&) {
+    baseOnFinish(std::string("onAdClose"));
+}
 
 void AdvertTopOnBannerController::onCloseButtonTapped(const std::string&) {
     baseOnFinish(std::string("onAdCloseButtonTapped"));
@@ -186,7 +190,8 @@ void AdvertTopOnInterstitialController::onVideoEnded(const std::string& id) {
 
 void AdvertTopOnInterstitialController::onVideoFailed(const std::string& id, const std::string& code,
                                                       const std::string& msg) {
-    adapterLog(kErrorLine, "Developer callback onInterstitialAdFailedToPlayVideo :" + id + "--code:" + code + "--msg:" + msg);
+    adapterLog(kErrorLine,
+               "Developer callback onInterstitialAdFailedToPlayVideo :" + id + "--code:" + code + "--msg:" + msg);
 }
 
 // ---- rewarded video
@@ -221,7 +226,8 @@ bool AdvertTopOnRewardedVideoController::load(eng::ObjectRef host, AdvertControl
 }
 
 bool AdvertTopOnRewardedVideoController::Loaded() {
-    adapterLog(kDebugLine, "VESSATopOnRewardVideoController ID " + ID() + " isLoaded called state " + std::to_string(m_state));
+    adapterLog(kDebugLine,
+               "VESSATopOnRewardVideoController ID " + ID() + " isLoaded called state " + std::to_string(m_state));
     return AdvertBaseController::Loaded() && m_state == STATE_LOADED;
 }
 

@@ -37,8 +37,8 @@ public:
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
 
 protected:
-    AdvertUnityFullScreenController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug,
-                                    int type, const char* name, bool rewarded);
+    AdvertUnityFullScreenController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug, int type,
+                                    const char* name, bool rewarded);
 
 private:
     void onReady(const std::string& id);

@@ -34,7 +34,9 @@ bool initializedNow() {
     return c.initialized;
 }
 
-void later(std::function<void()> fn) { Sandbox::deliver(0, std::move(fn)); }
+void later(std::function<void()> fn) {
+    Sandbox::deliver(0, std::move(fn));
+}
 
 // Shared by the three object kinds: the unit, the load flag, and whether it was dropped.
 struct Common {
@@ -42,16 +44,18 @@ struct Common {
     std::uint64_t generation = 0;
     std::atomic<bool> loaded{false};
     std::atomic<bool> destroyed{false};
-    bool live() const {
+    bool sameGeneration() const {
         auto& c = client();
         std::lock_guard lock(c.m);
-        return !destroyed && generation == c.generation;
+        return generation == c.generation;
     }
+    bool live() const { return !destroyed && sameGeneration(); }
 };
 
 // Decides the load now and answers on the worker; `ok` and `failed` raise the events.
-template <class S> void requestLoad(const std::shared_ptr<S>& s, std::function<void(S&)> ok,
-                                    std::function<void(S&, const std::string&)> failed) {
+template <class S>
+void requestLoad(const std::shared_ptr<S>& s, std::function<void(S&)> ok,
+                 std::function<void(S&, const std::string&)> failed) {
     std::weak_ptr<S> w = s;
     if (!initializedNow()) {
         later([w, failed] {
@@ -91,7 +95,9 @@ void MobileAds::Initialize(std::function<void(const AdmobInitializationStatus&)>
     });
 }
 
-bool MobileAds::initialized() { return initializedNow(); }
+bool MobileAds::initialized() {
+    return initializedNow();
+}
 
 std::vector<std::string> MobileAds::createdUnitIds() {
     auto& c = client();
@@ -121,14 +127,16 @@ AdmobBannerView::AdmobBannerView(std::string unitId, AdmobAdSize, AdmobAdPositio
     s_->generation = noteCreated(s_->unitId);
 }
 
-AdmobBannerView::~AdmobBannerView() { s_->destroyed = true; }
+AdmobBannerView::~AdmobBannerView() {
+    s_->destroyed = true;
+}
 
 void AdmobBannerView::LoadAd(const AdmobAdRequest&) {
     requestLoad<State>(
         s_,
         [](State& s) {
-            SandboxScreen::showBanner({Sandbox::ADMOB, s.unitId,
-                                       s.position == AdmobAdPosition::Top ? BannerEdge::Top : BannerEdge::Bottom});
+            SandboxScreen::showBanner(
+                {Sandbox::ADMOB, s.unitId, s.position == AdmobAdPosition::Top ? BannerEdge::Top : BannerEdge::Bottom});
             s.events.OnAdLoaded.raise();
         },
         [](State& s, const std::string& msg) { s.events.OnAdFailedToLoad.raise(msg); });
@@ -139,8 +147,12 @@ void AdmobBannerView::Destroy() {
     SandboxScreen::removeBanner(Sandbox::ADMOB, s_->unitId);
 }
 
-const std::string& AdmobBannerView::unitId() const { return s_->unitId; }
-AdmobBannerView::Events& AdmobBannerView::events() { return s_->events; }
+const std::string& AdmobBannerView::unitId() const {
+    return s_->unitId;
+}
+AdmobBannerView::Events& AdmobBannerView::events() {
+    return s_->events;
+}
 
 // ---- interstitial
 
@@ -153,7 +165,9 @@ AdmobInterstitialAd::AdmobInterstitialAd(std::string unitId) : s_(std::make_shar
     s_->generation = noteCreated(s_->unitId);
 }
 
-AdmobInterstitialAd::~AdmobInterstitialAd() { s_->destroyed = true; }
+AdmobInterstitialAd::~AdmobInterstitialAd() {
+    s_->destroyed = true;
+}
 
 void AdmobInterstitialAd::LoadAd(const AdmobAdRequest&) {
     requestLoad<State>(
@@ -161,37 +175,46 @@ void AdmobInterstitialAd::LoadAd(const AdmobAdRequest&) {
         [](State& s, const std::string& msg) { s.events.OnAdFailedToLoad.raise(msg); });
 }
 
-bool AdmobInterstitialAd::IsLoaded() const { return s_->loaded && !s_->destroyed; }
+bool AdmobInterstitialAd::IsLoaded() const {
+    return s_->loaded && !s_->destroyed;
+}
 
 void AdmobInterstitialAd::Show() {
     // The network has no show-failure event for interstitials: a show that cannot be made
     // does nothing.
     if (!IsLoaded()) return;
-    std::weak_ptr<State> w = s_;
+    // Once on screen the ad reports its end even if its object is destroyed meanwhile (a
+    // reload right after the show replaces it), so the close is never lost.
+    std::shared_ptr<State> keep = s_;
     SandboxScreen::Handlers h;
-    h.ended = [w](AdOutcome) {
-        later([w] {
-            if (auto p = w.lock(); p && p->live()) p->events.OnAdClosed.raise();
+    h.ended = [keep](AdOutcome) {
+        later([keep] {
+            if (keep->sameGeneration()) keep->events.OnAdClosed.raise();
         });
     };
-    h.clicked = [w] {
-        later([w] {
-            if (auto p = w.lock(); p && p->live()) p->events.OnAdLeavingApplication.raise();
+    h.clicked = [keep] {
+        later([keep] {
+            if (keep->sameGeneration()) keep->events.OnAdLeavingApplication.raise();
         });
     };
-    if (!SandboxScreen::present(AdKind::Interstitial, Sandbox::ADMOB, s_->unitId, AdOutcome::Completed,
-                                std::move(h)))
+    if (!SandboxScreen::present(AdKind::Interstitial, Sandbox::ADMOB, s_->unitId, AdOutcome::Completed, std::move(h)))
         return;
     s_->loaded = false;
-    later([w] {
-        if (auto p = w.lock(); p && p->live()) p->events.OnAdOpening.raise();
+    later([keep] {
+        if (keep->sameGeneration()) keep->events.OnAdOpening.raise();
     });
 }
 
-void AdmobInterstitialAd::Destroy() { s_->destroyed = true; }
+void AdmobInterstitialAd::Destroy() {
+    s_->destroyed = true;
+}
 
-const std::string& AdmobInterstitialAd::unitId() const { return s_->unitId; }
-AdmobInterstitialAd::Events& AdmobInterstitialAd::events() { return s_->events; }
+const std::string& AdmobInterstitialAd::unitId() const {
+    return s_->unitId;
+}
+AdmobInterstitialAd::Events& AdmobInterstitialAd::events() {
+    return s_->events;
+}
 
 // ---- rewarded ad
 
@@ -213,7 +236,9 @@ void AdmobRewardedAd::LoadAd(const AdmobAdRequest&) {
         [](State& s, const std::string& msg) { s.events.OnAdFailedToLoad.raise(msg); });
 }
 
-bool AdmobRewardedAd::IsLoaded() const { return s_->loaded; }
+bool AdmobRewardedAd::IsLoaded() const {
+    return s_->loaded;
+}
 
 void AdmobRewardedAd::Show() {
     // Kept alive by the screen's handlers until the ad has ended.
@@ -229,7 +254,7 @@ void AdmobRewardedAd::Show() {
     SandboxScreen::Handlers h;
     h.ended = [keep](AdOutcome outcome) {
         later([keep, outcome] {
-            if (!keep->live()) return;
+            if (!keep->sameGeneration()) return;
             if (outcome == AdOutcome::Completed) keep->events.OnUserEarnedReward.raise(AdmobReward{"coins", 1});
             keep->events.OnAdClosed.raise();
         });
@@ -239,11 +264,15 @@ void AdmobRewardedAd::Show() {
         return failed("Another ad is showing");
     s_->loaded = false;
     later([keep] {
-        if (keep->live()) keep->events.OnAdOpening.raise();
+        if (keep->sameGeneration()) keep->events.OnAdOpening.raise();
     });
 }
 
-const std::string& AdmobRewardedAd::unitId() const { return s_->unitId; }
-AdmobRewardedAd::Events& AdmobRewardedAd::events() { return s_->events; }
+const std::string& AdmobRewardedAd::unitId() const {
+    return s_->unitId;
+}
+AdmobRewardedAd::Events& AdmobRewardedAd::events() {
+    return s_->events;
+}
 
 }  // namespace Vessa::advertisement::sandbox

@@ -14,7 +14,8 @@
 namespace Vessa::advertisement::sandbox {
 
 /// An event with any number of attached handlers; safe to attach and raise from any thread.
-template <class... Args> class AdmobEvent {
+template <class... Args>
+class AdmobEvent {
 public:
     void add(std::function<void(Args...)> handler) {
         std::lock_guard lock(m_);

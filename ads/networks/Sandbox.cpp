@@ -88,8 +88,9 @@ private:
                 continue;
             }
             auto first = queue_.begin();
-            if (first->first.first > Clock::now()) {
-                cv_.wait_until(lock, first->first.first);
+            const Clock::time_point due = first->first.first;  // a copy: the node may go while we wait
+            if (due > Clock::now()) {
+                cv_.wait_until(lock, due);
                 continue;
             }
             auto fn = std::move(first->second);
@@ -123,7 +124,9 @@ Worker& worker() {
     return w;
 }
 
-double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+double clamp01(double v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
 NetworkBehaviour readBehaviour(const nlohmann::json& j, NetworkBehaviour b) {
     auto num = [&](const char* key, double& out) {
@@ -190,7 +193,9 @@ NetworkBehaviour behaviourLocked(Decisions& d, const std::string& network) {
     return it != d.behaviours.end() ? it->second : NetworkBehaviour{};
 }
 
-double uniform(Decisions& d) { return std::uniform_real_distribution<double>(0.0, 1.0)(d.rng); }
+double uniform(Decisions& d) {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(d.rng);
+}
 
 double latencyLocked(Decisions& d, const NetworkBehaviour& b) {
     const double lo = std::min(b.latencyMin, b.latencyMax), hi = std::max(b.latencyMin, b.latencyMax);
@@ -303,15 +308,19 @@ AdOutcome Sandbox::decideRewardedEnd(const std::string& network) {
     std::lock_guard lock(d.m);
     ensureReady(d);
     return uniform(d) < clamp01(behaviourLocked(d, network).rewardedSkipRate) ? AdOutcome::Skipped
-                                                                               : AdOutcome::Completed;
+                                                                              : AdOutcome::Completed;
 }
 
 void Sandbox::deliver(double delaySeconds, std::function<void()> callback) {
     worker().post(delaySeconds, std::move(callback));
 }
 
-void Sandbox::flush() { worker().flush(); }
+void Sandbox::flush() {
+    worker().flush();
+}
 
-bool Sandbox::busy() { return worker().busy(); }
+bool Sandbox::busy() {
+    return worker().busy();
+}
 
 }  // namespace Vessa::advertisement::sandbox

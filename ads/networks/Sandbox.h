@@ -19,9 +19,9 @@ enum class AdOutcome { Completed, Skipped, Failed };
 
 /// Behaviour of one sandbox network.
 struct NetworkBehaviour {
-    double fillRate = 0.9;      ///< probability in [0, 1] that a load request fills
-    double latencyMin = 0.5;    ///< seconds of wall-clock time from a request to its answer
-    double latencyMax = 1.5;    ///< seconds; a value is drawn uniformly in [min, max]
+    double fillRate = 0.9;    ///< probability in [0, 1] that a load request fills
+    double latencyMin = 0.5;  ///< seconds of wall-clock time from a request to its answer
+    double latencyMax = 1.5;  ///< seconds; a value is drawn uniformly in [min, max]
     std::string loadErrorCode = "3";
     std::string loadErrorMessage = "No fill";
     double showFailRate = 0.0;  ///< probability that a show fails before anything is on screen

@@ -33,7 +33,9 @@ std::optional<ScreenAd> SandboxScreen::current() {
     return m.ad;
 }
 
-bool SandboxScreen::fullScreenShowing() { return current().has_value(); }
+bool SandboxScreen::fullScreenShowing() {
+    return current().has_value();
+}
 
 std::vector<ScreenBanner> SandboxScreen::banners() {
     auto& m = model();
@@ -91,8 +93,8 @@ void SandboxScreen::reset() {
     m.banners.clear();
 }
 
-bool SandboxScreen::present(AdKind kind, const std::string& network, const std::string& unitId,
-                            AdOutcome headlessEnd, Handlers handlers) {
+bool SandboxScreen::present(AdKind kind, const std::string& network, const std::string& unitId, AdOutcome headlessEnd,
+                            Handlers handlers) {
     const auto t = Sandbox::timing();
     auto& m = model();
     std::lock_guard lock(m.m);

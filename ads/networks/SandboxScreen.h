@@ -66,8 +66,8 @@ public:
     };
     /// Puts a full-screen ad on screen; false when one is already showing. `headlessEnd` is
     /// the outcome when the ad runs to its end.
-    static bool present(AdKind kind, const std::string& network, const std::string& unitId,
-                        AdOutcome headlessEnd, Handlers handlers);
+    static bool present(AdKind kind, const std::string& network, const std::string& unitId, AdOutcome headlessEnd,
+                        Handlers handlers);
     /// Puts a banner strip on screen (replacing one of the same network and unit).
     static void showBanner(const ScreenBanner& banner);
     /// Takes a banner strip off screen; false when it was not shown.

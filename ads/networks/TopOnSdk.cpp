@@ -31,7 +31,8 @@ State& state() {
 }
 
 // The receiver in force when the answer is delivered (the last one set by then).
-template <class R> R receiver(R State::*which) {
+template <class R>
+R receiver(R State::*which) {
     auto& s = state();
     std::lock_guard lock(s.m);
     return s.*which;
@@ -73,7 +74,9 @@ bool consume(std::set<std::string> State::*loaded, const std::string& id) {
     return (s.*loaded).erase(id) > 0;
 }
 
-void later(std::function<void()> fn) { Sandbox::deliver(0, std::move(fn)); }
+void later(std::function<void()> fn) {
+    Sandbox::deliver(0, std::move(fn));
+}
 
 }  // namespace
 
@@ -130,8 +133,8 @@ void TopOnSdk::showBanner(const std::string& id, TopOnBannerPosition position) {
         std::lock_guard lock(s.m);
         if (!s.bannersLoaded.count(id)) return;  // nothing to show yet
     }
-    SandboxScreen::showBanner({Sandbox::TOPON, id, position == TopOnBannerPosition::Top ? BannerEdge::Top
-                                                                                         : BannerEdge::Bottom});
+    SandboxScreen::showBanner(
+        {Sandbox::TOPON, id, position == TopOnBannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom});
     later([id] {
         if (auto f = receiver(&State::banner).impression) f(id);
     });
@@ -204,15 +207,17 @@ void TopOnSdk::showRewardedVideo(const std::string& id) {
             if (auto f = receiver(&State::rewarded).clicked) f(id);
         });
     };
-    if (!SandboxScreen::present(AdKind::RewardedVideo, Sandbox::TOPON, id,
-                                Sandbox::decideRewardedEnd(Sandbox::TOPON), std::move(h)))
+    if (!SandboxScreen::present(AdKind::RewardedVideo, Sandbox::TOPON, id, Sandbox::decideRewardedEnd(Sandbox::TOPON),
+                                std::move(h)))
         return failed();
     later([id] {
         if (auto f = receiver(&State::rewarded).playStarted) f(id);
     });
 }
 
-bool TopOnSdk::started() { return isStarted(); }
+bool TopOnSdk::started() {
+    return isStarted();
+}
 
 std::string TopOnSdk::channel() {
     auto& s = state();

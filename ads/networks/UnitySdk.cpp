@@ -47,7 +47,8 @@ std::vector<UnityAdsListener> liveListeners() {
     return out;
 }
 
-template <class F> void toEveryListener(F f) {
+template <class F>
+void toEveryListener(F f) {
     for (auto& l : liveListeners()) f(l);
 }
 
@@ -57,7 +58,9 @@ std::uint64_t generationNow() {
     return s.generation;
 }
 
-bool sameGeneration(std::uint64_t g) { return generationNow() == g; }
+bool sameGeneration(std::uint64_t g) {
+    return generationNow() == g;
+}
 
 // Starts loading a unit (the caller holds no lock).
 void startLoad(const std::string& id) {
@@ -125,7 +128,9 @@ void UnityAds::AddListener(std::weak_ptr<void> owner, UnityAdsListener listener)
     s.listeners.push_back({std::move(owner), std::move(listener)});
 }
 
-bool UnityAds::IsReady(const std::string& placementId) { return readyOrLoad(placementId); }
+bool UnityAds::IsReady(const std::string& placementId) {
+    return readyOrLoad(placementId);
+}
 
 void UnityAds::Show(const std::string& placementId) {
     const auto g = generationNow();
@@ -143,8 +148,7 @@ void UnityAds::Show(const std::string& placementId) {
                           placementId.find("_rv") != std::string::npos;
     SandboxScreen::Handlers h;
     h.ended = [placementId, g](AdOutcome outcome) {
-        finish(placementId, outcome == AdOutcome::Completed ? UnityShowResult::Finished : UnityShowResult::Skipped,
-               g);
+        finish(placementId, outcome == AdOutcome::Completed ? UnityShowResult::Finished : UnityShowResult::Skipped, g);
         {
             auto& s = state();
             std::lock_guard lock(s.m);
@@ -154,8 +158,8 @@ void UnityAds::Show(const std::string& placementId) {
         startLoad(placementId);  // the client keeps its units filled by itself
     };
     const auto end = rewarded ? Sandbox::decideRewardedEnd(Sandbox::UNITY) : AdOutcome::Completed;
-    if (!SandboxScreen::present(rewarded ? AdKind::RewardedVideo : AdKind::Interstitial, Sandbox::UNITY,
-                                placementId, end, std::move(h))) {
+    if (!SandboxScreen::present(rewarded ? AdKind::RewardedVideo : AdKind::Interstitial, Sandbox::UNITY, placementId,
+                                end, std::move(h))) {
         auto& s = state();
         std::lock_guard lock(s.m);
         s.units[placementId] = Unit::Ready;
@@ -254,7 +258,9 @@ bool UnityAds::testMode() {
     return s.testMode;
 }
 
-int UnityAds::listenerCount() { return static_cast<int>(liveListeners().size()); }
+int UnityAds::listenerCount() {
+    return static_cast<int>(liveListeners().size());
+}
 
 void UnityAds::raiseError(const std::string& message) {
     const auto g = generationNow();

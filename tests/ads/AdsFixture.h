@@ -5,13 +5,13 @@
 // answers at once (on its worker) and fills every request unless a test says otherwise.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "ads/AdvertBaseController.h"
@@ -142,6 +142,7 @@ protected:
         fakeNow_ = ad::AdvertBaseController::Clock::now();
         ad::AdvertBaseController::setNow([this] { return fakeNow_; });
         sb::Sandbox::seed(7);
+        ad::AdvertPlacement::seedRandom(7);
         sb::Sandbox::setImmediate(true);
         sb::NetworkBehaviour always;
         always.fillRate = 1.0;

@@ -24,8 +24,8 @@ std::string unit(const char* source, const char* id, int loadSecond = 0, int sho
 }
 
 std::string placement(const char* name, const char* type, const std::string& units) {
-    return std::string(R"({"name":")") + name + R"(","type":")" + type +
-           R"(","launchTime":0,"show":true,"adList":[)" + units + "]}";
+    return std::string(R"({"name":")") + name + R"(","type":")" + type + R"(","launchTime":0,"show":true,"adList":[)" +
+           units + "]}";
 }
 
 /// Index of the first log line containing `text`, or -1.
@@ -39,9 +39,8 @@ int lineIndex(const eng::LogCapture& log, const std::string& text) {
 class AdvertAdaptersTest : public AdsTest {};
 
 TEST_F(AdvertAdaptersTest, TopOnCallbacksGoToTheAdapterConstructedLast) {
-    auto* m = managerWith(configWith(
-        "[" + placement("a", "Interstitial", unit("TopOn", "IT-A")) + "," +
-        placement("b", "Interstitial", unit("TopOn", "IT-B")) + "]"));
+    auto* m = managerWith(configWith("[" + placement("a", "Interstitial", unit("TopOn", "IT-A")) + "," +
+                                     placement("b", "Interstitial", unit("TopOn", "IT-B")) + "]"));
     auto* first = m->getPlacement(std::string("a"))->controllers()[0].get();
     auto* last = m->getPlacement(std::string("b"))->controllers()[0].get();
     ASSERT_TRUE(m->getPlacement(std::string("a"))->load({}, {}));
@@ -83,7 +82,8 @@ TEST_F(AdvertAdaptersTest, AUnityErrorReachesEveryRegisteredAdapter) {
 }
 
 TEST_F(AdvertAdaptersTest, ACompletedUnityRewardedVideoRewardsThenFinishes) {
-    auto* m = managerWith(configWith("[" + placement("pastlevel_rv", "RewardVideo", unit("Unity", "u_rewarded")) + "]"));
+    auto* m =
+        managerWith(configWith("[" + placement("pastlevel_rv", "RewardVideo", unit("Unity", "u_rewarded")) + "]"));
     auto* p = m->getPlacement(std::string("pastlevel_rv"));
     RecordingListener l;
     ASSERT_TRUE(p->load({}, l.ref()));
@@ -98,14 +98,15 @@ TEST_F(AdvertAdaptersTest, ACompletedUnityRewardedVideoRewardsThenFinishes) {
     settle();
     EXPECT_EQ(l.names(), (std::vector<std::string>{"loaded", "showed", "rewarded", "finished", "loaded"}));
     const int rewarded = lineIndex(log_, "UnityRewardController adver ID u_rewarded source Unity baseOnRewarded");
-    const int finished =
-        lineIndex(log_, "UnityRewardController adver ID u_rewarded source Unity baseOnFinish AdvertUnityInterstitial Finished");
+    const int finished = lineIndex(
+        log_, "UnityRewardController adver ID u_rewarded source Unity baseOnFinish AdvertUnityInterstitial Finished");
     ASSERT_GE(rewarded, 0);
     EXPECT_GT(finished, rewarded);
     const auto params = reported("Unity-RewardVideo");
-    EXPECT_NE(std::find(params.begin(), params.end(),
-                        "reporter,unity|ad-id,u_rewarded|event-name,onAdClosed|event-value,AdvertUnityInterstitial Finished"),
-              params.end());
+    EXPECT_NE(
+        std::find(params.begin(), params.end(),
+                  "reporter,unity|ad-id,u_rewarded|event-name,onAdClosed|event-value,AdvertUnityInterstitial Finished"),
+        params.end());
 }
 
 TEST_F(AdvertAdaptersTest, UnityShowResultsMapToBaseEvents) {
@@ -123,17 +124,20 @@ TEST_F(AdvertAdaptersTest, UnityShowResultsMapToBaseEvents) {
     for (const auto& k : cases) {
         resetAll();
         sb::Sandbox::setImmediate(true);
-        auto* m = managerWith(configWith(
-            "[" + placement("p", k.rewardedUnit ? "RewardVideo" : "Interstitial",
-                            unit("Unity", k.rewardedUnit ? "x_rewarded" : "x_it")) + "]"));
+        auto* m = managerWith(configWith("[" +
+                                         placement("p", k.rewardedUnit ? "RewardVideo" : "Interstitial",
+                                                   unit("Unity", k.rewardedUnit ? "x_rewarded" : "x_it")) +
+                                         "]"));
         auto* p = m->getPlacement(std::string("p"));
         (void)p->isLoaded();
         settle();
         RecordingListener l;
         ASSERT_TRUE(p->show({}, l.ref()));
         settle();
-        if (k.closeEarly) EXPECT_TRUE(SandboxScreen::closePressed());
-        else SandboxScreen::advance(5.0);
+        if (k.closeEarly)
+            EXPECT_TRUE(SandboxScreen::closePressed());
+        else
+            SandboxScreen::advance(5.0);
         sb::Sandbox::flush();
         eng::MainThread::drain();
         auto names = l.names();
@@ -187,7 +191,8 @@ TEST_F(AdvertAdaptersTest, ATopOnBannerGoesOnScreenWhenItsAdArrives) {
         SCOPED_TRACE(extra);
         resetAll();
         sb::Sandbox::setImmediate(true);
-        auto* m = managerWith(configWith("[" + placement("setupbanner_position", "Banner", unit("TopOn", "tb", 0, 0, extra)) + "]"));
+        auto* m = managerWith(
+            configWith("[" + placement("setupbanner_position", "Banner", unit("TopOn", "tb", 0, 0, extra)) + "]"));
         auto task = m->LoadSetupBanner({}, {});
         task.resumeNow();
         EXPECT_EQ(task.result(), true);
@@ -226,16 +231,101 @@ TEST_F(AdvertAdaptersTest, LoadFailuresEndAtThePlacement) {
     never.fillRate = 0;
     never.loadErrorMessage = "No fill";
     for (const char* n : {sb::Sandbox::TOPON, sb::Sandbox::ADMOB}) sb::Sandbox::setBehaviour(n, never);
-    auto* m = managerWith(configWith("[" + placement("levelend_it", "Interstitial", unit("TopOn", "t") + "," + unit("Admob", "a")) + "]"));
+    auto* m = managerWith(configWith(
+        "[" + placement("levelend_it", "Interstitial", unit("TopOn", "t") + "," + unit("Admob", "a")) + "]"));
     auto* p = m->getPlacement(std::string("levelend_it"));
     RecordingListener l;
     ASSERT_TRUE(p->load({}, l.ref()));
     settle();
     EXPECT_TRUE(l.names().empty());
-    EXPECT_TRUE(log_.contains(eng::LogChannel::Error, "VESSAMSG TopOnIntersController adver Interstitial onError message No fill"));
-    EXPECT_TRUE(log_.contains(eng::LogChannel::Error, "VESSAMSG AdmobIntersController Interstitial onError message 3 No fill"));
+    EXPECT_TRUE(log_.contains(eng::LogChannel::Error,
+                              "VESSAMSG TopOnIntersController adver Interstitial onError message No fill"));
+    EXPECT_TRUE(
+        log_.contains(eng::LogChannel::Error, "VESSAMSG AdmobIntersController Interstitial onError message 3 No fill"));
     for (auto& c : p->controllers()) EXPECT_EQ(c->state(), AdvertBaseController::STATE_ERROR);
     EXPECT_FALSE(p->show({}, {}));
+}
+
+TEST_F(AdvertAdaptersTest, NetworksStartWithTheServiceChannelAndDebugFlag) {
+    ASSERT_TRUE(Vessa::VESSAManager::readGbConfig(std::string(R"({"channel":"desktop"})")));
+    managerWith(configWith("[]"), true);
+    EXPECT_EQ(sb::TopOnSdk::channel(), "desktop");
+    EXPECT_TRUE(sb::TopOnSdk::logDebug());
+    EXPECT_TRUE(sb::UnityAds::testMode());
+    EXPECT_EQ(sb::UnityAds::gameId(), "unity-game");
+    EXPECT_TRUE(log_.contains("initVendor init TopOn channel desktop appid app-1 appkey "));
+    EXPECT_TRUE(log_.contains("ifdebug True"));
+    EXPECT_FALSE(log_.contains("initVendor init admob status"));  // the answer comes later...
+    settle();
+    EXPECT_TRUE(log_.contains("VESSAMSG AdvertManager initVendor init admob status Ready"));  // ...on this thread
+}
+
+TEST_F(AdvertAdaptersTest, TopOnBannerRequestsTheScreenWidthInPixels) {
+    auto* m = managerWith(configWith("[" + placement("ban", "Banner", unit("TopOn", "tb")) + "]"));
+    ASSERT_TRUE(m->getPlacement(std::string("ban"))->load({}, {}));
+    EXPECT_EQ(sb::TopOnSdk::lastBannerSize().height, 100);
+    EXPECT_TRUE(sb::TopOnSdk::lastBannerSize().inPixels);
+    EXPECT_TRUE(log_.contains("VESSAMSG TopOnBannerController adver VESSATopOnBannerController load with tb"));
+}
+
+TEST_F(AdvertAdaptersTest, TopOnShowFailuresOfInterstitialsOnlyLogButRewardedOnesAreErrors) {
+    auto* m = managerWith(configWith("[" + placement("it", "Interstitial", unit("TopOn", "t-it")) + "," +
+                                     placement("rv", "RewardVideo", unit("TopOn", "t-rv")) + "]"));
+    for (const char* name : {"it", "rv"}) ASSERT_TRUE(m->getPlacement(std::string(name))->load({}, {}));
+    settle();
+    auto b = sb::Sandbox::behaviour(sb::Sandbox::TOPON);
+    b.showFailRate = 1.0;
+    b.showErrorMessage = "render failed";
+    sb::Sandbox::setBehaviour(sb::Sandbox::TOPON, b);
+    for (const char* name : {"it", "rv"}) ASSERT_TRUE(m->getPlacement(std::string(name))->show({}, {}));
+    settle();
+    EXPECT_TRUE(
+        log_.contains(eng::LogChannel::Error,
+                      "VESSAMSG TopOnIntersController adver Developer callback onInterstitialAdFailedToShow :t-it"));
+    EXPECT_EQ(m->getPlacement(std::string("it"))->controllers()[0]->state(), AdvertBaseController::STATE_LOADED);
+    EXPECT_TRUE(log_.contains(eng::LogChannel::Error,
+                              "VESSAMSG TopOnRewaredController adver Rewardvideo onErrorShow message render failed"));
+    EXPECT_EQ(m->getPlacement(std::string("rv"))->controllers()[0]->state(), AdvertBaseController::STATE_ERROR);
+    EXPECT_EQ(m->getPlacement(std::string("rv"))->error(), std::string("render failed"));
+    EXPECT_FALSE(SandboxScreen::fullScreenShowing());
+}
+
+TEST_F(AdvertAdaptersTest, AdmobInterstitialReplacesItsObjectAtEveryLoad) {
+    auto* m = managerWith(configWith("[" + placement("it", "Interstitial", unit("Admob", "a-it", 0, 1)) + "]"));
+    auto* p = m->getPlacement(std::string("it"));
+    RecordingListener l;
+    ASSERT_TRUE(p->load({}, l.ref()));
+    settle();
+    ASSERT_TRUE(p->show({}, {}));
+    settle();
+    SandboxScreen::advance(5.0);  // nobody taps: it closes by itself
+    settle();
+    EXPECT_EQ(sb::MobileAds::createdUnitIds(), (std::vector<std::string>{"a-it", "a-it"}));
+    EXPECT_EQ(l.names(), (std::vector<std::string>{"loaded", "showed", "loaded", "finished"}));
+    EXPECT_TRUE(p->isLoaded());
+}
+
+TEST_F(AdvertAdaptersTest, ShippedPlacementsServeALevelEndAndARevive) {
+    auto* m = AdvertManager::getInstance(std::string("Timberline"), std::string("desc"), false);
+    for (const char* name : {"levelend_it", "pastlevel_rv"}) {
+        SCOPED_TRACE(name);
+        auto* p = m->getPlacement(std::string(name));
+        RecordingListener l;
+        ASSERT_TRUE(p->load({}, l.ref()));
+        (void)p->isLoaded();
+        settle();
+        ASSERT_TRUE(p->isLoaded());
+        ASSERT_TRUE(p->show({}, {}));
+        settle();
+        ASSERT_TRUE(SandboxScreen::fullScreenShowing());
+        for (int frame = 0; frame < 600 && SandboxScreen::fullScreenShowing(); ++frame)
+            SandboxScreen::advance(1.0 / 60.0);
+        settle();
+        const auto names = l.names();
+        EXPECT_NE(std::find(names.begin(), names.end(), "finished"), names.end());
+        EXPECT_EQ(std::find(names.begin(), names.end(), "rewarded") != names.end(),
+                  std::string(name) == "pastlevel_rv");
+    }
 }
 
 }  // namespace

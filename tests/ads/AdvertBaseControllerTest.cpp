@@ -26,8 +26,9 @@ TEST_F(AdvertBaseControllerTest, CachedAdExpiresAfterLoadSecondWholeSeconds) {
         EXPECT_EQ(c.Loaded(), fresh) << age << " s";
         EXPECT_EQ(c.loads - before, fresh ? 0 : 1) << age << " s";
     }
-    EXPECT_TRUE(log_.contains(eng::LogChannel::Error, "VESSAMSG AdvertBaseController FakeController ID u source Fake "
-                                                      "CacheTime touch, reload"));
+    EXPECT_TRUE(log_.contains(eng::LogChannel::Error,
+                              "VESSAMSG AdvertBaseController FakeController ID u source Fake "
+                              "CacheTime touch, reload"));
 }
 
 TEST_F(AdvertBaseControllerTest, CacheLifetimeIsNotAppliedWhereItDoesNotCount) {
@@ -93,8 +94,10 @@ TEST_F(AdvertBaseControllerTest, ErrorAndFinishDropThePendingShowAndTheHost) {
         FakeController c("u");
         c.ready = false;
         (void)c.loadAndShow({}, nullptr);
-        if (which == 0) c.baseOnError(std::string("x"));
-        else c.baseOnFinish(std::string("y"));
+        if (which == 0)
+            c.baseOnError(std::string("x"));
+        else
+            c.baseOnFinish(std::string("y"));
         EXPECT_FALSE(c.ifLoadAndShow());
         EXPECT_EQ(c.state(), which == 0 ? AdvertBaseController::STATE_ERROR : AdvertBaseController::STATE_IDLE);
     }
@@ -138,8 +141,10 @@ TEST_F(AdvertBaseControllerTest, LogLinesNameControllerIdAndSource) {
     FakeController c("u9");
     (void)c.load({}, nullptr);
     c.baseOnError(std::string("boom"));
-    EXPECT_TRUE(log_.contains(eng::LogChannel::Info, "VESSAMSG AdvertBaseController FakeController ID u9 source Fake load called"));
-    EXPECT_TRUE(log_.contains(eng::LogChannel::Error, "VESSAMSG AdvertBaseController FakeController ID u9 source Fake baseOnError boom"));
+    EXPECT_TRUE(log_.contains(eng::LogChannel::Info,
+                              "VESSAMSG AdvertBaseController FakeController ID u9 source Fake load called"));
+    EXPECT_TRUE(log_.contains(eng::LogChannel::Error,
+                              "VESSAMSG AdvertBaseController FakeController ID u9 source Fake baseOnError boom"));
 }
 
 }  // namespace

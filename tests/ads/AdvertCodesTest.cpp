@@ -17,9 +17,15 @@ struct TextCode {
 
 TEST(AdvertCodes, PlacementTypeTable) {
     const TextCode table[] = {
-        {std::string("Splash"), 1},       {std::string("Banner"), 2},    {std::string("Interstitial"), 3},
-        {std::string("RewardVideo"), 5},  {std::string("FullVideo"), 6}, {std::string("banner"), 1},
-        {std::string("interstitial"), 1}, {std::string(""), 1},          {std::nullopt, 1},
+        {std::string("Splash"), 1},
+        {std::string("Banner"), 2},
+        {std::string("Interstitial"), 3},
+        {std::string("RewardVideo"), 5},
+        {std::string("FullVideo"), 6},
+        {std::string("banner"), 1},
+        {std::string("interstitial"), 1},
+        {std::string(""), 1},
+        {std::nullopt, 1},
         {std::string("4"), 1},
     };
     for (const auto& row : table)
@@ -40,9 +46,9 @@ TEST(AdvertCodes, PlayModelTable) {
 }
 
 TEST(AdvertCodes, TypeDisplayNames) {
-    const std::pair<int, const char*> table[] = {{1, "Splash"},      {2, "Banner"},    {3, "Interstitial"},
-                                                 {4, "UnknowType"},  {5, "RewardVideo"}, {6, "FullVideo"},
-                                                 {0, "UnknowType"},  {7, "UnknowType"}, {-1, "UnknowType"}};
+    const std::pair<int, const char*> table[] = {{1, "Splash"},     {2, "Banner"},      {3, "Interstitial"},
+                                                 {4, "UnknowType"}, {5, "RewardVideo"}, {6, "FullVideo"},
+                                                 {0, "UnknowType"}, {7, "UnknowType"},  {-1, "UnknowType"}};
     for (const auto& [code, text] : table) EXPECT_EQ(AdvertManager::getAdTtypeString(code), text) << code;
 }
 

@@ -57,9 +57,8 @@ TEST_F(AdvertManagerTest, RepeatedPlacementNameKeepsFirstSettingsAndAppendsUnits
     EXPECT_EQ(p->ValidLaunchTime(), 0);
     EXPECT_TRUE(p->ifShow());
     ASSERT_EQ(p->controllers().size(), 3u);
-    const std::pair<const char*, const char*> expected[] = {{"TopOn", "TopOn-Interstitial"},
-                                                            {"Admob", "Admob-Interstitial"},
-                                                            {"Unity", "Unity-Interstitial"}};
+    const std::pair<const char*, const char*> expected[] = {
+        {"TopOn", "TopOn-Interstitial"}, {"Admob", "Admob-Interstitial"}, {"Unity", "Unity-Interstitial"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(p->controllers()[i]->source(), expected[i].first);
         EXPECT_EQ(p->controllers()[i]->EventTagName(), expected[i].second);
@@ -67,8 +66,8 @@ TEST_F(AdvertManagerTest, RepeatedPlacementNameKeepsFirstSettingsAndAppendsUnits
 }
 
 TEST_F(AdvertManagerTest, NotinitRecordsTheVendorWithoutStartingIt) {
-    auto* m = managerWith(configWith("[" + std::string(kInterstitial) + "]",
-                                     R"([{"name":"TopOn","appid":"a|bcdefgh","notinit":true}])"));
+    auto* m = managerWith(
+        configWith("[" + std::string(kInterstitial) + "]", R"([{"name":"TopOn","appid":"a|bcdefgh","notinit":true}])"));
     EXPECT_FALSE(sb::TopOnSdk::started());
     EXPECT_EQ(m->getAppId(std::string("TopOn")), std::string("a|bcdefgh"));
     EXPECT_EQ(m->getPlacement(std::string("levelend_it"))->controllers().size(), 1u);
@@ -95,9 +94,9 @@ TEST_F(AdvertManagerTest, VendorsTakeEffectBeforePlacementsAndAThirdTableIsRefus
     EXPECT_EQ(second->controllers()[0]->state(), ad::AdvertBaseController::STATE_IDLE);
 
     // A third: its vendors take effect, its placements do not.
-    const bool accepted = m->libInitByJConfig(configWith(
-        R"([{"name":"third","type":"Interstitial","launchTime":0,"show":true,"adList":[]}])",
-        R"([{"name":"Unity","appid":"late-game"},{"name":"vivo","appid":"v"}])"));
+    const bool accepted = m->libInitByJConfig(
+        configWith(R"([{"name":"third","type":"Interstitial","launchTime":0,"show":true,"adList":[]}])",
+                   R"([{"name":"Unity","appid":"late-game"},{"name":"vivo","appid":"v"}])"));
     EXPECT_FALSE(accepted);
     EXPECT_TRUE(log_.contains(eng::LogChannel::Error,
                               "VESSAMSG AdvertManager libInitByJConfig placelist and bk placelist all not null"));
@@ -161,7 +160,8 @@ TEST_F(AdvertManagerTest, AdEntriesThatCannotBeServedAreSkippedAlone) {
                                                  R"({"name":"TT","appid":"t"}])"));
         auto* p = m->getPlacement(std::string("p"));
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(log_.contains(eng::LogChannel::Error, std::string("VESSAMSG AdvertPlacement adver ") + c.expectedLine));
+        EXPECT_TRUE(
+            log_.contains(eng::LogChannel::Error, std::string("VESSAMSG AdvertPlacement adver ") + c.expectedLine));
         const bool servable = std::string(c.placementType) != "Splash" && std::string(c.placementType) != "banner";
         EXPECT_EQ(p->controllers().size(), servable ? 1u : 0u);
     }
@@ -185,8 +185,9 @@ TEST_F(AdvertManagerTest, PlacementsWithMissingOrWrongTypedRequiredMembersAreSki
         auto* m = managerWith(configWith(places));
         EXPECT_EQ(m->getPlacement(std::string("bad")), nullptr);
         ASSERT_NE(m->getPlacement(std::string("good")), nullptr);
-        EXPECT_TRUE(log_.contains(eng::LogChannel::Error, std::string("VESSAMSG AdvertManager libInitByJConfig place bad skipped: ") +
-                                                              missing + " missing or of the wrong type"));
+        EXPECT_TRUE(log_.contains(eng::LogChannel::Error,
+                                  std::string("VESSAMSG AdvertManager libInitByJConfig place bad skipped: ") + missing +
+                                      " missing or of the wrong type"));
         EXPECT_TRUE(log_.contains(eng::LogChannel::Error, "libInitByJConfig place good without adlist "));
     }
 }
@@ -197,7 +198,9 @@ TEST_F(AdvertManagerTest, DocumentsThatAreNotJsonObjectsAreRefused) {
     for (const char* t : texts) {
         log_.clear();
         EXPECT_FALSE(m->libInitByJConfig(std::string(t))) << t;
-        EXPECT_TRUE(log_.contains(eng::LogChannel::Error, "VESSAMSG AdvertManager libInitByJConfig config not a json object")) << t;
+        EXPECT_TRUE(
+            log_.contains(eng::LogChannel::Error, "VESSAMSG AdvertManager libInitByJConfig config not a json object"))
+            << t;
     }
     EXPECT_FALSE(m->libInitByJConfig(std::nullopt));
     EXPECT_TRUE(log_.contains(eng::LogChannel::Error, "VESSAMSG AdvertManager libInitByJConfig param null"));
@@ -226,7 +229,8 @@ TEST_F(AdvertManagerTest, TopOnAppIdWithoutBarIsReportedAndSkipped) {
 TEST_F(AdvertManagerTest, TopOnApplicationKeyNeverReachesTheLogInTheClear) {
     managerWith(configWith("[]"));  // key "key-abcdef-9876"
     const std::string masked = std::string(11, '*') + "9876";
-    EXPECT_TRUE(log_.contains("VESSAMSG AdvertManager initVendor source TopOn appId app-1|" + masked + " notinit False"));
+    EXPECT_TRUE(
+        log_.contains("VESSAMSG AdvertManager initVendor source TopOn appId app-1|" + masked + " notinit False"));
     EXPECT_TRUE(log_.contains("VESSAMSG AdvertManager initVendor init TopOn channel  appid app-1 appkey " + masked +
                               " ifdebug False"));
     for (const auto& line : log_.lines()) EXPECT_EQ(line.text.find("key-abcdef"), std::string::npos) << line.text;

@@ -81,10 +81,12 @@ TEST_F(AdvertPlacementTest, LaunchGateHoldsUntilTheRunCountReachesIt) {
     Vessa::VESSAUtil::AppRunCount(2);
     EXPECT_FALSE(p.load({}, {}));
     EXPECT_FALSE(p.show({}, {}));
-    EXPECT_TRUE(log_.contains(eng::LogChannel::Info, "VESSAMSG AdvertPlacement adver AdvertPlacement loadAndShow with "
-                                                     "invalid launch time, validtime 3 launchtimes 2"));
-    EXPECT_TRUE(log_.contains(eng::LogChannel::Info, "AdvertPlacement show with invalid launch time, validtime 3 "
-                                                     "launchtimes 2"));
+    EXPECT_TRUE(log_.contains(eng::LogChannel::Info,
+                              "VESSAMSG AdvertPlacement adver AdvertPlacement loadAndShow with "
+                              "invalid launch time, validtime 3 launchtimes 2"));
+    EXPECT_TRUE(log_.contains(eng::LogChannel::Info,
+                              "AdvertPlacement show with invalid launch time, validtime 3 "
+                              "launchtimes 2"));
     EXPECT_EQ(c.loads, 0);
     Vessa::VESSAUtil::AppRunCount(3);
     EXPECT_TRUE(p.load({}, {}));

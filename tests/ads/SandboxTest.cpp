@@ -47,7 +47,8 @@ TEST_F(SandboxTest, AnswersArriveOnTheWorkerAndFlushWaitsForThem) {
 }
 
 TEST_F(SandboxTest, SettingsFileSetsBehaviourAndTiming) {
-    ASSERT_TRUE(Sandbox::loadSettingsText(R"({"default":{"fillRate":0.25},"networks":{"Admob":{"latencyMin":2,"latencyMax":3}},
+    ASSERT_TRUE(
+        Sandbox::loadSettingsText(R"({"default":{"fillRate":0.25},"networks":{"Admob":{"latencyMin":2,"latencyMax":3}},
         "screen":{"rewardedSeconds":7}})"));
     EXPECT_DOUBLE_EQ(Sandbox::behaviour(Sandbox::TOPON).fillRate, 0.25);
     EXPECT_DOUBLE_EQ(Sandbox::behaviour(Sandbox::ADMOB).fillRate, 0.25);
@@ -62,7 +63,7 @@ TEST_F(SandboxTest, ScreenEndsFullScreenAdsByTapOrByTime) {
     struct Case {
         sb::AdKind kind;
         sb::AdOutcome headless;
-        double before;     // seconds before the tap (-1: no tap)
+        double before;  // seconds before the tap (-1: no tap)
         bool tapCloses;
         sb::AdOutcome expected;
     };
