@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 #include "app/Options.h"
+#include "app/WindowLoop.h"
 #include "content/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/UILayout.h"
 
 namespace {
 
@@ -22,6 +24,15 @@ int runHeadless(eng::Engine& engine, const app::Options& opt) {
     eng::Log::info("Running headless: " + std::to_string(frames) + " frames of 1/60 s");
     engine.run(frames, 1.0f / 60.0f);
     return 0;
+}
+
+app::WindowLoopOptions windowOptions(const app::Options& opt) {
+    app::WindowLoopOptions w;
+    w.width = opt.windowWidth;
+    w.height = opt.windowHeight;
+    w.frames = opt.frames;
+    w.screenshot = opt.screenshot;
+    return w;
 }
 
 }  // namespace
@@ -50,17 +61,17 @@ int main(int argc, char** argv) {
     if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
 
     eng::Engine::Settings settings;
-    settings.headless = true;
+    settings.headless = opt.headless;
     settings.screenWidth = opt.windowWidth;
     settings.screenHeight = opt.windowHeight;
     if (opt.seed) settings.seed = *opt.seed;
     eng::Engine engine(settings);
     content::installScenes(engine);
+    eng::installTapRouting(engine);
     engine.scenes().loadScene(opt.level ? std::to_string(*opt.level) : std::string("1"));
 
-    // The loop. There is no window yet: the game runs headless.
-    if (!opt.headless) eng::Log::info("No window in this build yet: running the headless loop");
-    int rc = runHeadless(engine, opt);
+    // The loop: a window unless --headless.
+    int rc = opt.headless ? runHeadless(engine, opt) : app::runWindowed(engine, windowOptions(opt));
 
     // Shutdown.
     eng::Log::closeFile();

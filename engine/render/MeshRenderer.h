@@ -35,6 +35,8 @@ struct Material {
     TextureRef mainTexture;  ///< "_MainTex"; none: plain colour
     bool unlit = false;      ///< ignore lighting (effects, sky)
     bool transparent = false;
+    float specular = 0.15f;   ///< strength of the light's highlight, 0..1 (steel high, wood low)
+    float shininess = 24.0f;  ///< highlight exponent: higher is a smaller, sharper highlight
 };
 
 class MeshRenderer : public ComponentOf<MeshRenderer> {

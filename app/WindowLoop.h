@@ -1,0 +1,65 @@
+#pragma once
+// The windowed game loop: platform events -> engine frame -> render -> present, paced to
+// the display (vsync where offered) and to Engine::targetFrameRate.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Engine;
+class Window;
+class Renderer;
+class MixerBackend;
+}  // namespace eng
+
+namespace app {
+
+struct WindowLoopOptions {
+    int width = 540;   ///< window size in screen points
+    int height = 960;
+    bool offscreen = false;          ///< render through EGL without a display (tests, screenshots)
+    std::optional<int> frames;       ///< stop after this many frames
+    std::optional<std::string> screenshot;  ///< save the last frame here as a PNG
+    /// Seconds of game time per frame; 0: real time. Screenshots and tests use 1/60.
+    float fixedDeltaTime = 0;
+    bool audio = true;
+};
+
+class WindowLoop {
+public:
+    /// Opens the window, renderer and sound; nullptr (error logged) if the window or the
+    /// GL ES 3 context cannot be made.
+    [[nodiscard]] static std::unique_ptr<WindowLoop> open(eng::Engine& engine, const WindowLoopOptions& options);
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    /// One frame: events, `engine.frame(dt)`, draw, present. False once the window closed or
+    /// the game asked to quit.
+    bool step(float dt);
+    /// Runs frames until the window closes, the game quits or `frames` are done; then saves
+    /// the screenshot if one was asked for. Returns the process exit code.
+    int run();
+    /// Saves the last drawn frame as a PNG.
+    [[nodiscard]] bool saveScreenshot(const std::string& path) const;
+    /// The last drawn frame as RGBA8, rows top to bottom.
+    [[nodiscard]] bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
+
+    eng::Window& window() { return *window_; }
+    eng::Renderer& renderer() { return *renderer_; }
+
+private:
+    WindowLoop(eng::Engine& engine, WindowLoopOptions options);
+    eng::Engine& engine_;
+    WindowLoopOptions options_;
+    std::unique_ptr<eng::Window> window_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    std::unique_ptr<eng::MixerBackend> audio_;
+};
+
+/// The play loop of `main`: picks offscreen rendering when there is no display and a
+/// screenshot is wanted. Returns the exit code.
+int runWindowed(eng::Engine& engine, const WindowLoopOptions& options);
+
+}  // namespace app

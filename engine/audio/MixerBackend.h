@@ -1,0 +1,31 @@
+#pragma once
+// Sound through SDL2_mixer. Clips are converted once to the device's format (rate, sample
+// type, channels as Mix_QuerySpec reports them) and kept per clip.
+#include <memory>
+#include "engine/audio/Audio.h"
+
+namespace eng {
+
+class MixerBackend : public AudioBackend {
+public:
+    /// Opens the audio device; without one, SDL's dummy driver (silent, but clips still
+    /// "play" for their length). nullptr (logged) when neither opens.
+    [[nodiscard]] static std::unique_ptr<MixerBackend> open();
+    ~MixerBackend() override;
+
+    int play(const AudioClip& clip, float volume) override;
+    void stop(int channel) override;
+    bool playing(int channel) const override;
+
+    /// Device sample rate in Hz, as opened.
+    int sampleRate() const;
+    /// Clips converted so far.
+    int cachedClips() const;
+
+private:
+    MixerBackend();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

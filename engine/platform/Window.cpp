@@ -1,0 +1,209 @@
+#include "engine/platform/Window.h"
+#include <SDL.h>
+#include <cstdlib>
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+namespace eng {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    int drawableW = 0, drawableH = 0;
+    bool vsync = false;
+    SDL_FingerID finger = -1;  // the touch that acts as the primary pointer
+    bool fingerDown = false;
+
+    void refreshSize() { SDL_GL_GetDrawableSize(window, &drawableW, &drawableH); }
+
+    // Window points (origin top-left) to drawable pixels with the origin bottom-left.
+    Vec2 fromWindow(int x, int y) const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        float sx = ww > 0 ? float(drawableW) / float(ww) : 1.0f;
+        float sy = wh > 0 ? float(drawableH) / float(wh) : 1.0f;
+        return {float(x) * sx, float(drawableH) - float(y) * sy};
+    }
+    Vec2 fromTouch(float nx, float ny) const { return {nx * float(drawableW), (1.0f - ny) * float(drawableH)}; }
+};
+
+namespace {
+
+bool keyFor(SDL_Keycode code, Key& out) {
+    if (code >= SDLK_a && code <= SDLK_z) {
+        out = static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+        return true;
+    }
+    switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: out = Key::Escape; return true;
+        case SDLK_SPACE: out = Key::Space; return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: out = Key::Return; return true;
+        case SDLK_F11: out = Key::F11; return true;
+        default: return false;
+    }
+}
+
+bool clipboardViaSdl(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+}  // namespace
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() {
+    Shell::setClipboardHandler(nullptr);
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::displayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options) {
+    // An explicit SDL_VIDEODRIVER wins; otherwise offscreen only when asked for.
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    if (options.offscreen && !(env && *env)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::error(std::string("Window: video could not start: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    int w = options.width, h = options.height;
+    SDL_Rect usable;
+    if (!options.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h - 40) {
+        // Keep the phone's shape on a short desktop screen.
+        float k = float(usable.h - 40) / float(h);
+        w = int(float(w) * k);
+        h = int(float(h) * k);
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
+
+    std::unique_ptr<Window> win(new Window());
+    Impl& d = *win->impl_;
+    d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!d.window) {
+        Log::error(std::string("Window: could not be created: ") + SDL_GetError());
+        return nullptr;
+    }
+    d.context = SDL_GL_CreateContext(d.window);
+    if (!d.context) {
+        Log::error(std::string("Window: no OpenGL ES 3.0 context: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(d.window, d.context);
+    if (options.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        d.vsync = SDL_GL_GetSwapInterval() != 0;
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    d.refreshSize();
+    Shell::setClipboardHandler(&clipboardViaSdl);
+    Log::info("Window: " + std::to_string(d.drawableW) + "x" + std::to_string(d.drawableH) + " on " + win->driver() +
+              (d.vsync ? ", vsync" : ", no vsync"));
+    return win;
+}
+
+bool Window::pumpEvents(Engine& engine) {
+    Impl& d = *impl_;
+    Input& in = engine.input();
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    d.refreshSize();
+                    engine.setScreenSize(d.drawableW, d.drawableH);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    in.injectPointerDown(d.fromWindow(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    in.injectPointerUp(d.fromWindow(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) in.injectPointerMove(d.fromWindow(e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (!d.fingerDown) {
+                    d.fingerDown = true;
+                    d.finger = e.tfinger.fingerId;
+                    in.injectPointerDown(d.fromTouch(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_FINGERUP:
+                if (d.fingerDown && e.tfinger.fingerId == d.finger) {
+                    d.fingerDown = false;
+                    in.injectPointerUp(d.fromTouch(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (d.fingerDown && e.tfinger.fingerId == d.finger)
+                    in.injectPointerMove(d.fromTouch(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_KEYDOWN: {
+                Key k;
+                if (e.key.repeat == 0 && keyFor(e.key.keysym.sym, k)) {
+                    if (k == Key::F11) toggleFullscreen();
+                    in.injectKeyDown(k);
+                }
+                break;
+            }
+            case SDL_KEYUP: {
+                Key k;
+                if (keyFor(e.key.keysym.sym, k)) in.injectKeyUp(k);
+                break;
+            }
+            default: break;
+        }
+    }
+    return open;
+}
+
+void Window::swapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+
+void Window::toggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    impl_->refreshSize();
+}
+
+int Window::drawableWidth() const { return impl_->drawableW; }
+int Window::drawableHeight() const { return impl_->drawableH; }
+bool Window::vsync() const { return impl_->vsync; }
+
+int Window::refreshRate() const {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(impl_->window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) return mode.refresh_rate;
+    return 0;
+}
+
+std::string Window::driver() const {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "";
+}
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#pragma once
+// The game window: an SDL2 window with an OpenGL ES 3.0 context, and the bridge from
+// platform events (mouse, touch, keys, resizes) to the engine's input.
+// Screen positions handed to the engine are drawable pixels with the origin bottom-left.
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Engine;
+
+struct WindowOptions {
+    int width = 540;   ///< window size in screen points
+    int height = 960;
+    std::string title = "Timberline";
+    bool resizable = true;
+    bool vsync = true;
+    /// No display is needed: renders through EGL (SDL's offscreen driver), window unseen.
+    bool offscreen = false;
+};
+
+class Window {
+public:
+    /// Opens the window and makes its GL context current; nullptr (error logged) on failure.
+    [[nodiscard]] static std::unique_ptr<Window> open(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Feeds this frame's platform events into the engine's input and applies resizes
+    /// (`Engine::setScreenSize`). Returns false once the window was asked to close.
+    bool pumpEvents(Engine& engine);
+    void swapBuffers();
+    void toggleFullscreen();
+
+    int drawableWidth() const;
+    int drawableHeight() const;
+    /// Swaps wait for the display's refresh.
+    bool vsync() const;
+    /// The display's refresh rate in Hz; 0 when unknown.
+    int refreshRate() const;
+    /// The SDL video driver in use ("x11", "wayland", "offscreen", ...).
+    std::string driver() const;
+
+    /// True when a desktop display is reachable (X11 or Wayland), so a visible window can open.
+    static bool displayAvailable();
+
+private:
+    Window();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

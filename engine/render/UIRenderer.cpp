@@ -1,0 +1,349 @@
+#include "engine/render/UIRenderer.h"
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/GlUtil.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/Widgets.h"
+
+namespace eng {
+
+namespace {
+
+const char* kQuadVs = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+uniform vec4 uRect;    // x, y, w, h in pixels, origin bottom-left
+uniform vec2 uScreen;
+uniform vec4 uUv;      // u0, v0 (top), u1, v1 (bottom)
+out vec2 vLocal;
+out vec2 vUv;
+void main() {
+    vLocal = aCorner * uRect.zw;
+    vUv = vec2(mix(uUv.x, uUv.z, aCorner.x), mix(uUv.w, uUv.y, aCorner.y));
+    vec2 p = uRect.xy + vLocal;
+    gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kQuadFs = R"(#version 300 es
+precision mediump float;
+in vec2 vLocal;
+in vec2 vUv;
+uniform vec4 uRect;
+uniform float uRadius;
+uniform vec4 uColor;
+uniform int uUseTex;
+uniform sampler2D uTex;
+uniform float uBorder;
+uniform vec4 uBorderColor;
+uniform float uShade;  // brighter top, darker bottom
+out vec4 frag;
+float sdRound(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    vec2 halfSize = uRect.zw * 0.5;
+    float r = min(uRadius, min(halfSize.x, halfSize.y));
+    float d = sdRound(vLocal - halfSize, halfSize, r);
+    float cover = clamp(0.5 - d, 0.0, 1.0);
+    vec4 c = uColor;
+    if (uUseTex == 1) c *= texture(uTex, vUv);
+    c.rgb *= 1.0 + uShade * (vLocal.y / max(uRect.w, 1.0) - 0.5);
+    if (uBorder > 0.0) {
+        float inner = clamp(0.5 - (d + uBorder), 0.0, 1.0);
+        c = mix(uBorderColor, c, inner);
+    }
+    frag = vec4(c.rgb, c.a * cover);
+}
+)";
+
+struct CachedTexture {
+    GLuint tex = 0;
+    int width = 0, height = 0;
+    unsigned version = 0;
+    std::weak_ptr<Picture> source;
+    std::uint64_t lastUsed = 0;
+};
+
+Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// The house style: warm wood and cream.
+const Color kOutline{0.22f, 0.12f, 0.05f, 1};
+const Color kButtonWood{0.78f, 0.5f, 0.25f, 1};
+const Color kButtonEdge{0.36f, 0.2f, 0.08f, 1};
+
+}  // namespace
+
+struct UIRenderer::Impl {
+    GLuint program = 0;
+    GLuint vao = 0, vbo = 0;
+    GLint uRect = -1, uScreen = -1, uUv = -1, uRadius = -1, uColor = -1, uUseTex = -1, uTex = -1, uBorder = -1,
+          uBorderColor = -1, uShade = -1;
+    std::unique_ptr<Font> font;
+    bool fontTried = false;
+    std::unordered_map<const Picture*, CachedTexture> pictures;
+    std::unordered_map<std::string, CachedTexture> texts;
+    std::uint64_t frame = 0;
+    int calls = 0;
+    float screenW = 0, screenH = 0;
+
+    struct Quad {
+        ScreenRect rect;
+        Color color{1, 1, 1, 1};
+        float radius = 0;
+        GLuint tex = 0;
+        float border = 0;
+        Color borderColor{0, 0, 0, 1};
+        float shade = 0;
+    };
+
+    void quad(const Quad& q) {
+        if (q.rect.w <= 0 || q.rect.h <= 0 || q.color.a <= 0.001f) return;
+        glUniform4f(uRect, q.rect.x, q.rect.y, q.rect.w, q.rect.h);
+        glUniform4f(uUv, 0, 0, 1, 1);
+        glUniform1f(uRadius, q.radius);
+        glUniform4f(uColor, q.color.r, q.color.g, q.color.b, q.color.a);
+        glUniform1i(uUseTex, q.tex ? 1 : 0);
+        if (q.tex) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, q.tex);
+        }
+        glUniform1f(uBorder, q.border);
+        glUniform4f(uBorderColor, q.borderColor.r, q.borderColor.g, q.borderColor.b, q.borderColor.a);
+        glUniform1f(uShade, q.shade);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++calls;
+    }
+
+    GLuint pictureTexture(const PictureRef& pic) {
+        if (!pic || pic->width <= 0 || pic->height <= 0 ||
+            pic->rgba.size() < std::size_t(pic->width) * std::size_t(pic->height) * 4)
+            return 0;
+        CachedTexture& c = pictures[pic.get()];
+        if (c.tex && (c.version != pic->version || c.source.lock() != pic)) {
+            glDeleteTextures(1, &c.tex);
+            c.tex = 0;
+        }
+        if (!c.tex) {
+            c.tex = gl::texture(pic->width, pic->height, pic->rgba.data(), true, false);
+            c.version = pic->version;
+            c.source = pic;
+        }
+        c.lastUsed = frame;
+        return c.tex;
+    }
+
+    const CachedTexture* textTexture(const TextWidget& t, int px, int outline) {
+        if (!fontTried) {
+            fontTried = true;
+            font = Font::open();
+        }
+        if (!font) return nullptr;
+        auto byte = [](float v) { return std::to_string(int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f)); };
+        std::string key = std::to_string(px) + "|" + std::to_string(outline) + "|" + byte(t.color.r) + "," +
+                          byte(t.color.g) + "," + byte(t.color.b) + "|" + t.text;
+        auto it = texts.find(key);
+        if (it == texts.end()) {
+            TextBitmap bmp = font->render(t.text, px, {t.color.r, t.color.g, t.color.b, 1}, outline, kOutline);
+            CachedTexture c;
+            if (bmp.width > 0 && bmp.height > 0) {
+                c.tex = gl::texture(bmp.width, bmp.height, bmp.rgba.data(), false, false);
+                c.width = bmp.width;
+                c.height = bmp.height;
+            }
+            it = texts.emplace(key, c).first;
+        }
+        it->second.lastUsed = frame;
+        return &it->second;
+    }
+
+    void evict() {
+        // Texts that change every frame (the timer) would otherwise pile up.
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.lastUsed > 90) {
+                if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            if (it->second.source.expired() || frame - it->second.lastUsed > 600) {
+                if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+                it = pictures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    static ScreenRect pressedRect(ScreenRect r) {
+        const float k = 0.94f;
+        return {r.x + r.w * (1 - k) * 0.5f, r.y + r.h * (1 - k) * 0.5f, r.w * k, r.h * k};
+    }
+
+    void drawImage(const ImageWidget& img, const UIItem& item) {
+        Quad q;
+        q.rect = item.rect;
+        q.color = img.color;
+        q.radius = img.cornerRadius * item.scale;
+        q.tex = pictureTexture(img.picture);
+        if (auto* b = img.gameObject().getComponent<Button>()) {
+            if (b->pressed) {
+                q.rect = pressedRect(q.rect);
+                q.color = scaled(q.color, 0.8f);
+            } else if (!b->interactable) {
+                q.color.a *= 0.55f;
+            }
+        }
+        quad(q);
+    }
+
+    void drawPlainButton(const Button& b, const UIItem& item) {
+        // A button without a picture of its own still looks like one of ours.
+        Quad q;
+        q.rect = b.pressed ? pressedRect(item.rect) : item.rect;
+        q.color = b.pressed ? scaled(kButtonWood, 0.8f) : kButtonWood;
+        if (!b.interactable) q.color.a = 0.55f;
+        q.radius = 18 * item.scale;
+        q.border = 4 * item.scale;
+        q.borderColor = kButtonEdge;
+        q.shade = 0.35f;
+        quad(q);
+    }
+
+    void drawSlider(const Slider& s, const UIItem& item) {
+        float range = s.maxValue - s.minValue;
+        float t = range != 0 ? std::clamp((s.value() - s.minValue) / range, 0.0f, 1.0f) : 0.0f;
+        ScreenRect r = item.rect;
+        float radius = r.h * 0.5f;
+        float edge = std::max(2.0f, 3 * item.scale);
+        Quad back;
+        back.rect = r;
+        back.color = s.backColor;
+        back.radius = radius;
+        back.border = edge;
+        back.borderColor = kOutline;
+        quad(back);
+        if (t > 0) {
+            Quad fill;
+            float inset = edge + 1;
+            float fullW = r.w - 2 * inset;
+            float h = r.h - 2 * inset;
+            fill.rect = {r.x + inset, r.y + inset, std::max(h, fullW * t), h};
+            fill.color = s.fillColor;
+            fill.radius = h * 0.5f;
+            fill.shade = 0.5f;
+            quad(fill);
+            Quad gloss;  // a highlight along the top keeps the bar from reading flat
+            gloss.rect = {fill.rect.x + h * 0.3f, fill.rect.y + h * 0.55f, std::max(0.0f, fill.rect.w - h * 0.6f),
+                          h * 0.25f};
+            gloss.color = {1, 1, 1, 0.28f};
+            gloss.radius = h * 0.125f;
+            quad(gloss);
+        }
+    }
+
+    void drawText(const TextWidget& t, const UIItem& item) {
+        if (t.text.empty() || t.color.a <= 0.001f) return;
+        int px = std::max(6, int(std::lround(t.fontSize * item.scale)));
+        int outline = t.outline ? std::max(1, int(std::lround(px * 0.07f))) : 0;
+        const CachedTexture* c = textTexture(t, px, outline);
+        if (!c || !c->tex) return;
+        float w = float(c->width), h = float(c->height);
+        // Long texts shrink to fit their rect rather than spill out of it.
+        float fit = item.rect.w > 0 && w > item.rect.w * 1.02f ? item.rect.w * 1.02f / w : 1.0f;
+        w *= fit;
+        h *= fit;
+        float x = item.rect.x + (item.rect.w - w) * 0.5f;
+        if (t.align == TextAlign::Left) x = item.rect.x;
+        if (t.align == TextAlign::Right) x = item.rect.x + item.rect.w - w;
+        float y = item.rect.y + (item.rect.h - h) * 0.5f;
+        Quad q;
+        q.rect = {std::round(x), std::round(y), w, h};
+        q.color = {1, 1, 1, t.color.a};
+        q.tex = c->tex;
+        if (auto* b = t.gameObject().getComponent<Button>(); b && b->pressed) {
+            q.rect = pressedRect(q.rect);
+        } else if (t.gameObject().transform().parent()) {
+            if (auto* pb = t.gameObject().transform().parent()->gameObject().getComponent<Button>(); pb && pb->pressed)
+                q.rect = pressedRect(q.rect);
+        }
+        quad(q);
+    }
+};
+
+UIRenderer::UIRenderer() : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    d.program = gl::program(kQuadVs, kQuadFs, "ui");
+    if (!d.program) return;
+    d.uRect = glGetUniformLocation(d.program, "uRect");
+    d.uScreen = glGetUniformLocation(d.program, "uScreen");
+    d.uUv = glGetUniformLocation(d.program, "uUv");
+    d.uRadius = glGetUniformLocation(d.program, "uRadius");
+    d.uColor = glGetUniformLocation(d.program, "uColor");
+    d.uUseTex = glGetUniformLocation(d.program, "uUseTex");
+    d.uTex = glGetUniformLocation(d.program, "uTex");
+    d.uBorder = glGetUniformLocation(d.program, "uBorder");
+    d.uBorderColor = glGetUniformLocation(d.program, "uBorderColor");
+    d.uShade = glGetUniformLocation(d.program, "uShade");
+    const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glGenVertexArrays(1, &d.vao);
+    glBindVertexArray(d.vao);
+    glGenBuffers(1, &d.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+}
+
+UIRenderer::~UIRenderer() {
+    Impl& d = *impl_;
+    for (auto& [k, c] : d.pictures)
+        if (c.tex) glDeleteTextures(1, &c.tex);
+    for (auto& [k, c] : d.texts)
+        if (c.tex) glDeleteTextures(1, &c.tex);
+    if (d.vbo) glDeleteBuffers(1, &d.vbo);
+    if (d.vao) glDeleteVertexArrays(1, &d.vao);
+    if (d.program) glDeleteProgram(d.program);
+}
+
+bool UIRenderer::ready() const { return impl_->program != 0; }
+
+int UIRenderer::draw(const Scene& scene, int width, int height) {
+    Impl& d = *impl_;
+    if (!d.program) return 0;
+    ++d.frame;
+    d.calls = 0;
+    d.screenW = float(width);
+    d.screenH = float(height);
+    auto items = collectWidgets(scene, {d.screenW, d.screenH});
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(d.program);
+    glUniform2f(d.uScreen, d.screenW, d.screenH);
+    glUniform1i(d.uTex, 0);
+    glBindVertexArray(d.vao);
+    for (const UIItem& item : items) {
+        Widget* w = item.widget;
+        if (auto* img = dynamic_cast<ImageWidget*>(w)) d.drawImage(*img, item);
+        else if (auto* txt = dynamic_cast<TextWidget*>(w)) d.drawText(*txt, item);
+        else if (auto* sl = dynamic_cast<Slider*>(w)) d.drawSlider(*sl, item);
+        else if (auto* b = dynamic_cast<Button*>(w)) {
+            if (!w->gameObject().getComponent<ImageWidget>()) d.drawPlainButton(*b, item);
+        }
+    }
+    glBindVertexArray(0);
+    if (d.frame % 30 == 0) d.evict();
+    return d.calls;
+}
+
+}  // namespace eng
