@@ -1,0 +1,77 @@
+#pragma once
+// The physics layer: one PhysicsWorld (Bullet) per scene, stepped by the engine's fixed-step
+// loop, with trigger and contact enter events sent to the components of the objects involved.
+//
+// After each fixed step:
+//   - a collider that begins to overlap a trigger calls OnTriggerEnter(other object) on the
+//     components of its own object, and the trigger's object gets the same about it;
+//   - two solid colliders, at least one on a dynamic (not kinematic) body, that begin to
+//     touch call OnCollisionEnter(other object) on both objects' components.
+// The object that hears is the one carrying the collider (not a body's object above it).
+// A pair reports once when it begins and again only after it has ended. Only components of
+// active objects hear; an object destroyed or deactivated (or a collider disabled) during the
+// dispatch gets no further events of that step, and no event names an object that is
+// destroyed or inactive (or a collider disabled) by then.
+#include <cstdint>
+#include <memory>
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace eng {
+
+class Engine;
+
+class PhysicsWorld : public Scene::System {
+public:
+    /// Takes in the bodies and colliders already in the scene.
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The world of a scene; nullptr when physics is not installed there.
+    static PhysicsWorld* of(const Scene& scene) { return scene.system<PhysicsWorld>(); }
+
+    /// World units per second squared; default (0, -9.81, 0).
+    [[nodiscard]] Vec3 gravity() const;
+    void setGravity(Vec3 g);
+
+    /// One simulation step of `dt` seconds: game-side changes go in, Bullet steps once,
+    /// poses come out, enter events go to the components.
+    void fixedStep(Scene& scene, float dt) override;
+    void onObjectDestroyed(GameObject& obj) override;
+    void onComponentAdded(Component& c) override;
+    void onComponentRemoved(Component& c) override;
+
+    /// Time spent, summed over all steps so far (for the benchmark and the log).
+    struct Stats {
+        std::uint64_t steps = 0;
+        double simulationSeconds = 0;  ///< inside Bullet's stepSimulation
+        double totalSeconds = 0;       ///< the whole fixedStep: simulation, sync and events
+        std::uint64_t events = 0;      ///< enter events delivered to components
+    };
+    [[nodiscard]] const Stats& stats() const { return stats_; }
+    void resetStats() { stats_ = {}; }
+
+    /// Bodies and colliders taking part in the simulation now.
+    [[nodiscard]] int bodyCount() const;
+    [[nodiscard]] int colliderCount() const;
+
+private:
+    friend class Rigidbody;
+    friend class BoxCollider;
+    struct Impl;
+    void forget(Rigidbody& rb);
+    void forget(BoxCollider& col);
+    void applySettings(Rigidbody& rb);
+
+    std::unique_ptr<Impl> impl_;
+    Stats stats_;
+};
+
+/// Gives every scene made from now on a PhysicsWorld, and the active scene too if it has none.
+void installPhysics(Engine& engine);
+
+}  // namespace eng
