@@ -1,0 +1,11 @@
+#pragma once
+// BossScript: the boss record on a boss's root (tagged "BossParent"). Data only.
+#include <cstdint>
+#include "engine/core/Component.h"
+
+class BossScript : public eng::ComponentOf<BossScript> {
+public:
+    float health = 0;                  ///< remaining health; every boss hit takes `damage` off
+    float damage = 0;                  ///< health lost per axe that hits the boss
+    std::int32_t noOfAxeRequired = 0;  ///< axes the round grants for this boss
+};

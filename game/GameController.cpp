@@ -1,0 +1,33 @@
+#include "game/GameController.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Engine.h"
+#include "game/AxeController.h"
+#include "screens/ButtonCanvas.h"
+
+void GameController::Start() {
+    eng::GameObject* canvas = scene()->findWithTag("ButtonCanvas");
+    bc = canvas ? canvas->getComponent<ButtonCanvas>() : nullptr;
+}
+
+void GameController::Update() {
+    eng::Input& input = eng::Engine::current()->input();
+    // A press that the UI took for one of its buttons throws nothing.
+    if (!input.pointerDown() || input.pointerConsumed()) return;
+    if (!throwAllowed()) return;
+    eng::Camera* cam = scene()->mainCamera();
+    if (!cam) return;
+    bc->Axed();
+    throwAxe(*cam, input.pointerDownPosition());
+}
+
+bool GameController::throwAllowed() const {
+    if (!bc || !axe) return false;
+    return !bc->axeOver && !bc->lose && !bc->win;
+}
+
+void GameController::throwAxe(const eng::Camera& cam, eng::Vec2 screenPoint) {
+    eng::Vec3 w = cam.screenToWorldPoint({screenPoint.x, screenPoint.y, 1.0f});
+    eng::Vec3 spawn{w.x, w.y - axeOffset, w.z};
+    eng::GameObject& root = scene()->instantiate(*axe, spawn, eng::Quat::identity());
+    if (auto* ctrl = root.getComponentInChildren<AxeController>()) ctrl->clickPosition = spawn;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// GameController: the throw input of a level. Each tap that the round accepts spends an
+// axe and spawns the axe template one unit in front of the camera under the tap.
+#include "engine/core/Component.h"
+#include "engine/core/Scene.h"
+
+class ButtonCanvas;
+namespace eng {
+class Camera;
+}
+
+class GameController : public eng::ComponentOf<GameController> {
+public:
+    eng::TemplateRef axe;        ///< the axe template every accepted tap instantiates
+    float axeOffset = 0.6f;      ///< world units taken off the tapped point's y for the spawn point
+    ButtonCanvas* bc = nullptr;  ///< the round state, found at start on the object tagged "ButtonCanvas"
+
+    void Start() override;
+    void Update() override;
+
+private:
+    [[nodiscard]] bool throwAllowed() const;
+    void throwAxe(const eng::Camera& cam, eng::Vec2 screenPoint);
+};

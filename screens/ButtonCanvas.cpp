@@ -1,0 +1,198 @@
+#include "screens/ButtonCanvas.h"
+#include <charconv>
+#include <cstdio>
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "game/BossScript.h"
+#include "screens/SavedProgress.h"
+#include "service/VESSALocalization.h"
+
+namespace {
+constexpr float kMaxGameSeconds = 99.99f;
+
+eng::SceneManager& sceneManager() {
+    return eng::Engine::current()->scenes();
+}
+
+template <class W>
+eng::Weak<W> widgetAt(eng::Transform& root, std::string_view path) {
+    eng::Transform* t = root.find(path);
+    W* w = t ? t->gameObject().getComponent<W>() : nullptr;
+    return w ? w->weakSelf() : eng::Weak<W>{};
+}
+}  // namespace
+
+// --- setup -------------------------------------------------------------------------------
+
+void ButtonCanvas::Start() {
+    Reset();
+}
+
+void ButtonCanvas::Reset() {
+    stopAllSequences();
+    CommonResetValues();
+    if (SavedProgress::levelValue(levelName()) != 1) m_ifNewLevel = true;
+    const std::string name = levelName();
+    m_level = 0;
+    std::from_chars(name.data(), name.data() + name.size(), m_level);
+    axes = axeBudget();
+    rebuildIconRow();
+}
+
+void ButtonCanvas::CommonResetValues() {
+    axeOver = false;
+    win = false;
+    lose = false;
+    m_gameSeconds = 0;
+    m_gameTimer = widgetAt<eng::TextWidget>(transform(), "InGame/GameTimer");
+    m_ifGameElapse = true;
+    if (auto* label = levelNumber.get()) label->text = Vessa::VESSALocalization::getString("level") + " " + levelName();
+    if (eng::GameObject* panel = losePanel.get()) panel->setActive(false);
+}
+
+std::int32_t ButtonCanvas::axeBudget() const {
+    if (eng::GameObject* boss = scene()->findWithTag("BossParent"))
+        if (auto* record = boss->getComponent<BossScript>()) return record->noOfAxeRequired + 2;
+    return static_cast<std::int32_t>(scene()->findGameObjectsWithTag("TargetParent").size()) + 2;
+}
+
+void ButtonCanvas::rebuildIconRow() {
+    eng::GameObject* row = axesParent.get();
+    if (!row || row->transform().childCount() == 0) return;
+    eng::GameObject& first = row->transform().child(0)->gameObject();
+    auto* firstIcon = first.getComponent<eng::ImageWidget>();
+    if (firstIcon) firstIcon->color = eng::Color::white();
+    // At once, not at the end of the frame: the row's indices must be right from here on.
+    while (row->transform().childCount() > 1) scene()->destroyImmediate(row->transform().child(1)->gameObject());
+    if (!axePrefab) return;
+    for (int i = 1; i < axes; ++i) {
+        eng::GameObject& icon = scene()->instantiate(*axePrefab, &row->transform());
+        auto* image = icon.getComponent<eng::ImageWidget>();
+        if (image && firstIcon) {
+            image->rect = firstIcon->rect;
+            image->rect.offset.x += static_cast<float>(i) * (firstIcon->rect.size.x + iconGap);
+        }
+    }
+}
+
+// --- the throws and the score ------------------------------------------------------------
+
+void ButtonCanvas::Axed() {
+    if (eng::GameObject* row = axesParent.get())
+        if (eng::Transform* icon = row->transform().child(axes - 1))
+            if (auto* image = icon->gameObject().getComponent<eng::ImageWidget>()) image->color = disabledColor;
+    axes = axes - 1;
+    if (axes <= 0 && !axeOver) axeOver = true;
+}
+
+void ButtonCanvas::AddScore(int score) {
+    if (m_ifNewLevel) SavedProgress::setScore(SavedProgress::score() + score);
+    LogBestScore();
+}
+
+void ButtonCanvas::LogBestScore() {
+    const std::int32_t score = SavedProgress::score();
+    if (score > SavedProgress::bestScore()) SavedProgress::setBestScore(score);
+}
+
+// --- the per-frame refresh ---------------------------------------------------------------
+
+void ButtonCanvas::Update() {
+    if (!win && !lose) {
+        CheckWin();
+        CheckLose();
+    }
+    if (lose)
+        if (eng::GameObject* panel = losePanel.get()) panel->setActive(true);
+    if (next) {
+        next = false;
+        startSequence(PostWin());
+    }
+    refreshTexts();
+    advanceTimer();
+    if (scene()->anyWithTag("BossParent"))
+        if (auto* slider = bossSlider.get()) slider->gameObject().setActive(true);
+    if (eng::Engine::current()->input().keyDown(eng::Key::Escape)) Back();
+}
+
+void ButtonCanvas::CheckWin() {
+    if (scene()->anyWithTag("TargetParent") || scene()->anyWithTag("BossParent") || lose) return;
+    m_ifGameElapse = false;
+    win = true;
+    lose = false;
+    next = true;
+}
+
+void ButtonCanvas::CheckLose() {
+    if (axes != 0) return;
+    m_ifGameElapse = false;
+    startSequence(PostLose());
+}
+
+eng::Sequence ButtonCanvas::PostLose() {
+    co_await eng::waitSeconds(2.0);
+    if (win || lose || !axeOver) co_return;
+    lose = true;
+}
+
+void ButtonCanvas::refreshTexts() {
+    if (auto* t = scoreText.get()) t->text = std::to_string(SavedProgress::score());
+    if (auto* t = bestScoreText.get())
+        t->text = Vessa::VESSALocalization::getString("bestscore") + " " + std::to_string(SavedProgress::bestScore());
+}
+
+void ButtonCanvas::advanceTimer() {
+    if (!m_ifGameElapse) return;
+    m_gameSeconds += eng::Time::deltaTime();
+    if (m_gameSeconds > kMaxGameSeconds) m_gameSeconds = kMaxGameSeconds;
+    if (auto* t = m_gameTimer.get()) t->text = formatGameTime(m_gameSeconds);
+}
+
+std::string ButtonCanvas::formatGameTime(float seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%05.2f", static_cast<double>(seconds));
+    return buf;
+}
+
+std::string ButtonCanvas::levelName() const {
+    return scene() ? scene()->name() : std::string();
+}
+
+// --- the level's lifecycle ---------------------------------------------------------------
+
+eng::Sequence ButtonCanvas::PostWin() {
+    co_await eng::waitSeconds(0.5);
+    if (winParticles) scene()->instantiate(*winParticles);
+    co_await eng::waitSeconds(1.5);
+    const std::string name = levelName();
+    SavedProgress::setLevelValue(name, 1);
+    if (name == "100") {
+        sceneManager().loadScene("LevelSelection");
+        co_return;
+    }
+    sceneManager().loadScene(scene()->buildIndex() + 1);
+}
+
+void ButtonCanvas::Restart() {
+    if (eng::GameObject* panel = losePanel.get()) panel->setActive(false);
+    sceneManager().loadScene(scene()->buildIndex());
+}
+
+void ButtonCanvas::FailRestart() {
+    SavedProgress::setScore(0);
+    if (eng::GameObject* panel = losePanel.get()) panel->setActive(false);
+    sceneManager().loadScene(scene()->buildIndex());
+}
+
+void ButtonCanvas::Back() {
+    sceneManager().loadScene("LevelSelection");
+}
+
+void ButtonCanvas::LevelSelection() {
+    sceneManager().loadScene("LevelSelection");
+}
+
+void ButtonCanvas::ResetAll() {
+    SavedProgress::setBestScore(0);
+    SavedProgress::setScore(0);
+}
