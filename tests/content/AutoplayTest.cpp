@@ -1,0 +1,83 @@
+// The autoplay bot wins every level within its axe budget, headless, whatever the seed.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include "content/Autoplay.h"
+#include "content/LevelBuilder.h"
+#include "engine/physics/Physics.h"
+#include "content/LevelFile.h"
+#include "content/Scenes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+
+namespace {
+
+struct BotRun {
+    std::vector<content::AutoplayLevelResult> results;
+};
+
+BotRun play(std::uint64_t seed, int from, int to) {
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+    eng::Engine::Settings settings;
+    settings.headless = true;
+    settings.seed = seed;
+    eng::Engine engine(settings);
+    content::installScenes(engine);
+    eng::installPhysics(engine);
+    engine.scenes().setBuilder([](eng::Scene& scene) {
+        int n = std::atoi(scene.name().c_str());
+        return n < 1 || content::buildLevelSceneFromFile(scene, n);
+    });
+    content::AutoplayOptions options;
+    options.from = from;
+    options.to = to;
+    BotRun run;
+    run.results = content::runAutoplayHeadless(engine, options, std::getenv("TIMBERLINE_AUTOPLAY_VERBOSE") != nullptr);
+    return run;
+}
+
+void expectAllWon(const BotRun& run, int from, int to) {
+    ASSERT_EQ(run.results.size(), static_cast<std::size_t>(to - from + 1));
+    for (const auto& r : run.results) {
+        auto file = content::loadLevelFile(content::levelFilePath(r.level));
+        ASSERT_TRUE(file.ok()) << file.message();
+        EXPECT_TRUE(r.won) << content::autoplayProgressLine(r);
+        EXPECT_LE(r.axes, file.level->axeBudget()) << content::autoplayProgressLine(r);
+        EXPECT_GE(r.axes, file.level->boss ? 1 : file.level->targetGroups()) << content::autoplayProgressLine(r);
+    }
+}
+
+class AutoplayAllLevels : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(AutoplayAllLevels, WinsEveryLevelWithinItsBudget) {
+    BotRun run = play(GetParam(), 1, 100);
+    expectAllWon(run, 1, 100);
+    // Levels come one after another, and every target hit on a new level scores 10.
+    for (std::size_t i = 0; i < run.results.size(); ++i) EXPECT_EQ(run.results[i].level, static_cast<int>(i) + 1);
+    EXPECT_GT(run.results.back().score, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayAllLevels, ::testing::Values(12345u, 7u, 20261222u));
+
+TEST(Autoplay, ReportListsEachLevel) {
+    std::vector<content::AutoplayLevelResult> results{{1, true, 3, 4.24, 10}, {2, false, 4, 12.0, 10}};
+    EXPECT_EQ(content::autoplayReportJson(results),
+              "{\n  \"levels\": [\n    {\n      \"level\": 1,\n      \"won\": true,\n      \"axes\": 3,\n"
+              "      \"seconds\": 4.2,\n      \"score\": 10\n    },\n    {\n      \"level\": 2,\n"
+              "      \"won\": false,\n      \"axes\": 4,\n      \"seconds\": 12.0,\n      \"score\": 10\n    }\n  ]\n}\n");
+    EXPECT_EQ(content::autoplayProgressLine(results[0]), "level 1: won, 3 axes, 4.2 s, score 10");
+}
+
+TEST(Autoplay, PlaysOnlyTheRangeAsked) {
+    BotRun run = play(3, 9, 11);
+    ASSERT_EQ(run.results.size(), 3u);
+    EXPECT_EQ(run.results.front().level, 9);
+    EXPECT_EQ(run.results.back().level, 11);
+    expectAllWon(run, 9, 11);
+}
+
+}  // namespace
