@@ -1,6 +1,10 @@
 #include "service/VESSAManager.h"
 #include <nlohmann/json.hpp>
+#include "ads/AdvertManager.h"
+#include "ads/AdvertManagerRemote.h"
+#include "engine/platform/Http.h"
 #include "service/NativeHost.h"
+#include "service/VessaSettings.h"
 
 namespace Vessa {
 
@@ -38,6 +42,37 @@ void readFlag(const Json& obj, const char* key, bool& flag) {
         log(VESSAUtil::LOG_TYPE_WARNING, std::string("readGbConfig ") + key + " is not a boolean, kept");
 }
 
+/// The "channel" member of a configuration text; none when missing. Empty result (no
+/// value at all) when the text is not a JSON object.
+std::optional<OptString> channelOf(const std::string& text) {
+    Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    return memberText(doc, "channel");
+}
+
+/// Chooses between a non-empty stored text and the shipped one by their channels.
+const std::string& chooseByChannel(const std::string& stored, const std::string& shipped) {
+    const auto storedChannel = channelOf(stored);
+    const auto shippedChannel = channelOf(shipped);
+    // A text that does not parse cannot name a channel; the other one is used instead of
+    // failing the start.
+    if (!storedChannel) {
+        log(VESSAUtil::LOG_TYPE_ERROR, "VESSAManager localCFG is not a JSON object, use assets");
+        return shipped;
+    }
+    if (!shippedChannel) {
+        log(VESSAUtil::LOG_TYPE_ERROR, "VESSAManager assetsCFG is not a JSON object, use local");
+        return stored;
+    }
+    const std::string local = storedChannel->value_or(""), assets = shippedChannel->value_or("");
+    log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager read localChannel " + local + " assetsChannel " + assets);
+    if (*storedChannel != *shippedChannel) {
+        log(VESSAUtil::LOG_TYPE_ERROR, "Init with diff channel local " + local + " assets " + assets);
+        return shipped;
+    }
+    return stored;
+}
+
 }  // namespace
 
 VESSAManager::State& VESSAManager::state() {
@@ -47,6 +82,64 @@ VESSAManager::State& VESSAManager::state() {
 
 void VESSAManager::reset() {
     state() = State{};
+}
+
+// --- Start and remote update ------------------------------------------------------------
+
+bool VESSAManager::init() {
+    log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager init");
+    State& s = state();
+    if (s.m_ifInit) return false;
+
+    VESSAUtil::AppRunCount(VESSAUtil::AppRunCount() + 1);
+
+    const std::string stored = VESSAUtil::getPreferenceString(VESSAUtil::PREFERENCE_TAG_GBCONFIG);
+    log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager read localCFG " + stored);
+    std::string chosen;
+    if (!stored.empty()) {
+        const std::string shipped = VESSAUtil::getStringFromStreamingAssets(GBCONFIG_FILE);
+        log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager read assetsCFG " + shipped);
+        chosen = shipped.empty() ? stored : chooseByChannel(stored, shipped);
+    } else {
+        chosen = VESSAUtil::getStringFromStreamingAssets(GBCONFIG_FILE);
+        log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager read localCFG null use assets " + chosen);
+    }
+    if (!chosen.empty())
+        (void)readGbConfig(chosen);
+    else
+        log(VESSAUtil::LOG_TYPE_ERROR, "Can not find gbcfg.json");
+
+    s.m_adManager = advertisement::AdvertManager::getInstance(s.m_appname, s.m_appdesc, s.m_ifDebug);
+    s.m_ifInit = true;
+    return true;
+}
+
+bool VESSAManager::ifInit() {
+    return state().m_ifInit;
+}
+
+eng::Task<> VESSAManager::updateRemoteConfig() {
+    const WebForm form = VESSAUtil::getWebRequestParam(state().m_channel);
+    const std::string url = VessaSettings::gbConfigEndpoint();
+    log(VESSAUtil::LOG_TYPE_DEBUG, "updateRemoteConfig " + url);
+    const eng::HttpResponse response = co_await eng::Http::post(url, VESSAUtil::encodeForm(form));
+
+    if (!response.ok()) {
+        log(VESSAUtil::LOG_TYPE_ERROR, "get remote config netRequest error " + response.error);
+    } else if (!response.body) {
+        log(VESSAUtil::LOG_TYPE_ERROR, "get remote config error");
+    } else if (const std::string& body = *response.body;
+               body == VESSAUtil::getPreferenceString(VESSAUtil::PREFERENCE_TAG_GBCONFIG)) {
+        log(VESSAUtil::LOG_TYPE_DEBUG, "get remote config same with local");
+    } else {
+        log(VESSAUtil::LOG_TYPE_DEBUG, "get remote config " + body);
+        // A body that is not a JSON object ends the update (readGbConfig has said why).
+        if (!readGbConfig(body)) co_return;
+        VESSAUtil::setPreferenceString(VESSAUtil::PREFERENCE_TAG_GBCONFIG, body);
+        NativeHost::call(javaClassName, "setGBConfig", {hostNone, body});
+    }
+
+    co_await advertisement::AdvertManagerRemote::updateRemoteConfig(state().m_channel);
 }
 
 // --- Service configuration ------------------------------------------------------------

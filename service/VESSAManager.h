@@ -1,13 +1,25 @@
 #pragma once
-// Entry point of the publisher service layer: the service configuration record (names,
-// channel, flags, the configuration in force) and the host calls for sharing, mail,
-// quitting and the run count. All state is process-wide and sits in one `State`.
+// Entry point of the publisher service layer: the start (run count, stored or shipped
+// configuration, the ad manager), the remote update, the service configuration record
+// (names, channel, flags, the configuration in force), the level events with the
+// level-end ad pacing, the ad operations the game uses, and the host calls for sharing,
+// mail, quitting and the run count. All state is process-wide and sits in one `State`.
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+#include "ads/AdvertListener.h"
+#include "engine/core/Task.h"
 #include "service/VESSAUtil.h"
+
+namespace eng {
+class GameObject;
+}
 
 namespace Vessa::advertisement {
 class AdvertManager;
@@ -19,6 +31,25 @@ class VESSAManager {
 public:
     static constexpr const char* TAG = "VESSAManager adver";
     static constexpr const char* javaClassName = "com.corvid.larkin.CVDInterfManager";
+    static constexpr const char* GBCONFIG_FILE = "gbcfg.json";
+
+    static constexpr const char* AD_LEVELEND_INTERTISITIAL = "levelend_it";
+    static constexpr const char* ADVERTPARAM_PREFIX = "advertparam";
+    static constexpr const char* ADVERTPARAM_LL_SUFFIX = "lowerlevel";
+    static constexpr const char* ADVERTPARAM_LI_SUFFIX = "levelinterval";
+    static constexpr const char* ADVERTPARAM_LCT_SUFFIX = "levelcoolingtime";
+
+    // --- Start and remote update ------------------------------------------------------
+
+    /// Counts the run, reads the stored configuration ("gbconfig") or the shipped
+    /// "gbcfg.json" (the shipped one when the channels differ) and creates the ad manager.
+    /// True when this call did it; false (nothing done) once done in this process.
+    static bool init();
+    [[nodiscard]] static bool ifInit();
+    /// Fetches the service configuration from the publisher's server; a new one is read,
+    /// stored under "gbconfig" and handed to the host, then the ad manager's own remote
+    /// update runs. A body that is not a JSON object ends the update there.
+    [[nodiscard]] static eng::Task<> updateRemoteConfig();
 
     // --- Service configuration --------------------------------------------------------
 
@@ -50,7 +81,74 @@ public:
     static void CallQuit(const OptString& gameObject);
     static void setAppRunCount(std::int32_t appRunCount);
 
-    /// Back to the state at process start (tests).
+    // --- Level events ------------------------------------------------------------------
+    // `gameObject` is the caller's scene object (may be none); its AdvertListener component,
+    // if any, receives the events of the ads loaded or shown for it.
+
+    static void levelStart(eng::GameObject* gameObject, const std::string& level, std::int32_t levelNum,
+                           const OptString& user_level);
+    /// `level` none or `levelNum` negative: the level last started. `duration` none: the
+    /// milliseconds since that level's start.
+    static void levelSuccess(eng::GameObject* gameObject, const OptString& level, std::int32_t levelNum,
+                             const OptString& duration, const OptString& user_level, bool ifShowAd);
+    static void levelFailure(eng::GameObject* gameObject, const OptString& level, std::int32_t levelNum,
+                             const OptString& duration, const OptString& user_level, bool ifShowAd);
+    /// Whole milliseconds since the level's last start, as decimal text; "0" if never started.
+    [[nodiscard]] static std::string getLevelDuration(const std::string& level);
+
+    // --- Ad operations ---------------------------------------------------------------
+    // Each refuses with a line and false when the placement is unknown or before `init`.
+    // Without a listener argument the listener is the AdvertListener component of
+    // `gameObject` (none when there is none).
+
+    static bool isLoadAdvertment(const OptString& placementname);
+    static bool loadAdvertment(const OptString& placementname, eng::GameObject* gameObject);
+    static bool loadAdvertment(const OptString& placementname, eng::GameObject* gameObject,
+                               advertisement::AdvertListenerRef listener);
+    static bool showAdvertment(const OptString& placementname, eng::GameObject* gameObject);
+    static bool showAdvertment(const OptString& placementname, eng::GameObject* gameObject,
+                               advertisement::AdvertListenerRef listener);
+    /// Shows the placement when loaded ("ADSHOW_" + P + "_show"); otherwise starts loading
+    /// it ("ADSHOW_" + P + "_load") and returns false.
+    static bool showOrLoadAdvertment(const OptString& placement, eng::GameObject* gameObject);
+    static bool showOrLoadAdvertment(const OptString& placement, eng::GameObject* gameObject,
+                                     advertisement::AdvertListenerRef listener);
+    /// True when loaded; otherwise starts loading it and returns false.
+    static bool loadAdvertmentIfNot(const OptString& placement, eng::GameObject* gameObject);
+    static bool loadAdvertmentIfNot(const OptString& placement, eng::GameObject* gameObject,
+                                    advertisement::AdvertListenerRef listener);
+    /// The level-end pacing: lowest level, a saved countdown of level ends and the cooling
+    /// time. `level` negative: the level last started. True when an ad was shown.
+    static bool showOrLoadAdvertmentByParam(const std::string& placement, eng::GameObject* gameObject,
+                                            std::int32_t level);
+    /// Whole seconds since the placement's last show exceed its cooling time (or none is set).
+    [[nodiscard]] static bool ifAdvertShowCooled(const std::string& placement);
+    /// Starts the placement's cooling time now; only for placements checked in this process.
+    static void setAdvertShowCoolingTime(const std::string& placement);
+    /// A pacing member as a decimal 32-bit integer; 0 when missing or not such a number.
+    [[nodiscard]] static std::int32_t getAdvertIntParam(const std::string& paramName);
+    [[nodiscard]] static std::int32_t getAdvertParamLowestLevel(const std::string& placement);
+    [[nodiscard]] static std::int32_t getAdvertParamLevelInterval(const std::string& placement);
+    [[nodiscard]] static std::int32_t getAdvertParamLevelCoolingTime(const std::string& placement);
+    /// Fills the pacing table from the configuration in force, once per process.
+    static void readAdvertParam();
+    /// "placement|number": the placement into `placement`, the number as result (0 when
+    /// missing or not a decimal integer).
+    static std::int32_t parseAdvertParam(const OptString& param, std::string& placement);
+    /// The text before the first "|" (the whole text without one); none for none.
+    [[nodiscard]] static OptString getPlacementByCallbackParam(const OptString& param);
+
+    // --- Clocks (tests replace them) -----------------------------------------------------
+
+    /// Wall-clock time in 100-nanosecond units since 1970-01-01 UTC.
+    using WallClock = std::function<std::int64_t()>;
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+    /// The clock of the cooling table; empty restores the system clock.
+    static void setWallClock(WallClock clock);
+    /// The clock of the level start times; empty restores the system's steady clock.
+    static void setLevelClock(SteadyClock clock);
+
+    /// Back to the state at process start (tests). The ad manager itself is not dropped.
     static void reset();
 
 private:
@@ -66,6 +164,21 @@ private:
         bool m_isUnityMode = false;
         /// The configuration in force; null until one was read.
         std::shared_ptr<const GbConfigJson> m_gbcfgJson;
+
+        /// Observed, owned by the ad layer; set by `init`.
+        advertisement::AdvertManager* m_adManager = nullptr;
+        bool m_ifInit = false;
+
+        /// Configuration members beginning with "advertparam", as text; filled once.
+        std::optional<std::map<std::string, std::string>> m_advertParam;
+        /// Placement -> time of its last show (WallClock units); 0: checked, not shown yet.
+        std::map<std::string, std::int64_t> m_advertCoolingTimeTable;
+        /// Level -> its last start in this process.
+        std::map<std::string, std::chrono::steady_clock::time_point> m_levelTimeDic;
+        std::int32_t m_levelNum = 0;
+
+        WallClock wallNow;
+        SteadyClock levelNow;
     };
     static State& state();
 };

@@ -1,5 +1,8 @@
 #include "service/VESSAUtil.h"
+#include <filesystem>
+#include <fstream>
 #include "engine/core/Log.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Widgets.h"
@@ -20,6 +23,51 @@ bool isContainedName(const std::string& name) {
         if (end == std::string::npos) end = name.size();
         if (name.compare(start, end - start, "..") == 0) return false;
         start = end + 1;
+    }
+    return true;
+}
+
+/// Where a download may go: `name` below the data folder, or an absolute path inside it;
+/// none for anything with a ".." part or outside the folder.
+std::optional<std::filesystem::path> downloadTarget(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
+    const fs::path given(name);
+    for (const auto& part : given)
+        if (part == "..") return std::nullopt;
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::absolute(eng::Paths::dataDir(), ec), ec);
+    if (ec) return std::nullopt;
+    const fs::path target = fs::weakly_canonical(given.is_absolute() ? given : root / given, ec);
+    if (ec || target == root) return std::nullopt;
+    // Inside when the root is a leading part of the target (symbolic links resolved).
+    auto r = root.begin(), t = target.begin();
+    for (; r != root.end(); ++r, ++t)
+        if (t == target.end() || *r != *t) return std::nullopt;
+    return target;
+}
+
+/// Writes `bytes` to `path` through a temporary file, so a failed write leaves the old file.
+bool writeFileReplacing(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const fs::path part = path.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            error = "cannot write " + part.string();
+            fs::remove(part, ec);
+            return false;
+        }
+    }
+    fs::rename(part, path, ec);
+    if (ec) {
+        error = "cannot replace " + path.string() + ": " + ec.message();
+        fs::remove(part, ec);
+        return false;
     }
     return true;
 }
@@ -128,6 +176,25 @@ std::string VESSAUtil::encodeForm(const WebForm& form) {
         body += formEncode(key) + "=" + formEncode(value);
     }
     return body;
+}
+
+eng::Task<> VESSAUtil::netRequest(std::string url, std::string filename) {
+    const auto target = downloadTarget(filename);
+    if (!target) {
+        VESSALog(LOG_TYPE_ERROR, TAG, "Download refused, file outside the data folder " + filename);
+        co_return;
+    }
+    VESSALog(LOG_TYPE_DEBUG, TAG, "Download url " + url);
+    const eng::HttpResponse response = co_await eng::Http::get(url);
+    VESSALog(LOG_TYPE_DEBUG, TAG, "Download url " + url + " return ");
+    if (!response.ok()) {
+        VESSALog(LOG_TYPE_ERROR, TAG, "PollenNetLoader netRequest error " + response.error);
+    } else if (std::string error; !writeFileReplacing(*target, response.body.value_or(""), error)) {
+        VESSALog(LOG_TYPE_ERROR, TAG, "Download file save failed " + error);
+    } else {
+        VESSALog(LOG_TYPE_DEBUG, TAG, "Download file save file " + filename);
+    }
+    VESSALog(LOG_TYPE_DEBUG, TAG, "Download file return call");
 }
 
 // --- Localized labels -----------------------------------------------------------------

@@ -56,6 +56,10 @@ public:
     static WebForm getWebRequestParam(const OptString& channel);
     /// URL-encodes a form as UTF-8 "application/x-www-form-urlencoded".
     static std::string encodeForm(const WebForm& form);
+    /// Downloads `url` into `filename` (byte for byte, replacing it). The file must lie in
+    /// the data folder: a relative name is taken below it, an absolute one must point into
+    /// it, and ".." is refused. Nothing is written when the download fails.
+    [[nodiscard]] static eng::Task<> netRequest(std::string url, std::string filename);
 
     /// Text labels paired with string ids, in the order `setString` applies them.
     using StringList = std::vector<std::pair<eng::TextWidget*, std::string>>;
