@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,7 @@ struct Decisions {
     bool configured = false;
     bool seeded = false;
     bool immediate = false;
+    SandboxClock clock = SandboxClock::Game;
     std::map<std::string, NetworkBehaviour> behaviours;
     ScreenTiming timing;
     std::mt19937 rng{5489u};
@@ -124,6 +126,19 @@ Worker& worker() {
     return w;
 }
 
+// Answers waiting for the game clock, in due order (FIFO among equal times).
+struct GameQueue {
+    std::mutex m;
+    double now = 0;  // seconds of game time since the last reset
+    std::uint64_t seq = 0;
+    std::multimap<std::pair<double, std::uint64_t>, std::function<void()>> items;
+};
+
+GameQueue& gameQueue() {
+    static GameQueue q;
+    return q;
+}
+
 double clamp01(double v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
@@ -161,6 +176,8 @@ bool applySettings(Decisions& d, const std::string& text) {
     if (doc.contains("networks") && doc["networks"].is_object())
         for (auto& [name, value] : doc["networks"].items())
             if (value.is_object()) d.behaviours[name] = readBehaviour(value, defaults);
+    if (doc.contains("clock") && doc["clock"].is_string())
+        d.clock = doc["clock"].get<std::string>() == "wall" ? SandboxClock::Wall : SandboxClock::Game;
     if (doc.contains("screen") && doc["screen"].is_object()) {
         const auto& s = doc["screen"];
         auto num = [&](const char* key, double& out) {
@@ -208,11 +225,18 @@ double latencyLocked(Decisions& d, const NetworkBehaviour& b) {
 void Sandbox::reset() {
     worker().stop();
     {
+        auto& q = gameQueue();
+        std::lock_guard lock(q.m);
+        q.items.clear();
+        q.now = 0;
+    }
+    {
         auto& d = decisions();
         std::lock_guard lock(d.m);
         d.configured = false;
         d.seeded = false;
         d.immediate = false;
+        d.clock = SandboxClock::Game;
         d.behaviours.clear();
         d.timing = ScreenTiming{};
     }
@@ -267,6 +291,20 @@ void Sandbox::setImmediate(bool immediate) {
     d.immediate = immediate;
 }
 
+void Sandbox::setClock(SandboxClock clock) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    d.clock = clock;
+}
+
+SandboxClock Sandbox::clock() {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    return d.clock;
+}
+
 void Sandbox::seed(std::uint64_t seed) {
     auto& d = decisions();
     std::lock_guard lock(d.m);
@@ -312,11 +350,37 @@ AdOutcome Sandbox::decideRewardedEnd(const std::string& network) {
 }
 
 void Sandbox::deliver(double delaySeconds, std::function<void()> callback) {
-    worker().post(delaySeconds, std::move(callback));
+    if (delaySeconds <= 0) return worker().post(0, std::move(callback));
+    if (clock() == SandboxClock::Wall) return worker().post(delaySeconds, std::move(callback));
+    auto& q = gameQueue();
+    std::lock_guard lock(q.m);
+    q.items.emplace(std::make_pair(q.now + delaySeconds, q.seq++), std::move(callback));
+}
+
+void Sandbox::advance(double dt) {
+    std::vector<std::function<void()>> due;
+    {
+        auto& q = gameQueue();
+        std::lock_guard lock(q.m);
+        if (dt > 0) q.now += dt;
+        // A small epsilon so frame times that sum to a latency reach it on time.
+        while (!q.items.empty() && q.items.begin()->first.first <= q.now + 1e-9) {
+            due.push_back(std::move(q.items.begin()->second));
+            q.items.erase(q.items.begin());
+        }
+    }
+    for (auto& fn : due) worker().post(0, std::move(fn));
+    worker().flush();
 }
 
 void Sandbox::flush() {
     worker().flush();
+}
+
+std::size_t Sandbox::waiting() {
+    auto& q = gameQueue();
+    std::lock_guard lock(q.m);
+    return q.items.size();
 }
 
 bool Sandbox::busy() {

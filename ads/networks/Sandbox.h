@@ -6,6 +6,11 @@
 // client is called (on the caller's thread, normally the main thread), so a run is
 // reproducible under a seed and never touches the engine's random stream. The answers
 // are delivered later on the sandbox's worker thread, as a real network package does.
+//
+// Latencies count in game time by default: `advance(dt)` (called once per frame through
+// `SandboxScreen::advance`) moves the sandbox clock on and waits until every answer that
+// has come due is delivered, so a run with a fixed frame time is reproducible. With the
+// wall clock instead, answers come when their time has passed, whatever the frames do.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +21,12 @@ enum class AdKind { Banner, Interstitial, RewardedVideo };
 
 /// How a full-screen ad ended. A rewarded video grants its reward only when Completed.
 enum class AdOutcome { Completed, Skipped, Failed };
+
+/// What latencies are counted in.
+enum class SandboxClock {
+    Game,  ///< seconds of game time, moved on by `Sandbox::advance`
+    Wall,  ///< seconds of wall-clock time
+};
 
 /// Behaviour of one sandbox network.
 struct NetworkBehaviour {
@@ -62,6 +73,8 @@ public:
     [[nodiscard]] static ScreenTiming timing();
     /// Forces every latency to 0: answers are delivered at once on the worker (tests).
     static void setImmediate(bool immediate);
+    static void setClock(SandboxClock clock);
+    [[nodiscard]] static SandboxClock clock();
     /// Seeds the sandbox generator. Unseeded, it is seeded on first use from the engine's
     /// seed (or a fixed value without an engine).
     static void seed(std::uint64_t seed);
@@ -81,11 +94,18 @@ public:
     [[nodiscard]] static AdOutcome decideRewardedEnd(const std::string& network);
 
     /// Runs `callback` on the worker thread after `delaySeconds` of wall-clock time.
+    /// Runs `callback` on the worker thread after `delaySeconds` (of the sandbox clock).
     static void deliver(double delaySeconds, std::function<void()> callback);
-    /// Blocks until every queued answer has been delivered (those with a latency too).
+    /// Moves the game clock on by `dt` seconds and blocks until every answer due by then
+    /// has been delivered. Does nothing to the clock under the wall clock, but still waits.
+    static void advance(double dt);
+    /// Blocks until every answer due now has been delivered (under the wall clock: every
+    /// queued answer, those with a latency too).
     static void flush();
-    /// True while answers are queued or being delivered.
+    /// True while answers are on the worker's queue or being delivered.
     [[nodiscard]] static bool busy();
+    /// Answers waiting for the game clock.
+    [[nodiscard]] static std::size_t waiting();
 };
 
 }  // namespace Vessa::advertisement::sandbox

@@ -49,14 +49,17 @@ void SandboxScreen::advance(double dt) {
     AdOutcome outcome = AdOutcome::Completed;
     {
         std::lock_guard lock(m.m);
-        if (!m.ad || dt <= 0) return;
-        m.ad->elapsed += dt;
-        // A small epsilon so frame times summing to the duration end it on time.
-        if (m.ad->elapsed + 1e-9 < m.ad->duration) return;
-        outcome = m.ad->kind == AdKind::RewardedVideo ? m.headlessEnd : AdOutcome::Completed;
-        ending = takeDown(m);
+        if (m.ad && dt > 0) {
+            m.ad->elapsed += dt;
+            // A small epsilon so frame times summing to the duration end it on time.
+            if (m.ad->elapsed + 1e-9 >= m.ad->duration) {
+                outcome = m.ad->kind == AdKind::RewardedVideo ? m.headlessEnd : AdOutcome::Completed;
+                ending = takeDown(m);
+            }
+        }
     }
     if (ending.ended) ending.ended(outcome);
+    Sandbox::advance(dt);
 }
 
 bool SandboxScreen::closePressed() {

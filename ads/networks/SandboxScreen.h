@@ -50,7 +50,9 @@ public:
     [[nodiscard]] static bool fullScreenShowing();
     [[nodiscard]] static std::vector<ScreenBanner> banners();
 
-    /// Advances the ad on screen by `dt` seconds of game time; ends it when its time is up.
+    /// Advances the ad on screen by `dt` seconds of game time and ends it when its time is
+    /// up; then moves the sandbox clock on (`Sandbox::advance`), so the networks' answers
+    /// due by now are delivered. The app calls this once per frame, after the frame.
     static void advance(double dt);
     /// The player tapped close. Interstitial: closes once closable. Rewarded video: before
     /// the countdown ends it is skipped (no reward). False when nothing was closed.

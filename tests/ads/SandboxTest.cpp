@@ -33,6 +33,7 @@ TEST_F(SandboxTest, DecisionsRepeatUnderASeedAndLeaveTheGameRandomAlone) {
 }
 
 TEST_F(SandboxTest, AnswersArriveOnTheWorkerAndFlushWaitsForThem) {
+    Sandbox::setClock(sb::SandboxClock::Wall);
     std::thread::id seen;
     int delivered = 0;
     Sandbox::deliver(0, [&] {
@@ -44,6 +45,43 @@ TEST_F(SandboxTest, AnswersArriveOnTheWorkerAndFlushWaitsForThem) {
     EXPECT_EQ(delivered, 2);
     EXPECT_NE(seen, std::this_thread::get_id());
     EXPECT_FALSE(Sandbox::busy());
+}
+
+TEST_F(SandboxTest, UnderTheGameClockAnswersComeWhenFramesHaveCoveredTheirLatency) {
+    ASSERT_EQ(Sandbox::clock(), sb::SandboxClock::Game);
+    std::vector<int> order;
+    Sandbox::deliver(1.0, [&] { order.push_back(2); });
+    Sandbox::deliver(0.5, [&] { order.push_back(1); });
+    Sandbox::deliver(1.0, [&] { order.push_back(3); });
+    Sandbox::flush();
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(Sandbox::waiting(), 3u);
+    for (int frame = 0; frame < 30; ++frame) SandboxScreen::advance(1.0 / 60.0);  // 0.5 s of frames
+    EXPECT_EQ(order, std::vector<int>{1});
+    for (int frame = 0; frame < 30; ++frame) SandboxScreen::advance(1.0 / 60.0);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Sandbox::waiting(), 0u);
+}
+
+TEST_F(SandboxTest, ANetworkLoadTakesItsLatencyInFrames) {
+    Sandbox::setImmediate(false);
+    sb::NetworkBehaviour b;
+    b.fillRate = 1;
+    b.latencyMin = b.latencyMax = 0.75;
+    Sandbox::setBehaviour(Sandbox::TOPON, b);
+    auto* m = managerWith(configWith(
+        R"([{"name":"rv","type":"RewardVideo","launchTime":0,"show":true,"adList":[{"source":"TopOn","adid":"r","loadSecond":0,"showTimes":0}]}])"));
+    auto* p = m->getPlacement(std::string("rv"));
+    RecordingListener l;
+    ASSERT_TRUE(p->load({}, l.ref()));
+    int frames = 0;
+    while (l.names().empty() && frames < 200) {
+        eng::MainThread::drain();            // start of a frame
+        SandboxScreen::advance(1.0 / 60.0);  // end of a frame
+        ++frames;
+    }
+    EXPECT_EQ(frames, 46);  // answered at the end of frame 45 (0.75 s), seen at the start of the next
+    EXPECT_EQ(l.names(), std::vector<std::string>{"loaded"});
 }
 
 TEST_F(SandboxTest, SettingsFileSetsBehaviourAndTiming) {
