@@ -38,7 +38,7 @@ inline ::testing::AssertionResult near(const eng::Vec3& a, const eng::Vec3& b, f
 }
 
 class LevelTest : public ::testing::Test {
-protected:
+public:
     using Layout = std::function<void(eng::Scene&)>;
 
     void SetUp() override {
