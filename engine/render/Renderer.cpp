@@ -106,18 +106,18 @@ float trees(float x, float freq, float base, float height, float seed) {
     float h = height * (0.55 + 0.45 * hash(cell + seed));
     float peak = 1.0 - abs(f - 0.5) * 2.0;
     float hill = 0.03 * sin(x * 3.1 + seed) + 0.02 * sin(x * 7.3 + seed * 2.0);
-    return base + hill + h * pow(peak, 0.8);
+    return base + hill + h * pow(peak, 1.7);
 }
 void main() {
     float y = vUv.y;
     vec3 c = mix(uHorizon, uTop, smoothstep(0.25, 1.0, y));
     vec2 sunPos = vec2(0.78, 0.8);
     vec2 d = (vUv - sunPos) * vec2(uAspect, 1.0);
-    float sun = exp(-dot(d, d) * 60.0);
-    c += vec3(1.0, 0.9, 0.7) * (sun * 0.55 + exp(-dot(d, d) * 6.0) * 0.12);
+    float sun = exp(-dot(d, d) * 900.0);
+    c += vec3(1.0, 0.88, 0.65) * (sun * 0.5 + exp(-dot(d, d) * 9.0) * 0.14);
     float x = vUv.x * uAspect;
-    float far = trees(x, 9.0, 0.30, 0.10, 3.0);
-    float nearRow = trees(x + 0.37, 6.0, 0.20, 0.13, 11.0);
+    float far = trees(x, 30.0, 0.27, 0.07, 3.0);
+    float nearRow = trees(x + 0.37, 19.0, 0.17, 0.1, 11.0);
     float aaF = 1.5 / 960.0;
     c = mix(c, uFar, smoothstep(far + aaF, far - aaF, y));
     c = mix(c, uNear, smoothstep(nearRow + aaF, nearRow - aaF, y));

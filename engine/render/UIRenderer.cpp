@@ -30,7 +30,7 @@ void main() {
 )";
 
 const char* kQuadFs = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vLocal;
 in vec2 vUv;
 uniform vec4 uRect;
@@ -193,6 +193,10 @@ struct UIRenderer::Impl {
         q.color = img.color;
         q.radius = img.cornerRadius * item.scale;
         q.tex = pictureTexture(img.picture);
+        q.border = img.borderWidth * item.scale;
+        q.borderColor = img.borderColor;
+        q.borderColor.a *= img.color.a;
+        q.shade = img.shade;
         if (auto* b = img.gameObject().getComponent<Button>()) {
             if (b->pressed) {
                 q.rect = pressedRect(q.rect);

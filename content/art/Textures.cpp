@@ -1,0 +1,316 @@
+#include "content/art/Textures.h"
+#include <functional>
+#include <string>
+#include "content/art/Noise.h"
+
+namespace art {
+
+namespace {
+
+using eng::Color;
+using Painter = std::function<Color(float u, float v)>;
+
+eng::TextureRef paint(const std::string& name, int size, const Painter& fn) {
+    auto t = std::make_shared<eng::Texture>();
+    t->name = name;
+    t->width = t->height = size;
+    t->rgba.resize(std::size_t(size) * std::size_t(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Color c = fn((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
+            unsigned char* p = &t->rgba[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4];
+            p[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f);
+            p[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f);
+            p[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f);
+            p[3] = static_cast<unsigned char>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f);
+        }
+    t->version = 1;
+    return t;
+}
+
+const Color kEarlyWood = rgb(222, 176, 118);
+const Color kLateWood = rgb(170, 110, 58);
+const Color kBark = rgb(78, 52, 32);
+const Color kPaintRed = rgb(200, 36, 30);
+const Color kPaintCream = rgb(246, 236, 212);
+
+// Disc coordinates: x right, y up, radius 1 at the texture's inscribed circle.
+void discPoint(float u, float v, float& x, float& y) {
+    x = u * 2 - 1;
+    y = 1 - v * 2;
+}
+
+Color endGrain(float x, float y, int seed) {
+    float r = std::sqrt(x * x + y * y);
+    float warp = fbm(x * 2.5f + 7, y * 2.5f, 3, seed) * 0.09f;
+    float rings = 0.5f + 0.5f * std::sin((r + warp) * 2 * eng::kPi * 9.0f);
+    rings = std::pow(rings, 2.2f);
+    Color c = mix(kEarlyWood, kLateWood, rings * 0.75f);
+    float fiber = fbm(std::atan2(y, x) * 30.0f, r * 4.0f, 3, seed + 5);
+    c = shade(c, 0.9f + 0.2f * fiber);
+    // A heartwood that reads darker and warmer towards the middle.
+    c = mix(c, rgb(150, 92, 48), smoothstep(0.45f, 0.0f, r) * 0.25f);
+    // Drying checks: a few thin radial cracks.
+    float ang = std::atan2(y, x);
+    for (int k = 0; k < 3; ++k) {
+        float a0 = hash2(k, seed, 3) * 2 * eng::kPi;
+        float da = std::remainder(ang - a0, 2 * eng::kPi);
+        float len = 0.25f + 0.4f * hash2(k, seed, 9);
+        float w = 0.012f * (1 - r / (len + 0.001f));
+        if (r > 0.08f && r < len && std::abs(da) * r < w) c = shade(c, 0.45f);
+    }
+    // Bark ring at the rim.
+    float barkMix = smoothstep(0.9f, 0.94f, r + fbm(ang * 6, 1, 2, seed) * 0.03f);
+    Color b = shade(kBark, 0.8f + 0.4f * fbm(ang * 40, r * 30, 2, seed + 11));
+    c = mix(c, b, barkMix);
+    c = mix(c, shade(kLateWood, 0.7f), smoothstep(0.86f, 0.9f, r) * (1 - barkMix) * 0.6f);
+    return c;
+}
+
+Color paintedRings(float x, float y, int seed) {
+    float r = std::sqrt(x * x + y * y);
+    Color wood = endGrain(x, y, seed);
+    if (r > 0.84f) return wood;
+    // Bands from the outside in: red, cream, red, cream, red bullseye.
+    const float edges[] = {0.84f, 0.67f, 0.5f, 0.33f, 0.17f};
+    int band = 0;
+    for (int i = 0; i < 5; ++i)
+        if (r < edges[i]) band = i;
+    Color paint = band % 2 == 0 ? kPaintRed : kPaintCream;
+    // The grain shows through the paint, and the paint is worn in patches.
+    float grain = 0.5f + 0.5f * std::sin(r * 2 * eng::kPi * 9.0f);
+    paint = shade(paint, 0.92f + 0.08f * grain);
+    float wear = fbm(x * 6 + 3, y * 6, 4, seed + 21);
+    float worn = smoothstep(0.64f, 0.74f, wear) * 0.7f;
+    Color c = mix(paint, wood, worn);
+    // Thin dark lines between the bands.
+    for (float e : edges)
+        c = mix(c, rgb(60, 28, 16), (1 - smoothstep(0.004f, 0.01f, std::abs(r - e))) * 0.8f);
+    return c;
+}
+
+// Dark lines of a crack pattern: jagged rays from the centre plus rings of breaks.
+float crackMask(float x, float y, int seed) {
+    float r = std::sqrt(x * x + y * y);
+    float ang = std::atan2(y, x);
+    float m = 0;
+    for (int k = 0; k < 7; ++k) {
+        float a0 = (float(k) + hash2(k, seed) * 0.6f) / 7.0f * 2 * eng::kPi;
+        float jag = (fbm(r * 9, float(k), 2, seed) - 0.5f) * 0.5f;
+        float da = std::remainder(ang - a0 - jag * 0.4f, 2 * eng::kPi);
+        float d = std::abs(da) * r;
+        m = std::max(m, 1 - smoothstep(0.006f, 0.018f, d));
+    }
+    return m * smoothstep(0.02f, 0.1f, r);
+}
+
+}  // namespace
+
+eng::TextureRef plankWood() {
+    static auto t = paint("plank_wood", 256, [](float u, float v) {
+        float d = fbm(u * 3, v * 10, 4, 2) * 0.35f;
+        // Knots bend the grain around them.
+        const float kx[] = {0.3f, 0.75f}, ky[] = {0.35f, 0.7f};
+        float bend = 0;
+        for (int i = 0; i < 2; ++i) {
+            float dx = (u - kx[i]) * 2.5f, dy = v - ky[i];
+            float q = std::exp(-(dx * dx + dy * dy) * 160.0f);
+            bend += q * 0.08f * (dy > 0 ? 1.0f : -1.0f);
+        }
+        float g = 0.5f + 0.5f * std::sin((v + d * 0.2f + bend) * 2 * eng::kPi * 14.0f);
+        Color c = mix(rgb(214, 160, 102), rgb(160, 100, 52), std::pow(g, 3.0f) * 0.8f);
+        c = shade(c, 0.88f + 0.22f * fbm(u * 40, v * 4, 3, 4));
+        for (int i = 0; i < 2; ++i) {
+            float dx = (u - kx[i]) * 2.5f, dy = v - ky[i];
+            float rr = std::sqrt(dx * dx + dy * dy);
+            float ring = 0.5f + 0.5f * std::sin(rr * 180.0f);
+            c = mix(c, mix(rgb(120, 70, 34), rgb(80, 44, 22), ring), smoothstep(0.05f, 0.02f, rr));
+        }
+        // Plank seams.
+        float seam = std::abs(std::fmod(v * 4.0f, 1.0f) - 0.5f);
+        c = shade(c, 1.0f - (1 - smoothstep(0.46f, 0.5f, 0.5f - seam + 0.46f)) * 0.0f);
+        float edge = std::min(std::fmod(v * 4.0f, 1.0f), 1 - std::fmod(v * 4.0f, 1.0f));
+        c = shade(c, 0.55f + 0.45f * smoothstep(0.0f, 0.03f, edge));
+        return c;
+    });
+    return t;
+}
+
+eng::TextureRef logSlice() {
+    static auto t = paint("log_slice", 256, [](float u, float v) {
+        float x, y;
+        discPoint(u, v, x, y);
+        return endGrain(x, y, 1);
+    });
+    return t;
+}
+
+eng::TextureRef bark() {
+    static auto t = paint("bark", 128, [](float u, float v) {
+        float ridges = fbm(u * 24, v * 3, 4, 8);
+        float deep = smoothstep(0.35f, 0.6f, ridges);
+        Color c = mix(rgb(46, 30, 20), rgb(112, 80, 54), deep);
+        return shade(c, 0.85f + 0.3f * fbm(u * 60, v * 20, 2, 9));
+    });
+    return t;
+}
+
+eng::TextureRef targetFace() {
+    static auto t = paint("target_face", 256, [](float u, float v) {
+        float x, y;
+        discPoint(u, v, x, y);
+        return paintedRings(x, y, 1);
+    });
+    return t;
+}
+
+eng::TextureRef targetFaceHit() {
+    static auto t = paint("target_face_hit", 256, [](float u, float v) {
+        float x, y;
+        discPoint(u, v, x, y);
+        Color c = shade(paintedRings(x, y, 1), 0.62f);
+        float r = std::sqrt(x * x + y * y);
+        c = mix(c, rgb(40, 22, 12), smoothstep(0.35f, 0.0f, r) * 0.5f);  // bruised where the blade went in
+        c = mix(c, rgb(24, 12, 6), crackMask(x, y, 4) * 0.9f);
+        return c;
+    });
+    return t;
+}
+
+eng::TextureRef bombSkin() {
+    static auto t = paint("bomb_skin", 256, [](float u, float v) {
+        Color iron = shade(rgb(34, 34, 40), 0.85f + 0.3f * fbm(u * 30, v * 30, 3, 12));
+        float lat = v - 0.5f;
+        // A band of red and black hazard stripes around the middle.
+        if (std::abs(lat) < 0.13f) {
+            float s = std::fmod(u * 16.0f + v * 8.0f, 1.0f);
+            Color stripe = s < 0.5f ? rgb(214, 30, 24) : rgb(20, 18, 18);
+            float edge = smoothstep(0.13f, 0.12f, std::abs(lat));
+            iron = mix(iron, stripe, edge);
+            iron = mix(iron, rgb(240, 200, 60), (1 - smoothstep(0.004f, 0.012f, std::abs(std::abs(lat) - 0.125f))));
+        }
+        // A red pole cap.
+        if (v < 0.16f) iron = mix(iron, rgb(190, 26, 20), smoothstep(0.16f, 0.12f, v));
+        return iron;
+    });
+    return t;
+}
+
+eng::TextureRef bombSkinHit() {
+    static auto t = paint("bomb_skin_hit", 256, [](float u, float v) {
+        Color c = shade(rgb(26, 20, 18), 0.7f + 0.5f * fbm(u * 20, v * 20, 4, 13));
+        float x = u * 2 - 1, y = v * 2 - 1;
+        float m = crackMask(x * 1.4f, y * 1.4f, 7);
+        c = mix(c, rgb(255, 140, 30), m);
+        return c;
+    });
+    return t;
+}
+
+eng::TextureRef stoneWall() {
+    static auto t = paint("stone_wall", 256, [](float u, float v) {
+        const float rows = 8, cols = 4;
+        float row = std::floor(v * rows);
+        float uu = u * cols + (int(row) % 2 ? 0.5f : 0.0f);
+        float col = std::floor(uu);
+        float fx = uu - col, fy = v * rows - row;
+        float edge = std::min(std::min(fx, 1 - fx) / cols * 2, std::min(fy, 1 - fy) / rows);
+        float tone = 0.75f + 0.35f * hash2(int(col), int(row), 5);
+        Color stone = shade(rgb(150, 146, 138), tone * (0.85f + 0.3f * fbm(u * 24, v * 24, 4, 6)));
+        stone = mix(stone, rgb(110, 120, 96), smoothstep(0.6f, 0.8f, fbm(u * 8, v * 8, 3, 7)) * 0.35f);  // moss
+        Color mortar = rgb(196, 188, 170);
+        float m = smoothstep(0.006f, 0.014f, edge);
+        Color c = mix(mortar, stone, m);
+        return shade(c, 0.8f + 0.2f * smoothstep(0.0f, 0.05f, edge));  // bevel
+    });
+    return t;
+}
+
+eng::TextureRef metalWall() {
+    static auto t = paint("metal_wall", 256, [](float u, float v) {
+        float fx = std::fmod(u * 2, 1.0f), fy = std::fmod(v * 2, 1.0f);
+        float edge = std::min(std::min(fx, 1 - fx), std::min(fy, 1 - fy));
+        Color c = shade(rgb(128, 136, 146), 0.85f + 0.25f * fbm(u * 4, v * 90, 3, 14));
+        c = shade(c, 0.6f + 0.4f * smoothstep(0.0f, 0.025f, edge));
+        // Rivets near the plate corners.
+        float rx = std::min(fx, 1 - fx) - 0.06f, ry = std::min(fy, 1 - fy) - 0.06f;
+        float rr = std::sqrt(rx * rx + ry * ry);
+        if (rr < 0.022f) c = mix(rgb(190, 196, 204), rgb(70, 74, 80), smoothstep(0.0f, 0.022f, rr + rx * 0.3f));
+        return c;
+    });
+    return t;
+}
+
+eng::TextureRef bossFace() {
+    static auto t = paint("boss_face", 256, [](float u, float v) {
+        float x, y;
+        discPoint(u, v, x, y);
+        float r = std::sqrt(x * x + y * y);
+        Color c = shade(endGrain(x * 0.9f, y * 0.9f, 3), 0.85f);
+        // Iron rim with rivets.
+        if (r > 0.82f) {
+            float ang = std::atan2(y, x);
+            c = shade(rgb(92, 96, 104), 0.8f + 0.3f * fbm(ang * 10, r * 40, 3, 15));
+            float rv = std::remainder(ang, 2 * eng::kPi / 16) * 0.91f;
+            float dr = r - 0.91f;
+            if (rv * rv + dr * dr < 0.0009f) c = rgb(200, 204, 210);
+            c = shade(c, 0.7f + 0.3f * smoothstep(0.82f, 0.86f, r));
+        }
+        // Carved features: deep grooves are dark, their lips catch light.
+        auto groove = [&](float d, float w) {
+            c = mix(c, rgb(48, 24, 12), 1 - smoothstep(w * 0.5f, w, d));
+            c = mix(c, rgb(236, 190, 130), (1 - smoothstep(0.0f, w * 0.4f, std::abs(d - w))) * 0.5f);
+        };
+        // Angry brows.
+        for (int s = -1; s <= 1; s += 2) {
+            float bx = x * float(s);
+            float d = std::abs((y - 0.38f) + (bx - 0.32f) * 0.55f);
+            if (bx > 0.1f && bx < 0.6f) groove(d, 0.05f);
+        }
+        // Eyes that glow red.
+        for (int s = -1; s <= 1; s += 2) {
+            float ex = (x - 0.3f * float(s)) / 0.14f, ey = (y - 0.16f) / 0.09f;
+            float e = std::sqrt(ex * ex + ey * ey);
+            if (e < 1.0f) c = mix(rgb(255, 220, 80), rgb(200, 20, 10), smoothstep(0.1f, 0.8f, e));
+            else groove((e - 1.0f) * 0.09f, 0.04f);
+        }
+        // A jagged grin.
+        float mx = x / 0.5f, my = y + 0.32f;
+        if (std::abs(mx) < 1) {
+            float curve = 0.1f * mx * mx;
+            float top = 0.08f + curve, bottom = -0.1f + curve * 1.6f;
+            if (my < top && my > bottom) {
+                float tooth = std::abs(std::fmod(mx * 4 + 8, 1.0f) - 0.5f);
+                bool fang = (my > top - 0.12f * (0.5f - tooth) * 2) || (my < bottom + 0.1f * (0.5f - tooth) * 2);
+                c = fang ? rgb(240, 226, 196) : rgb(40, 12, 8);
+            }
+        }
+        return c;
+    });
+    return t;
+}
+
+eng::TextureRef steel() {
+    static auto t = paint("steel", 128, [](float u, float v) {
+        Color c = shade(rgb(150, 156, 166), 0.85f + 0.2f * fbm(u * 6, v * 120, 3, 16));
+        c = mix(c, rgb(232, 238, 246), smoothstep(0.8f, 0.95f, u));  // the honed edge
+        c = mix(c, rgb(70, 72, 80), smoothstep(0.2f, 0.0f, u) * 0.6f);
+        return c;
+    });
+    return t;
+}
+
+eng::TextureRef axeHandle() {
+    static auto t = paint("axe_handle", 128, [](float u, float v) {
+        float g = 0.5f + 0.5f * std::sin((u + fbm(u * 2, v * 6, 3, 17) * 0.3f) * 2 * eng::kPi * 6);
+        Color c = mix(rgb(228, 184, 124), rgb(184, 128, 72), std::pow(g, 3.0f));
+        if (v > 0.72f) {  // leather wrap where the hand holds it
+            float wrap = std::fmod((v + u * 0.25f) * 22.0f, 1.0f);
+            c = shade(rgb(96, 50, 30), 0.7f + 0.4f * smoothstep(0.0f, 0.5f, wrap) * smoothstep(1.0f, 0.6f, wrap));
+        }
+        return c;
+    });
+    return t;
+}
+
+}  // namespace art

@@ -1,0 +1,133 @@
+#include "content/art/UiArt.h"
+#include <functional>
+#include <string>
+#include "content/art/Noise.h"
+
+namespace art {
+
+namespace {
+
+using eng::Color;
+
+eng::PictureRef paintPicture(const std::string& name, int w, int h, const std::function<Color(float, float)>& fn) {
+    auto p = std::make_shared<eng::Picture>();
+    p->name = name;
+    p->width = w;
+    p->height = h;
+    p->rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color c = fn((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h));
+            unsigned char* d = &p->rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+            d[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f);
+            d[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f);
+            d[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f);
+            d[3] = static_cast<unsigned char>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f);
+        }
+    p->version = 1;
+    return p;
+}
+
+// Signed distance from p to the segment a-b minus a half width.
+float capsule(float px, float py, float ax, float ay, float bx, float by, float r) {
+    float pax = px - ax, pay = py - ay, bax = bx - ax, bay = by - ay;
+    float h = std::clamp((pax * bax + pay * bay) / (bax * bax + bay * bay), 0.0f, 1.0f);
+    float dx = pax - bax * h, dy = pay - bay * h;
+    return std::sqrt(dx * dx + dy * dy) - r;
+}
+
+Color over(Color dst, Color src) {
+    float a = src.a + dst.a * (1 - src.a);
+    if (a <= 0) return {0, 0, 0, 0};
+    auto ch = [&](float s, float d) { return (s * src.a + d * dst.a * (1 - src.a)) / a; };
+    return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), a};
+}
+
+}  // namespace
+
+eng::PictureRef axeIcon() {
+    static auto p = paintPicture("axe_icon", 64, 64, [](float u, float v) {
+        float x = u, y = 1 - v;  // y up
+        Color c{0, 0, 0, 0};
+        const float aa = 1.5f / 64.0f;
+        // Dark outline first, then handle and head, so the icon reads on any backdrop.
+        float handle = capsule(x, y, 0.26f, 0.12f, 0.68f, 0.84f, 0.055f);
+        // Head: a wedge across the top of the handle.
+        float hx = x - 0.62f, hy = y - 0.74f;
+        float ca = 0.866f, sa = -0.5f;  // the head turned with the handle
+        float lx = hx * ca - hy * sa, ly = hx * sa + hy * ca;
+        float flare = 0.09f + std::max(0.0f, -lx) * 0.9f;
+        float head = std::max(std::abs(ly) - flare, std::max(lx - 0.1f, -lx - 0.26f));
+        float edgeArc = std::sqrt((lx + 0.05f) * (lx + 0.05f) + ly * ly) - 0.27f;
+        head = std::max(head, edgeArc);
+        float shape = std::min(handle, head);
+        c = over(c, {0.18f, 0.1f, 0.05f, smoothstep(aa, -aa, shape - 0.035f)});
+        Color wood = mix(Color{1.0f, 0.86f, 0.62f, 1}, Color{0.86f, 0.62f, 0.36f, 1}, smoothstep(-0.05f, 0.05f, x - y + 0.1f));
+        c = over(c, {wood.r, wood.g, wood.b, smoothstep(aa, -aa, handle)});
+        Color steel = mix(Color{0.98f, 0.99f, 1.0f, 1}, Color{0.66f, 0.7f, 0.76f, 1}, smoothstep(-0.25f, 0.05f, lx));
+        c = over(c, {steel.r, steel.g, steel.b, smoothstep(aa, -aa, head)});
+        return c;
+    });
+    return p;
+}
+
+eng::PictureRef woodPanel() {
+    static auto p = paintPicture("wood_panel", 256, 256, [](float u, float v) {
+        float g = 0.5f + 0.5f * std::sin((v + fbm(u * 2, v * 8, 3, 31) * 0.08f) * 2 * eng::kPi * 10);
+        Color c = mix(Color{1.0f, 0.97f, 0.9f, 1}, Color{0.93f, 0.86f, 0.74f, 1}, std::pow(g, 3.0f));
+        return shade(c, 0.96f + 0.06f * fbm(u * 30, v * 4, 2, 32));
+    });
+    return p;
+}
+
+eng::PictureRef woodButton() {
+    static auto p = paintPicture("wood_button", 256, 96, [](float u, float v) {
+        float g = 0.5f + 0.5f * std::sin((v * 0.4f + fbm(u * 3, v * 2, 3, 33) * 0.12f) * 2 * eng::kPi * 6);
+        Color c = mix(Color{1, 1, 1, 1}, Color{0.84f, 0.8f, 0.76f, 1}, std::pow(g, 2.5f));
+        // A lit top edge and a darker lower edge give the plank its bevel.
+        c = shade(c, 1.08f - 0.2f * smoothstep(0.55f, 1.0f, v));
+        return c;
+    });
+    return p;
+}
+
+eng::PictureRef bossBarFrame() {
+    static auto p = paintPicture("boss_skull", 64, 64, [](float u, float v) {
+        float x = u * 2 - 1, y = 1 - v * 2;
+        const float aa = 2.0f / 64.0f;
+        Color c{0, 0, 0, 0};
+        float skull = std::sqrt(x * x + (y - 0.1f) * (y - 0.1f) * 1.2f) - 0.7f;
+        float jaw = std::max(std::abs(x) - 0.38f, std::abs(y + 0.5f) - 0.25f);
+        float shape = std::min(skull, jaw);
+        c = over(c, {0.15f, 0.08f, 0.04f, smoothstep(aa, -aa, shape - 0.1f)});
+        c = over(c, {0.98f, 0.94f, 0.84f, smoothstep(aa, -aa, shape)});
+        for (float s : {-1.0f, 1.0f}) {
+            float e = std::sqrt((x - 0.3f * s) * (x - 0.3f * s) + (y - 0.05f) * (y - 0.05f)) - 0.17f;
+            c = over(c, {0.75f, 0.08f, 0.05f, smoothstep(aa, -aa, e)});
+        }
+        for (int k = -1; k <= 1; ++k) {
+            float t = std::max(std::abs(x - 0.2f * float(k)) - 0.035f, std::abs(y + 0.52f) - 0.14f);
+            c = over(c, {0.15f, 0.08f, 0.04f, smoothstep(aa, -aa, t)});
+        }
+        return c;
+    });
+    return p;
+}
+
+eng::PictureRef roundBadge() {
+    static auto p = paintPicture("round_badge", 128, 128, [](float u, float v) {
+        float x = u * 2 - 1, y = 1 - v * 2;
+        float r = std::sqrt(x * x + y * y);
+        const float aa = 2.0f / 128.0f;
+        Color c{0, 0, 0, 0};
+        c = over(c, {0.3f, 0.16f, 0.06f, smoothstep(0.98f + aa, 0.98f - aa, r)});
+        float ring = 0.5f + 0.5f * std::sin(r * 40 + fbm(x * 3, y * 3, 2, 34) * 3);
+        Color wood = mix(Color{0.86f, 0.58f, 0.3f, 1}, Color{0.7f, 0.44f, 0.2f, 1}, ring);
+        wood = shade(wood, 1.05f + 0.15f * y);
+        c = over(c, {wood.r, wood.g, wood.b, smoothstep(0.86f + aa, 0.86f - aa, r)});
+        return c;
+    });
+    return p;
+}
+
+}  // namespace art
