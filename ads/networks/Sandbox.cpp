@@ -1,5 +1,6 @@
 #include "ads/networks/Sandbox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -350,31 +351,49 @@ AdOutcome Sandbox::decideRewardedEnd(const std::string& network) {
 }
 
 void Sandbox::deliver(double delaySeconds, std::function<void()> callback) {
-    if (delaySeconds <= 0) return worker().post(0, std::move(callback));
     if (clock() == SandboxClock::Wall) return worker().post(delaySeconds, std::move(callback));
+    // Under the game clock even an answer without latency waits for the next `advance` or
+    // `flush`: nothing reaches the game between frames by chance.
     auto& q = gameQueue();
     std::lock_guard lock(q.m);
-    q.items.emplace(std::make_pair(q.now + delaySeconds, q.seq++), std::move(callback));
+    q.items.emplace(std::make_pair(q.now + std::max(0.0, delaySeconds), q.seq++), std::move(callback));
 }
 
+namespace {
+
+// Hands every answer that is due to the worker and waits until it has run; repeats while
+// answers keep coming due (an answer may queue another).
+void deliverDue() {
+    for (;;) {
+        std::vector<std::function<void()>> due;
+        {
+            auto& q = gameQueue();
+            std::lock_guard lock(q.m);
+            // A small epsilon so frame times that sum to a latency reach it on time.
+            while (!q.items.empty() && q.items.begin()->first.first <= q.now + 1e-9) {
+                due.push_back(std::move(q.items.begin()->second));
+                q.items.erase(q.items.begin());
+            }
+        }
+        for (auto& fn : due) worker().post(0, std::move(fn));
+        worker().flush();
+        if (due.empty()) return;
+    }
+}
+
+}  // namespace
+
 void Sandbox::advance(double dt) {
-    std::vector<std::function<void()>> due;
-    {
+    if (dt > 0) {
         auto& q = gameQueue();
         std::lock_guard lock(q.m);
-        if (dt > 0) q.now += dt;
-        // A small epsilon so frame times that sum to a latency reach it on time.
-        while (!q.items.empty() && q.items.begin()->first.first <= q.now + 1e-9) {
-            due.push_back(std::move(q.items.begin()->second));
-            q.items.erase(q.items.begin());
-        }
+        q.now += dt;
     }
-    for (auto& fn : due) worker().post(0, std::move(fn));
-    worker().flush();
+    deliverDue();
 }
 
 void Sandbox::flush() {
-    worker().flush();
+    deliverDue();
 }
 
 std::size_t Sandbox::waiting() {

@@ -99,8 +99,9 @@ public:
     /// Moves the game clock on by `dt` seconds and blocks until every answer due by then
     /// has been delivered. Does nothing to the clock under the wall clock, but still waits.
     static void advance(double dt);
-    /// Blocks until every answer due now has been delivered (under the wall clock: every
-    /// queued answer, those with a latency too).
+    /// Blocks until every answer due now has been delivered on the worker (under the wall
+    /// clock: every queued answer, those with a latency too). Under the game clock answers
+    /// are delivered only here and in `advance`, so nothing arrives between frames by chance.
     static void flush();
     /// True while answers are on the worker's queue or being delivered.
     [[nodiscard]] static bool busy();

@@ -328,5 +328,15 @@ TEST_F(AdvertAdaptersTest, ShippedPlacementsServeALevelEndAndARevive) {
     }
 }
 
+TEST_F(AdvertAdaptersTest, ACallbackForAnAdapterThatHasEndedIsDropped) {
+    auto* m = managerWith(configWith("[" + placement("it", "Interstitial", unit("TopOn", "gone")) + "]"));
+    ASSERT_TRUE(m->getPlacement(std::string("it"))->load({}, {}));
+    sb::Sandbox::flush();    // the answer is on the main thread's queue...
+    AdvertManager::reset();  // ...when its adapter ends
+    eng::MainThread::drain();
+    EXPECT_FALSE(log_.contains("Interstitial onInteractionAdLoad gone"));
+    EXPECT_FALSE(log_.contains("baseOnLoaded"));
+}
+
 }  // namespace
 }  // namespace adtest
