@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#include "app/AutoplayRun.h"
 #include "app/Options.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
@@ -70,8 +71,11 @@ int main(int argc, char** argv) {
     eng::installTapRouting(engine);
     engine.scenes().loadScene(opt.level ? std::to_string(*opt.level) : std::string("1"));
 
-    // The loop: a window unless --headless.
-    int rc = opt.headless ? runHeadless(engine, opt) : app::runWindowed(engine, windowOptions(opt));
+    // The loop: a window unless --headless; the bot plays it with --autoplay.
+    int rc = opt.autoplay   ? app::runAutoplay(engine, opt)
+             : opt.headless ? runHeadless(engine, opt)
+                            : app::runWindowed(engine, windowOptions(opt));
+    if (content::levelFileRefused()) rc = 1;
 
     // Shutdown.
     eng::Log::closeFile();

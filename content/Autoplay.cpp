@@ -410,11 +410,11 @@ std::vector<AutoplayLevelResult> runAutoplayHeadless(eng::Engine& engine, const 
     const int levels = std::max(0, options.to - options.from + 1);
     // Beyond every level's timeout and the moves between levels, something is wrong.
     const long long cap = static_cast<long long>((options.levelTimeout + 5) * 60) * std::max(levels, 1) + 600;
-    for (long long f = 0; f < cap && !bot.done(); ++f) {
+    for (long long f = 0; f < cap && !bot.done() && !engine.quitRequested(); ++f) {
         bot.beforeFrame(dt);
         engine.frame(dt);
     }
-    if (!bot.done()) eng::Log::error("Autoplay: stopped after " + std::to_string(cap) + " frames without finishing");
+    if (!bot.done() && !engine.quitRequested()) eng::Log::error("Autoplay: stopped after " + std::to_string(cap) + " frames without finishing");
     return bot.results();
 }
 

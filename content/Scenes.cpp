@@ -1,7 +1,9 @@
 #include "content/Scenes.h"
 #include <charconv>
-#include "content/TestLevel.h"
+#include <map>
+#include "content/LevelBuilder.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 
 namespace content {
@@ -13,6 +15,27 @@ int levelNumber(const std::string& name) {
     auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
     return ec == std::errc{} && end == name.data() + name.size() ? n : 0;
 }
+
+std::map<std::string, SceneBuilder>& otherBuilders() {
+    static std::map<std::string, SceneBuilder> builders;
+    return builders;
+}
+
+bool& refusedSlot() {
+    static bool refused = false;
+    return refused;
+}
+
+/// A level whose file was refused cannot be played: back to the level selection if the
+/// game has one, else the app ends (with status 1, see `levelFileRefused`).
+void leaveRefusedLevel(eng::Engine& engine) {
+    if (otherBuilders().count("LevelSelection")) {
+        engine.scenes().loadScene("LevelSelection");
+        return;
+    }
+    refusedSlot() = true;
+    engine.requestQuit();
+}
 }  // namespace
 
 std::vector<std::string> sceneList() {
@@ -21,12 +44,25 @@ std::vector<std::string> sceneList() {
     return names;
 }
 
+void setSceneBuilder(const std::string& name, SceneBuilder builder) {
+    if (builder) otherBuilders()[name] = std::move(builder);
+    else otherBuilders().erase(name);
+}
+
+bool levelFileRefused() { return refusedSlot(); }
+
 void installScenes(eng::Engine& engine) {
     eng::installPhysics(engine);
+    refusedSlot() = false;
     engine.scenes().setSceneList(sceneList());
-    engine.scenes().setBuilder([](eng::Scene& scene) {
-        if (int level = levelNumber(scene.name()); level > 0) buildTestLevel(scene, level);
-        return true;
+    engine.scenes().setBuilder([&engine](eng::Scene& scene) {
+        if (int level = levelNumber(scene.name()); level > 0) {
+            // A refused file is logged by the builder; the scene stays empty and is left.
+            if (!buildLevelSceneFromFile(scene, level)) leaveRefusedLevel(engine);
+            return true;
+        }
+        auto it = otherBuilders().find(scene.name());
+        return it == otherBuilders().end() || it->second(scene);
     });
 }
 

@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 #include "content/Autoplay.h"
-#include "content/LevelBuilder.h"
-#include "engine/physics/Physics.h"
 #include "content/LevelFile.h"
 #include "content/Scenes.h"
 #include "engine/core/Engine.h"
@@ -27,11 +25,6 @@ BotRun play(std::uint64_t seed, int from, int to) {
     settings.seed = seed;
     eng::Engine engine(settings);
     content::installScenes(engine);
-    eng::installPhysics(engine);
-    engine.scenes().setBuilder([](eng::Scene& scene) {
-        int n = std::atoi(scene.name().c_str());
-        return n < 1 || content::buildLevelSceneFromFile(scene, n);
-    });
     content::AutoplayOptions options;
     options.from = from;
     options.to = to;

@@ -1,0 +1,53 @@
+#include "app/AutoplayRun.h"
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include "app/WindowLoop.h"
+#include "content/Autoplay.h"
+#include "content/Scenes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace app {
+
+namespace {
+
+std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, const Options& opt,
+                                                        const content::AutoplayOptions& bot, int& loopCode) {
+    auto player = std::make_shared<content::AutoplayBot>(engine, bot);
+    player->onLevelEnd([](const content::AutoplayLevelResult& r) {
+        std::printf("%s\n", content::autoplayProgressLine(r).c_str());
+        std::fflush(stdout);
+    });
+    player->begin();
+    // After each frame is before the next: the bot taps for the frame to come.
+    engine.addPostFrameHook([player](eng::Engine& e) {
+        player->beforeFrame(e.deltaTime());
+        if (player->done()) e.requestQuit();
+    });
+    WindowLoopOptions w;
+    w.width = opt.windowWidth;
+    w.height = opt.windowHeight;
+    w.frames = opt.frames;
+    w.screenshot = opt.screenshot;
+    loopCode = runWindowed(engine, w);
+    return player->results();
+}
+
+}  // namespace
+
+int runAutoplay(eng::Engine& engine, const Options& opt) {
+    content::AutoplayOptions bot;
+    bot.from = opt.levelsFrom;
+    bot.to = opt.levelsTo;
+    int loopCode = 0;
+    auto results = opt.headless ? content::runAutoplayHeadless(engine, bot) : playWindowed(engine, opt, bot, loopCode);
+    const auto won = std::count_if(results.begin(), results.end(), [](const auto& r) { return r.won; });
+    const int asked = bot.to - bot.from + 1;
+    std::printf("autoplay: won %d of %d levels\n", static_cast<int>(won), asked);
+    if (opt.report && !content::writeAutoplayReport(*opt.report, results)) return 1;
+    if (content::levelFileRefused() || loopCode != 0) return 1;
+    return won == asked ? 0 : 1;
+}
+
+}  // namespace app
