@@ -99,6 +99,10 @@ AdvertUnityFullScreenController::AdvertUnityFullScreenController(AdvertEntry cfg
 bool AdvertUnityFullScreenController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
     m_state = STATE_LOADED;  // the client loads the unit by itself
     AdvertBaseController::load(host, listener);
+    // The client keeps its units filled and announces a unit only when it fills it. Without
+    // this, a cached ad past "loadSecond" would count as expired for good: the reload its
+    // expiry asks for starts the cache time again when the client holds a ready ad.
+    if (m_loadDate && UnityAds::IsReady(ID())) m_loadDate = now();
     return true;
 }
 

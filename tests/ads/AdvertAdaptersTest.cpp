@@ -338,5 +338,18 @@ TEST_F(AdvertAdaptersTest, ACallbackForAnAdapterThatHasEndedIsDropped) {
     EXPECT_FALSE(log_.contains("baseOnLoaded"));
 }
 
+TEST_F(AdvertAdaptersTest, AnExpiredUnityCacheServesAgainFromTheNextAsk) {
+    auto* m = managerWith(configWith("[" + placement("it", "Interstitial", unit("Unity", "u_it", 60)) + "]"));
+    auto* p = m->getPlacement(std::string("it"));
+    ASSERT_TRUE(p->load({}, {}));
+    EXPECT_FALSE(p->isLoaded());  // the client learns the unit now
+    settle();
+    EXPECT_TRUE(p->isLoaded());
+    advanceSeconds(61);
+    EXPECT_FALSE(p->isLoaded());  // expired: a reload is asked for...
+    EXPECT_TRUE(log_.contains("UnityIntersController adver ID u_it source Unity CacheTime touch, reload"));
+    EXPECT_TRUE(p->isLoaded());  // ...and the client's ready ad counts as fresh
+}
+
 }  // namespace
 }  // namespace adtest
