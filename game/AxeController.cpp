@@ -123,9 +123,9 @@ void AxeController::bossHit(eng::GameObject& other) {
     eng::Log::info("BossHit");
     BossScript* boss = other.getComponentInParent<BossScript>();
     if (boss) boss->health -= boss->damage;
-    if (bc)
+    if (boss && bc)
         if (eng::Slider* slider = bc->bossSlider.get()) {
-            slider->setValue(boss ? boss->health : 0);
+            slider->setValue(boss->health);
             if (slider->value() == 0) slider->gameObject().setActive(false);
         }
     hit = true;

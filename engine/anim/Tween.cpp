@@ -12,7 +12,6 @@ void Tween::Start() {
     // object that also spins keeps sliding on a straight line.
     delta_ = t.localRotation() * offset;
     elapsed_ = 0;
-    begun_ = true;
 }
 
 float Tween::progress() const {
@@ -24,7 +23,6 @@ float Tween::progress() const {
 }
 
 void Tween::Update() {
-    if (!begun_) Start();
     elapsed_ += Time::deltaTime();
     apply();
 }

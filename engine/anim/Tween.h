@@ -38,7 +38,6 @@ private:
     Vec3 from_{};
     Vec3 delta_{};  // offset expressed in the parent's frame
     float elapsed_ = 0;
-    bool begun_ = false;
 };
 
 }  // namespace eng
