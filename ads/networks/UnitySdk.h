@@ -5,6 +5,8 @@
 // on it keeps an ad of that unit ready, loading a new one after every show. A failed
 // load is tried again at the next readiness question. Every listener receives every
 // callback (there is no per-unit routing); callbacks arrive on the sandbox's worker.
+// Which kind a unit is belongs to the network's dashboard; the sandbox shows a unit whose
+// id contains "reward", "Reward" or "_rv" as a rewarded video, any other as an interstitial.
 #include <functional>
 #include <memory>
 #include <string>
