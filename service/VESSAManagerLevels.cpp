@@ -95,7 +95,7 @@ struct LevelEnd {
 };
 
 void levelEnd(const LevelEnd& kind, eng::GameObject* gameObject, OptString level, std::int32_t levelNum,
-                     OptString duration, const OptString& user_level, bool ifShowAd, std::int32_t lastLevelNum) {
+              OptString duration, const OptString& user_level, bool ifShowAd, std::int32_t lastLevelNum) {
     if (!level || levelNum < 0) {
         levelNum = lastLevelNum;
         level = std::to_string(levelNum);
@@ -114,14 +114,14 @@ void levelEnd(const LevelEnd& kind, eng::GameObject* gameObject, OptString level
 
 void VESSAManager::levelSuccess(eng::GameObject* gameObject, const OptString& level, std::int32_t levelNum,
                                 const OptString& duration, const OptString& user_level, bool ifShowAd) {
-    levelEnd({"levelsuccess level ", VESSAReport::LEVEL_STATUS_WIN, "_success"}, gameObject, level, levelNum,
-             duration, user_level, ifShowAd, state().m_levelNum);
+    levelEnd({"levelsuccess level ", VESSAReport::LEVEL_STATUS_WIN, "_success"}, gameObject, level, levelNum, duration,
+             user_level, ifShowAd, state().m_levelNum);
 }
 
 void VESSAManager::levelFailure(eng::GameObject* gameObject, const OptString& level, std::int32_t levelNum,
                                 const OptString& duration, const OptString& user_level, bool ifShowAd) {
-    levelEnd({"levelfailure level ", VESSAReport::LEVEL_STATUS_LOST, "_fail"}, gameObject, level, levelNum,
-             duration, user_level, ifShowAd, state().m_levelNum);
+    levelEnd({"levelfailure level ", VESSAReport::LEVEL_STATUS_LOST, "_fail"}, gameObject, level, levelNum, duration,
+             user_level, ifShowAd, state().m_levelNum);
 }
 
 std::string VESSAManager::getLevelDuration(const std::string& level) {

@@ -4,6 +4,7 @@
 // HTTP helpers, and local HTTPS servers standing in for the publisher's server.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 #include "ServiceFixture.h"
 #include "ads/AdvertListener.h"
@@ -119,25 +119,35 @@ public:
 };
 
 /// A self-signed certificate for 127.0.0.1, made once per test program.
-struct TestCertificate {
+/// Its files stay until the program ends (the client reads the CA file per request).
+class TestCertificate {
+public:
     std::string key, cert;
     static const TestCertificate& get() {
-        static TestCertificate c = make();
+        static TestCertificate c;
         return c;
+    }
+    TestCertificate(const TestCertificate&) = delete;
+    TestCertificate& operator=(const TestCertificate&) = delete;
+    ~TestCertificate() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
     }
 
 private:
-    static TestCertificate make() {
+    TestCertificate() {
         namespace fs = std::filesystem;
-        fs::path dir = fs::temp_directory_path() / ("tl-svc-cert-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        TestCertificate c{(dir / "key.pem").string(), (dir / "cert.pem").string()};
-        const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
-                                "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
-                                c.key + " -out " + c.cert + " >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) c.cert.clear();
-        return c;
+        dir_ = fs::temp_directory_path() / ("tl-svc-cert-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        key = (dir_ / "key.pem").string();
+        cert = (dir_ / "cert.pem").string();
+        const std::string cmd =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+            "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+            key + " -out " + cert + " >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) cert.clear();
     }
+    std::filesystem::path dir_;
 };
 
 /// A local HTTPS server on its own thread, stopped when it goes.

@@ -83,23 +83,25 @@ TEST_P(ChannelChoiceTest, ShippedFileWinsOnlyWhenItNamesAnotherChannel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Channels, ChannelChoiceTest,
-    ::testing::Values(
-        ChannelCase{"Same", R"({"appname":"stored","channel":"a"})", R"({"appname":"shipped","channel":"a"})", false,
-                    nullptr},
-        ChannelCase{"Different", R"({"appname":"stored","channel":"store"})",
-                    R"({"appname":"shipped","channel":"desk"})", true, "Init with diff channel local store assets desk"},
-        ChannelCase{"BothMissing", R"({"appname":"stored"})", R"({"appname":"shipped"})", false, nullptr},
-        ChannelCase{"MissingInShipped", R"({"appname":"stored","channel":"a"})", R"({"appname":"shipped"})", true,
-                    "Init with diff channel local a assets "},
-        ChannelCase{"MissingInStored", R"({"appname":"stored"})", R"({"appname":"shipped","channel":"a"})", true,
-                    "Init with diff channel local  assets a"},
-        ChannelCase{"CaseMatters", R"({"appname":"stored","channel":"A"})", R"({"appname":"shipped","channel":"a"})",
-                    true, "Init with diff channel local A assets a"},
-        // A text that does not parse names no channel: the other one is used.
-        ChannelCase{"ShippedNotJson", R"({"appname":"stored","channel":"a"})", "{broken", false,
-                    "VESSAManager assetsCFG is not a JSON object, use local"},
-        ChannelCase{"StoredNotJson", "{broken", R"({"appname":"shipped","channel":"a"})", true,
-                    "VESSAManager localCFG is not a JSON object, use assets"}),
+    ::testing::Values(ChannelCase{"Same", R"({"appname":"stored","channel":"a"})",
+                                  R"({"appname":"shipped","channel":"a"})", false, nullptr},
+                      ChannelCase{"Different", R"({"appname":"stored","channel":"store"})",
+                                  R"({"appname":"shipped","channel":"desk"})", true,
+                                  "Init with diff channel local store assets desk"},
+                      ChannelCase{"BothMissing", R"({"appname":"stored"})", R"({"appname":"shipped"})", false, nullptr},
+                      ChannelCase{"MissingInShipped", R"({"appname":"stored","channel":"a"})",
+                                  R"({"appname":"shipped"})", true, "Init with diff channel local a assets "},
+                      ChannelCase{"MissingInStored", R"({"appname":"stored"})",
+                                  R"({"appname":"shipped","channel":"a"})", true,
+                                  "Init with diff channel local  assets a"},
+                      ChannelCase{"CaseMatters", R"({"appname":"stored","channel":"A"})",
+                                  R"({"appname":"shipped","channel":"a"})", true,
+                                  "Init with diff channel local A assets a"},
+                      // A text that does not parse names no channel: the other one is used.
+                      ChannelCase{"ShippedNotJson", R"({"appname":"stored","channel":"a"})", "{broken", false,
+                                  "VESSAManager assetsCFG is not a JSON object, use local"},
+                      ChannelCase{"StoredNotJson", "{broken", R"({"appname":"shipped","channel":"a"})", true,
+                                  "VESSAManager localCFG is not a JSON object, use assets"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VESSAManagerInitTest, SameChannelLogsBothChannels) {
