@@ -53,10 +53,25 @@ TEST_F(AdvertAdaptersTest, TopOnCallbacksGoToTheAdapterConstructedLast) {
 }
 
 TEST_F(AdvertAdaptersTest, EveryBaseEventRunsOnTheMainThread) {
-    auto* m = managerWith(configWith("[" + placement("pastlevel_rv", "RewardVideo", unit("TopOn", "rv")) + "]"));
+    auto* m =
+        managerWith(configWith("[" + placement("pastlevel_rv", "RewardVideo", unit("Unity", "u_rewarded")) + "]"));
     auto* p = m->getPlacement(std::string("pastlevel_rv"));
+    // A second listener of the network records where the network itself calls back.
+    auto networkThreads = std::make_shared<std::vector<std::thread::id>>();
+    auto owner = std::make_shared<int>(0);
+    sb::UnityAdsListener spy;
+    spy.OnUnityAdsReady = [networkThreads](const std::string&) {
+        networkThreads->push_back(std::this_thread::get_id());
+    };
+    spy.OnUnityAdsDidStart = spy.OnUnityAdsReady;
+    spy.OnUnityAdsDidFinish = [networkThreads](const std::string&, sb::UnityShowResult) {
+        networkThreads->push_back(std::this_thread::get_id());
+    };
+    sb::UnityAds::AddListener(owner, spy);
+
     RecordingListener l;
     ASSERT_TRUE(p->load({}, l.ref()));
+    (void)p->isLoaded();
     sb::Sandbox::flush();  // the network has answered on its own thread...
     EXPECT_TRUE(l.names().empty());
     eng::MainThread::drain();  // ...and the answer is raised here
@@ -65,8 +80,10 @@ TEST_F(AdvertAdaptersTest, EveryBaseEventRunsOnTheMainThread) {
     settle();
     SandboxScreen::advance(5.0);
     settle();
-    EXPECT_EQ(l.names(), (std::vector<std::string>{"loaded", "showed", "rewarded", "finished"}));
+    EXPECT_EQ(l.names(), (std::vector<std::string>{"loaded", "showed", "rewarded", "finished", "loaded"}));
     for (const auto& e : *l.log()) EXPECT_EQ(e.thread, std::this_thread::get_id()) << e.name;
+    ASSERT_GE(networkThreads->size(), 3u);
+    for (const auto& t : *networkThreads) EXPECT_NE(t, std::this_thread::get_id());
 }
 
 TEST_F(AdvertAdaptersTest, AUnityErrorReachesEveryRegisteredAdapter) {
