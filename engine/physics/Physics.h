@@ -50,7 +50,10 @@ public:
         std::uint64_t steps = 0;
         double simulationSeconds = 0;  ///< inside Bullet's stepSimulation
         double totalSeconds = 0;       ///< the whole fixedStep: simulation, sync and events
-        std::uint64_t events = 0;      ///< enter events delivered to components
+        /// Narrowphase of trigger pairs, which Bullet would run inside its step; the world runs
+        /// it after the step instead, at the step's end poses (part of totalSeconds).
+        double triggerTestSeconds = 0;
+        std::uint64_t events = 0;  ///< enter events delivered to components
     };
     [[nodiscard]] const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }

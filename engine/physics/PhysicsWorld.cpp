@@ -19,9 +19,13 @@ constexpr float kMinHalfExtent = 0.001f;  // a flat box still has some thickness
 constexpr float kMaxMargin = 0.04f;       // Bullet's default margin, kept inside the box
 
 using Clock = std::chrono::steady_clock;
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
-bool isTriggerObject(const btCollisionObject* o) { return !o->hasContactResponse(); }
+bool isTriggerObject(const btCollisionObject* o) {
+    return !o->hasContactResponse();
+}
 
 // Trigger pairs are left out of Bullet's own narrowphase (they never push anything); the
 // world tests them after the step, at the poses the step ended with, so an overlap is
@@ -33,10 +37,25 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-btTransform poseOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
+btTransform poseOf(const Transform& t) {
+    return btTransform(toBt(t.rotation()), toBt(t.position()));
+}
 
 Vec3 absScaled(const Vec3& s, const Vec3& v) {
     return {std::fabs(s.x * v.x), std::fabs(s.y * v.y), std::fabs(s.z * v.z)};
+}
+
+// A world point in the parent's frame. A parent frame without shear (the usual case) is
+// inverted by its columns; otherwise through the full matrix.
+Vec3 toLocal(const Transform& parent, const Vec3& world) {
+    const Mat4& m = parent.localToWorld();
+    const Vec3 c0{m.m[0], m.m[1], m.m[2]}, c1{m.m[4], m.m[5], m.m[6]}, c2{m.m[8], m.m[9], m.m[10]};
+    const float l0 = dot(c0, c0), l1 = dot(c1, c1), l2 = dot(c2, c2);
+    const float skew = std::fabs(dot(c0, c1)) + std::fabs(dot(c1, c2)) + std::fabs(dot(c0, c2));
+    if (skew > 1e-6f * (l0 + l1 + l2) || l0 < 1e-12f || l1 < 1e-12f || l2 < 1e-12f)
+        return parent.inverseTransformPoint(world);
+    const Vec3 d = world - Vec3{m.m[12], m.m[13], m.m[14]};
+    return {dot(c0, d) / l0, dot(c1, d) / l1, dot(c2, d) / l2};
 }
 
 int depthOf(const GameObject& o) {
@@ -103,10 +122,14 @@ struct PhysicsWorld::Impl {
     std::uint32_t nextId = 1;
     std::vector<Touch> touching, previous;  // sorted by key
     std::vector<Event> events;
+    btManifoldArray scratchManifolds;
 
     Impl() {
         dispatcher.setNearCallback(nearCallback);
         world.setGravity(btVector3(0, -9.81f, 0));
+        // Push bodies out of penetration by position alone, so a stopped body does not drift back.
+        world.getSolverInfo().m_splitImpulse = true;
+        world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
     }
 
     // --- registration --------------------------------------------------------------------
@@ -151,16 +174,13 @@ struct PhysicsWorld::Impl {
         col.world_ = nullptr;
         col.record_ = nullptr;
         if (!c) return;
-        if (BodyRecord* b = c->body) {
-            takeOut(*b);  // its shape holds this collider's box
-            std::erase(b->parts, c);
-            b->shapeDirty = true;
-        }
+        if (c->body) detach(*c);
         removeObject(*c);
         eraseRecord(colliders, c);
     }
 
-    template <class R> static void eraseRecord(std::vector<std::unique_ptr<R>>& list, R* r) {
+    template <class R>
+    static void eraseRecord(std::vector<std::unique_ptr<R>>& list, R* r) {
         auto it = std::find_if(list.begin(), list.end(), [r](const std::unique_ptr<R>& p) { return p.get() == r; });
         if (it == list.end()) return;
         std::swap(*it, list.back());
@@ -180,6 +200,16 @@ struct PhysicsWorld::Impl {
         b.inWorld = false;
         for (ColliderRecord* r : b.riders) removeObject(*r);
         b.shapeDirty = true;
+    }
+
+    /// Takes a collider out of its body; the body is rebuilt without it before the next step.
+    void detach(ColliderRecord& c) {
+        BodyRecord& b = *c.body;
+        takeOut(b);  // its shape holds this collider's box
+        std::erase(b.parts, &c);
+        std::erase(b.primary, &c);
+        std::erase(b.riders, &c);
+        c.body = nullptr;
     }
 
     static void makeBox(ColliderRecord& c) {
@@ -289,9 +319,9 @@ struct PhysicsWorld::Impl {
         }
         btRigidBody& body = *b.body;
 
-        int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                 btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                                                 btCollisionObject::CF_STATIC_OBJECT);
+        int flags = body.getCollisionFlags() &
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                      btCollisionObject::CF_STATIC_OBJECT);
         if (rb.kinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         if (solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body.setCollisionFlags(flags);
@@ -393,12 +423,10 @@ struct PhysicsWorld::Impl {
             BodyRecord* owner = ownerOf(col.gameObject());
             c.resolved = true;
             if (owner != c.body) {
-                if (c.body) {
-                    takeOut(*c.body);
-                    std::erase(c.body->parts, &c);
-                } else {
+                if (c.body)
+                    detach(c);
+                else
                     removeObject(c);
-                }
                 c.body = owner;
                 c.live = false;
                 if (owner) {
@@ -491,9 +519,9 @@ struct PhysicsWorld::Impl {
             Transform& t = b->rb->gameObject().transform();
             Vec3 p = fromBt(pose.getOrigin());
             Quat r = fromBt(pose.getRotation());
-            if (t.parent()) {
-                t.setPosition(p);
-                t.setRotation(r);
+            if (const Transform* parent = t.parent()) {
+                t.setLocalPosition(toLocal(*parent, p));
+                t.setLocalRotation(parent->rotation().inverse() * r);
             } else {
                 t.setLocalPosition(p);
                 t.setLocalRotation(r);
@@ -518,6 +546,13 @@ struct PhysicsWorld::Impl {
         return ba && ba == bodyOf(b);
     }
 
+    static bool aabbsOverlap(const btCollisionObject* a, const btCollisionObject* b) {
+        btVector3 minA, maxA, minB, maxB;
+        a->getCollisionShape()->getAabb(a->getWorldTransform(), minA, maxA);
+        b->getCollisionShape()->getAabb(b->getWorldTransform(), minB, maxB);
+        return TestAabbAgainstAabb2(minA, maxA, minB, maxB);
+    }
+
     void testTriggerPairs() {
         btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i) {
@@ -526,6 +561,16 @@ struct PhysicsWorld::Impl {
             auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
             if (!isTriggerObject(a) && !isTriggerObject(b)) continue;
             if (sameBody(a, b)) continue;
+            if (!aabbsOverlap(a, b)) {
+                // The broadphase's boxes are swept and padded; apart now means no overlap, and
+                // no points left over from an earlier step.
+                if (pair.m_algorithm) {
+                    scratchManifolds.resize(0);
+                    pair.m_algorithm->getAllContactManifolds(scratchManifolds);
+                    for (int k = 0; k < scratchManifolds.size(); ++k) scratchManifolds[k]->clearManifold();
+                }
+                continue;
+            }
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, world.getDispatchInfo());
         }
     }
@@ -621,7 +666,6 @@ struct PhysicsWorld::Impl {
         events.clear();  // drops the handles
         return sent;
     }
-
 };
 
 // --- PhysicsWorld ------------------------------------------------------------------------
@@ -649,7 +693,9 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->world.getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return fromBt(impl_->world.getGravity());
+}
 
 void PhysicsWorld::setGravity(Vec3 g) {
     impl_->world.setGravity(toBt(g));
@@ -664,7 +710,9 @@ void PhysicsWorld::fixedStep(Scene& /*scene*/, float dt) {
     w.world.stepSimulation(dt, 0, dt);
     const auto simEnd = Clock::now();
     w.writePoses();
+    const auto testStart = Clock::now();
     w.testTriggerPairs();
+    stats_.triggerTestSeconds += seconds(Clock::now() - testStart);
     w.collectTouches();
     w.gatherEnters();
     stats_.events += w.dispatch();
@@ -702,8 +750,12 @@ int PhysicsWorld::colliderCount() const {
     return n;
 }
 
-void PhysicsWorld::forget(Rigidbody& rb) { impl_->forget(rb); }
-void PhysicsWorld::forget(BoxCollider& col) { impl_->forget(col); }
+void PhysicsWorld::forget(Rigidbody& rb) {
+    impl_->forget(rb);
+}
+void PhysicsWorld::forget(BoxCollider& col) {
+    impl_->forget(col);
+}
 
 void PhysicsWorld::applySettings(Rigidbody& rb) {
     if (rb.record_) impl_->applySettings(*rb.record_);

@@ -7,7 +7,9 @@ namespace eng {
 using namespace physics_detail;
 
 namespace {
-Vec3 masked(const Vec3& v, const btVector3& factor) { return fromBt(toBt(v) * factor); }
+Vec3 masked(const Vec3& v, const btVector3& factor) {
+    return fromBt(toBt(v) * factor);
+}
 }  // namespace
 
 Rigidbody::Rigidbody(const Rigidbody& other)
@@ -23,7 +25,9 @@ Rigidbody::~Rigidbody() {
     if (world_) world_->forget(*this);
 }
 
-Vec3 Rigidbody::velocity() const { return body_ ? fromBt(body_->getLinearVelocity()) : velocity_; }
+Vec3 Rigidbody::velocity() const {
+    return body_ ? fromBt(body_->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::setVelocity(Vec3 v) {
     velocity_ = masked(v, linearFactor(constraints_));
@@ -33,7 +37,9 @@ void Rigidbody::setVelocity(Vec3 v) {
     }
 }
 
-Vec3 Rigidbody::angularVelocity() const { return body_ ? fromBt(body_->getAngularVelocity()) : angularVelocity_; }
+Vec3 Rigidbody::angularVelocity() const {
+    return body_ ? fromBt(body_->getAngularVelocity()) : angularVelocity_;
+}
 
 void Rigidbody::setAngularVelocity(Vec3 w) {
     angularVelocity_ = masked(w, angularFactor(constraints_));
@@ -66,9 +72,13 @@ void Rigidbody::setMass(float kg) {
     if (world_) world_->applySettings(*this);
 }
 
-void Rigidbody::addForce(Vec3 force) { force_ += force; }
+void Rigidbody::addForce(Vec3 force) {
+    force_ += force;
+}
 
-void Rigidbody::addTorque(Vec3 torque) { torque_ += torque; }
+void Rigidbody::addTorque(Vec3 torque) {
+    torque_ += torque;
+}
 
 void Rigidbody::addExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier) {
     const Vec3 at = gameObject().transform().position();

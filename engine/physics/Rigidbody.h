@@ -33,7 +33,9 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
     return static_cast<RigidbodyConstraints>(static_cast<unsigned>(a) & static_cast<unsigned>(b));
 }
 /// True when every flag of `flags` is set in `set`.
-constexpr bool hasAll(RigidbodyConstraints set, RigidbodyConstraints flags) { return (set & flags) == flags; }
+constexpr bool hasAll(RigidbodyConstraints set, RigidbodyConstraints flags) {
+    return (set & flags) == flags;
+}
 
 /// A simulated body. Field values (mass, gravity, constraints, kinematic, velocity) are kept
 /// by templates and their copies and applied when the world creates the body, at the first

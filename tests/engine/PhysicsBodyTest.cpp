@@ -31,8 +31,8 @@ struct PhysicsBodyTest : ::testing::Test {
 
 ::testing::AssertionResult near(const Vec3& a, const Vec3& b, float eps) {
     if (distance(a, b) <= eps) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
 }
 
 TEST_F(PhysicsBodyTest, GravitySwitch) {
@@ -84,11 +84,11 @@ TEST_F(PhysicsBodyTest, ExplosionPushesAwayWithLinearFalloff) {
         float mass;
     };
     const Case cases[] = {
-        {200, 50, {-10, 0, 0}, 1},   // d = 10: 200 × 0.8 along +x
-        {250, 50, {0, -3, -4}, 2},   // d = 5, diagonal
-        {400, 8, {0, 0, 6}, 1},      // d = 6: a quarter left
-        {200, 50, {-50, 0, 0}, 1},   // at the radius: nothing
-        {200, 50, {-80, 0, 0}, 1},   // beyond: nothing
+        {200, 50, {-10, 0, 0}, 1},  // d = 10: 200 × 0.8 along +x
+        {250, 50, {0, -3, -4}, 2},  // d = 5, diagonal
+        {400, 8, {0, 0, 6}, 1},     // d = 6: a quarter left
+        {200, 50, {-50, 0, 0}, 1},  // at the radius: nothing
+        {200, 50, {-80, 0, 0}, 1},  // beyond: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strength);
@@ -123,8 +123,8 @@ TEST_F(PhysicsBodyTest, ConstraintsFreezeAxes) {
         {"rotation frozen", RigidbodyConstraints::FreezeRotation, false, true},
         {"y frozen", RigidbodyConstraints::FreezePositionY, true, false},
         {"all frozen", RigidbodyConstraints::FreezeAll, false, false},
-        {"y and z turn frozen",
-         RigidbodyConstraints::FreezeRotationY | RigidbodyConstraints::FreezePositionY, false, false},
+        {"y and z turn frozen", RigidbodyConstraints::FreezeRotationY | RigidbodyConstraints::FreezePositionY, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

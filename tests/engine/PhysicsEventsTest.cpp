@@ -26,9 +26,9 @@ struct Recorder : ComponentOf<Recorder> {
 /// Reacts to its first trigger event by running `action` on its own object.
 struct Reactor : ComponentOf<Reactor> {
     std::function<void(GameObject&)> action;
-    int calls = 0;
+    int* calls = nullptr;  // outlives the object
     void OnTriggerEnter(GameObject&) override {
-        ++calls;
+        ++*calls;
         if (action) action(gameObject());
     }
 };
@@ -106,8 +106,8 @@ TEST_F(PhysicsEventsTest, SwitchedOffTriggersMakeNoFurtherTriggerEvents) {
          true},
         {"trigger disabled", [](GameObject&, GameObject& t) { t.getComponent<BoxCollider>()->setEnabled(false); },
          false},
-        {"mover's collider disabled", [](GameObject& m, GameObject&) { m.getComponent<BoxCollider>()->enabled = false; },
-         false},
+        {"mover's collider disabled",
+         [](GameObject& m, GameObject&) { m.getComponent<BoxCollider>()->enabled = false; }, false},
         {"trigger deactivated", [](GameObject&, GameObject& t) { t.setActive(false); }, false},
     };
     for (const auto& c : cases) {
@@ -186,10 +186,13 @@ TEST_F(PhysicsEventsTest, ObjectDestroyedOrDeactivatedDuringDispatchGetsNoFurthe
         GameObject& left = box("left", {-0.3f, 0, 2.05f}, {0.5f, 1, 1}, true);
         GameObject& right = box("right", {0.3f, 0, 2.05f}, {0.5f, 1, 1}, true);
         GameObject& m = scene->createObject("mover");
+        int reactions = 0;
         auto& reactor = m.addComponent<Reactor>();  // first in line: reacts to the first event
         reactor.action = action;
+        reactor.calls = &reactions;
         m.addComponent<BoxCollider>();
-        auto& late = m.addComponent<Recorder>();
+        ObjectRef moverRef(&m);
+        Weak<Recorder> late = m.addComponent<Recorder>().weakSelf();
         auto& rb = m.addComponent<Rigidbody>();
         rb.setUseGravity(false);
         rb.setVelocity({0, 0, 6});
@@ -197,8 +200,11 @@ TEST_F(PhysicsEventsTest, ObjectDestroyedOrDeactivatedDuringDispatchGetsNoFurthe
         engine.run(1, kDt);
         EXPECT_EQ(PhysicsWorld::of(*scene)->bodyCount(), bodiesBefore);
         engine.run(30, kDt);
-        EXPECT_EQ(reactor.calls, 1);
-        EXPECT_TRUE(late.triggers.empty());
+        EXPECT_EQ(reactions, 1);
+        if (Recorder* r = late.get()) {
+            EXPECT_TRUE(r->triggers.empty());
+        }
+        EXPECT_EQ(static_cast<bool>(moverRef), std::string(name) == "deactivated");
         // A trigger may have heard of it before it went, but none hears of it afterwards.
         EXPECT_LE(rec(left).triggers.size() + rec(right).triggers.size(), 1u);
         EXPECT_EQ(PhysicsWorld::of(*scene)->bodyCount(), 0);
