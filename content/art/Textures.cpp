@@ -127,8 +127,6 @@ eng::TextureRef plankWood() {
             c = mix(c, mix(rgb(120, 70, 34), rgb(80, 44, 22), ring), smoothstep(0.05f, 0.02f, rr));
         }
         // Plank seams.
-        float seam = std::abs(std::fmod(v * 4.0f, 1.0f) - 0.5f);
-        c = shade(c, 1.0f - (1 - smoothstep(0.46f, 0.5f, 0.5f - seam + 0.46f)) * 0.0f);
         float edge = std::min(std::fmod(v * 4.0f, 1.0f), 1 - std::fmod(v * 4.0f, 1.0f));
         c = shade(c, 0.55f + 0.45f * smoothstep(0.0f, 0.03f, edge));
         return c;
@@ -207,6 +205,70 @@ eng::TextureRef bombSkinHit() {
     return t;
 }
 
+namespace {
+// A sphere lit from the upper left, as a flat picture: x, y in the disc, radius 1.
+Color bombAt(float x, float y, bool hit) {
+    float r2 = x * x + y * y;
+    if (r2 > 1) return rgb(20, 18, 18);
+    float z = std::sqrt(1 - r2);
+    float ndl = std::max(0.0f, x * -0.45f + y * 0.55f + z * 0.7f);
+    Color base = rgb(36, 36, 44);
+    // Hazard band around the middle, bent with the sphere.
+    float band = y / std::max(0.2f, z * 0.35f + 0.65f);
+    if (std::abs(band) < 0.22f) {
+        float s = std::fmod((x + band * 0.6f) * 5.0f + 10.0f, 1.0f);
+        base = s < 0.5f ? rgb(214, 32, 24) : rgb(24, 20, 20);
+        if (std::abs(std::abs(band) - 0.21f) < 0.012f) base = rgb(240, 200, 60);
+    }
+    Color c = shade(base, 0.35f + 0.85f * ndl);
+    if (hit) {
+        c = shade(c, 0.45f);
+        c = mix(c, rgb(255, 140, 30), crackMask(x, y, 7));
+    } else {
+        float hx = x + 0.38f, hy = y - 0.42f;
+        c = mix(c, rgb(255, 255, 255), std::exp(-(hx * hx + hy * hy) * 40.0f) * 0.85f);  // glossy highlight
+    }
+    float edge = smoothstep(0.9f, 1.0f, std::sqrt(r2));
+    return mix(c, rgb(12, 10, 10), edge * 0.6f);
+}
+}  // namespace
+
+eng::TextureRef bombFace() {
+    static auto t = paint("bomb_face", 256, [](float u, float v) {
+        float x, y;
+        discPoint(u, v, x, y);
+        return bombAt(x, y, false);
+    });
+    return t;
+}
+
+eng::TextureRef bombFaceHit() {
+    static auto t = paint("bomb_face_hit", 256, [](float u, float v) {
+        float x, y;
+        discPoint(u, v, x, y);
+        return bombAt(x, y, true);
+    });
+    return t;
+}
+
+eng::TextureRef barrel() {
+    static auto t = paint("barrel", 256, [](float u, float v) {
+        float x = u * 2 - 1;
+        float curve = std::sqrt(std::max(0.0f, 1 - x * x * 0.8f));
+        Color c = shade(rgb(196, 52, 30), 0.55f + 0.5f * curve);
+        c = shade(c, 0.9f + 0.15f * fbm(u * 30, v * 6, 3, 18));
+        // Iron hoops and a hazard band in the middle.
+        for (float hoop : {0.12f, 0.88f})
+            if (std::abs(v - hoop) < 0.035f) c = shade(rgb(90, 90, 98), 0.6f + 0.5f * curve);
+        if (std::abs(v - 0.5f) < 0.12f) {
+            float s = std::fmod(u * 6 + v * 3, 1.0f);
+            c = shade(s < 0.5f ? rgb(250, 200, 40) : rgb(24, 20, 20), 0.6f + 0.45f * curve);
+        }
+        return c;
+    });
+    return t;
+}
+
 eng::TextureRef stoneWall() {
     static auto t = paint("stone_wall", 256, [](float u, float v) {
         const float rows = 8, cols = 4;
@@ -264,8 +326,8 @@ eng::TextureRef bossFace() {
         // Angry brows.
         for (int s = -1; s <= 1; s += 2) {
             float bx = x * float(s);
-            float d = std::abs((y - 0.38f) + (bx - 0.32f) * 0.55f);
-            if (bx > 0.1f && bx < 0.6f) groove(d, 0.05f);
+            float d = std::abs((y - 0.36f) - (bx - 0.32f) * 0.6f);
+            if (bx > 0.08f && bx < 0.58f) groove(d, 0.075f);
         }
         // Eyes that glow red.
         for (int s = -1; s <= 1; s += 2) {

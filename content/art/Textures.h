@@ -11,6 +11,9 @@ eng::TextureRef targetFace();    ///< red and cream rings painted on a log slice
 eng::TextureRef targetFaceHit(); ///< the same, darkened and cracked (after a hit)
 eng::TextureRef bombSkin();      ///< black iron with red hazard stripes (sphere u/v)
 eng::TextureRef bombSkinHit();   ///< charred, with glowing cracks
+eng::TextureRef bombFace();      ///< a bomb seen from the front, shading painted in (flat discs, planar u/v)
+eng::TextureRef bombFaceHit();   ///< the same bomb charred and cracked, glowing
+eng::TextureRef barrel();        ///< a red powder keg with hazard stripes, seen from the front
 eng::TextureRef stoneWall();     ///< grey bricks and mortar
 eng::TextureRef metalWall();     ///< riveted steel plates
 eng::TextureRef bossFace();      ///< carved angry face on an iron-rimmed shield
