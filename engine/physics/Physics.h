@@ -12,6 +12,20 @@
 // active objects hear; an object destroyed or deactivated (or a collider disabled) during the
 // dispatch gets no further events of that step, and no event names an object that is
 // destroyed or inactive (or a collider disabled) by then.
+//
+// How it maps onto Bullet (one btDiscreteDynamicsWorld per scene, stepped with
+// stepSimulation(dt, 0, dt) so forces act exactly one step):
+//   - a Rigidbody is one btRigidBody whose origin (and centre of mass) is its object's origin;
+//     its shape is its solid colliders (a compound when there are several or one is offset),
+//     or, with no solid one, its triggers (the body is then a trigger itself); triggers of a
+//     body that also has solid colliders ride along as objects of their own;
+//   - a collider with no body at or above it is a static object;
+//   - trigger pairs skip Bullet's narrowphase inside the step and are tested right after it,
+//     at the poses the step ended with; solid contacts are those Bullet's solver met;
+//   - fast solid bodies use continuous detection, so they do not pass through thin walls.
+// Before each step the world reads what the game changed (moved, re-parented or scaled
+// objects, switched colliders, activation) from transform versions and flags, so nothing
+// walks the scene per step.
 #include <cstdint>
 #include <memory>
 #include "engine/core/Math.h"

@@ -481,7 +481,7 @@ struct PhysicsWorld::Impl {
                 }
             }
             b.version = version;
-            orderDirty = true;  // it may have a new parent
+            if (depthOf(obj) != b.depth) orderDirty = true;  // re-parented: parents write first
         }
         if (b.shapeDirty || !b.inWorld) build(b);
         placeRiders(b);

@@ -1,5 +1,7 @@
 #include "engine/physics/Rigidbody.h"
+#include <string>
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsInternal.h"
 
 namespace eng {
@@ -67,7 +69,10 @@ void Rigidbody::setKinematic(bool on) {
 }
 
 void Rigidbody::setMass(float kg) {
-    if (!(kg > 0)) return;
+    if (!(kg > 0)) {
+        Log::warning("Rigidbody mass must be above 0; kept " + std::to_string(mass_));
+        return;
+    }
     mass_ = kg;
     if (world_) world_->applySettings(*this);
 }
