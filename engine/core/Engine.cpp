@@ -82,6 +82,7 @@ Engine* Engine::current() { return g_current; }
 
 void Engine::frame(float dt) {
     if (dt < 0) dt = 0;
+    unscaledDeltaTime_ = dt;
     dt *= timeScale;
     deltaTime_ = dt;
     time_ += dt;

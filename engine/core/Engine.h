@@ -93,6 +93,9 @@ public:
     }
 
     float deltaTime() const { return deltaTime_; }
+    /// This frame's time before `timeScale` (what overlays that run while the game is
+    /// paused count in).
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     double time() const { return time_; }
     std::uint64_t frameCount() const { return frameCount_; }
     /// Time scale applied to dt (1 normal, 0 paused while an ad overlay plays).
@@ -114,6 +117,7 @@ private:
     Input input_;
     Random random_;
     float deltaTime_ = 0;
+    float unscaledDeltaTime_ = 0;
     double time_ = 0;
     double physicsAccumulator_ = 0;
     std::uint64_t frameCount_ = 0;
