@@ -4,6 +4,9 @@
 #include "content/AxeTemplate.h"
 #include "content/LevelCanvas.h"
 #include "content/TestLevel.h"
+#include "content/art/Effects.h"
+#include "content/art/Meshes.h"
+#include "content/art/Textures.h"
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -22,43 +25,6 @@
 namespace content {
 
 namespace {
-
-/// Unit cube centred on the origin, one colour, with normals and uvs.
-eng::MeshRef unitBox() {
-    static const eng::MeshRef mesh = [] {
-        auto m = std::make_shared<eng::Mesh>();
-        m->name = "Box";
-        const eng::Vec3 n[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
-        for (const eng::Vec3& f : n) {
-            // Two axes across the face, so the corners wind counter-clockwise seen from outside.
-            eng::Vec3 u = std::abs(f.y) > 0.5f ? eng::Vec3{1, 0, 0} : eng::Vec3{0, 1, 0};
-            eng::Vec3 v = eng::cross(f, u);
-            unsigned base = static_cast<unsigned>(m->positions.size());
-            const float cs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            for (auto& c : cs) {
-                m->positions.push_back((f + u * c[0] + v * c[1]) * 0.5f);
-                m->normals.push_back(f);
-                m->uvs.push_back({(c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
-            }
-            for (unsigned i : {0u, 2u, 1u, 0u, 3u, 2u}) m->indices.push_back(base + i);
-        }
-        return m;
-    }();
-    return mesh;
-}
-
-struct Look {
-    eng::Color color;
-};
-
-Look lookOf(const char* kind, Shape shape) {
-    const std::string k = kind;
-    if (k == "Target") return {shape == Shape::Square ? eng::Color{0.96f, 0.82f, 0.55f, 1} : eng::Color{0.93f, 0.86f, 0.68f, 1}};
-    if (k == "Danger") return {shape == Shape::Barrel ? eng::Color{0.85f, 0.25f, 0.1f, 1} : eng::Color{0.15f, 0.12f, 0.12f, 1}};
-    if (k == "Wood") return {shape == Shape::Log ? eng::Color{0.45f, 0.3f, 0.16f, 1} : eng::Color{0.62f, 0.42f, 0.22f, 1}};
-    if (k == "Wall") return {shape == Shape::Metal ? eng::Color{0.68f, 0.71f, 0.76f, 1} : eng::Color{0.5f, 0.5f, 0.52f, 1}};
-    return {{0.42f, 0.27f, 0.14f, 1}};
-}
 
 void addMover(eng::GameObject& obj, const Mover& m) {
     auto& ms = obj.addComponent<MovementScript>();
@@ -84,71 +50,153 @@ eng::GameObject& addRoot(eng::Scene& scene, eng::GameObject* parent, const char*
     return root;
 }
 
-/// A piece: a box of `size` at `at` in the group, with a body frozen until a hit frees it.
+/// A breakable piece's look and place in its group: a mesh around `at`, a collider box.
+struct PieceShape {
+    eng::MeshRef mesh;
+    eng::Vec3 at;
+    eng::Vec3 box;  ///< collider size, centred on the piece
+};
+
+struct Look {
+    eng::TextureRef texture;
+    float specular = 0.1f;
+};
+
+PieceShape fromArt(const art::Piece& p) { return {p.mesh, p.center, p.halfExtents * 2.0f}; }
+
+/// A box of `cell` at `at` whose front face shows its part of a face texture spread over
+/// the whole `size`.
+eng::MeshRef boxShowingPart(eng::Vec3 cell, eng::Vec3 at, eng::Vec3 size) {
+    eng::MeshRef m = art::box(cell);
+    for (std::size_t i = 0; i < m->positions.size(); ++i) {
+        if (m->normals[i].z > -0.5f) continue;
+        const eng::Vec3 p = m->positions[i] + at;
+        m->uvs[i] = {p.x / size.x + 0.5f, 0.5f - p.y / size.y};
+    }
+    return m;
+}
+
+/// `count` box pieces filling `size`, row by row from the top left.
+std::vector<PieceShape> gridPieces(eng::Vec3 size, int count, bool spreadFace) {
+    int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+    int rows = (count + cols - 1) / cols;
+    eng::Vec3 cell{size.x / static_cast<float>(cols), size.y / static_cast<float>(rows), size.z};
+    std::vector<PieceShape> out;
+    for (int i = 0; i < count; ++i) {
+        int c = i % cols, r = i / cols;
+        eng::Vec3 at{-size.x * 0.5f + cell.x * (static_cast<float>(c) + 0.5f),
+                     size.y * 0.5f - cell.y * (static_cast<float>(r) + 0.5f), 0};
+        out.push_back({spreadFace ? boxShowingPart(cell, at, size) : art::box(cell, 0.8f), at, cell});
+    }
+    return out;
+}
+
+/// A cylinder standing along the longer of x and y, lying in the group's plane.
+eng::MeshRef logMesh(eng::Vec3 size) {
+    bool upright = size.y >= size.x;
+    float radius = std::min(size.x, size.y) * 0.5f;
+    eng::MeshRef m = art::cylinder(radius, std::max(size.x, size.y), 16);
+    if (!upright)
+        for (std::size_t i = 0; i < m->positions.size(); ++i) {
+            auto turn = [](eng::Vec3 v) { return eng::Vec3{v.y, -v.x, v.z}; };
+            m->positions[i] = turn(m->positions[i]);
+            m->normals[i] = turn(m->normals[i]);
+        }
+    return m;
+}
+
+int piecesOf(const LevelElement& e, int fallback) { return e.pieces > 0 ? e.pieces : fallback; }
+
+/// A piece with a body frozen until a hit frees it (or a kinematic one that only follows
+/// its parents), its collider and its renderer.
 eng::GameObject& addPiece(eng::Scene& scene, eng::GameObject& group, const std::string& name, const char* tag,
-                          eng::Vec3 at, eng::Vec3 size, const Look& look, bool trigger, bool kinematic) {
+                          const PieceShape& shape, const Look& look, bool trigger, bool kinematic) {
     eng::GameObject& piece = scene.createObject(name, &group);
     piece.tag = tag;
-    piece.transform().setLocalPosition(at);
-    piece.transform().setLocalScale(size);
+    piece.transform().setLocalPosition(shape.at);
     auto& rb = piece.addComponent<eng::Rigidbody>();
     rb.setUseGravity(false);
     rb.setConstraints(eng::RigidbodyConstraints::FreezeAll);
     rb.setKinematic(kinematic);
     auto& col = piece.addComponent<eng::BoxCollider>();
+    col.setSize(shape.box);
     col.setTrigger(trigger);
     auto& mr = piece.addComponent<eng::MeshRenderer>();
-    mr.mesh = unitBox();
-    mr.material.color = look.color;
+    mr.mesh = shape.mesh;
+    mr.material.mainTexture = look.texture;
+    mr.material.specular = look.specular;
     return piece;
 }
 
-int defaultPieces(const char* kind) {
-    const std::string k = kind;
-    if (k == "Target") return 4;
-    if (k == "Boss") return 6;
-    return 1;
+void addPieces(eng::Scene& scene, eng::GameObject& group, const char* tag, const std::vector<PieceShape>& shapes,
+               const Look& look) {
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        addPiece(scene, group, std::string(tag) + "Piece" + std::to_string(i), tag, shapes[i], look, true, false);
 }
 
-/// Splits the group's box into a grid of `count` pieces, row by row from the top left.
-void addPieces(eng::Scene& scene, eng::GameObject& group, const char* kind, const char* tag, const LevelElement& e) {
-    int count = e.pieces > 0 ? e.pieces : defaultPieces(kind);
-    int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
-    int rows = (count + cols - 1) / cols;
-    eng::Vec3 cell{e.size.x / static_cast<float>(cols), e.size.y / static_cast<float>(rows), e.size.z};
-    Look look = lookOf(kind, e.shape);
-    for (int i = 0; i < count; ++i) {
-        int c = i % cols, r = i / cols;
-        eng::Vec3 at{-e.size.x * 0.5f + cell.x * (static_cast<float>(c) + 0.5f),
-                     e.size.y * 0.5f - cell.y * (static_cast<float>(r) + 0.5f), 0};
-        addPiece(scene, group, std::string(kind) + "Piece" + std::to_string(i), tag, at, cell, look, true, false);
-    }
+std::vector<PieceShape> targetPieces(const LevelElement& e) {
+    if (e.shape == Shape::Square) return gridPieces(e.size, piecesOf(e, 4), true);
+    std::vector<PieceShape> out;
+    for (const art::Piece& p : art::discWedges(std::min(e.size.x, e.size.y) * 0.5f, e.size.z, piecesOf(e, 6)))
+        out.push_back(fromArt(p));
+    return out;
 }
 
 eng::GameObject& placeTarget(eng::Scene& scene, eng::GameObject* parent, const LevelElement& e) {
     eng::GameObject* group = nullptr;
     eng::GameObject& root = addRoot(scene, parent, "Target", e, group);
     root.tag = "TargetParent";
-    addPieces(scene, *group, "Target", "Target", e);
+    addPieces(scene, *group, "Target", targetPieces(e), {art::targetFace()});
     return root;
 }
 
 void placeDanger(eng::Scene& scene, const LevelElement& e) {
     eng::GameObject* group = nullptr;
     addRoot(scene, nullptr, "Danger", e, group);
-    addPieces(scene, *group, "Danger", "Danger", e);
+    const Look look{art::bombSkin(), 0.6f};
+    if (e.shape == Shape::Barrel) {
+        // Stacked drums, one piece each.
+        int n = piecesOf(e, 2);
+        float h = e.size.y / static_cast<float>(n);
+        for (int i = 0; i < n; ++i) {
+            PieceShape drum{art::cylinder(e.size.x * 0.5f, h * 0.96f, 18),
+                            {0, e.size.y * 0.5f - h * (static_cast<float>(i) + 0.5f), 0},
+                            {e.size.x, h, e.size.z}};
+            addPiece(scene, *group, "DangerPiece" + std::to_string(i), "Danger", drum, look, true, false);
+        }
+        return;
+    }
+    float radius = std::min(e.size.x, e.size.y) * 0.5f;
+    std::vector<PieceShape> shapes;
+    for (const art::Piece& p : art::sphereSegments(radius, piecesOf(e, 4))) shapes.push_back(fromArt(p));
+    addPieces(scene, *group, "Danger", shapes, look);
+    // The fuse rides on the first segment, so it flies off with it.
+    eng::Transform* first = group->transform().child(0);
+    eng::GameObject& fuse = scene.createObject("Fuse", &first->gameObject());
+    fuse.transform().setLocalPosition(eng::Vec3{0, radius * 0.92f, 0} - shapes[0].at);
+    auto& fr = fuse.addComponent<eng::MeshRenderer>();
+    fr.mesh = art::fuse();
+    fr.material.mainTexture = art::bark();
+    eng::GameObject& spark = scene.createObject("Spark", &fuse);
+    spark.transform().setLocalPosition({0.12f, 0.33f, 0});
+    art::addFuseSparks(spark);
 }
 
 void placeWood(eng::Scene& scene, const LevelElement& e) {
     eng::GameObject* group = nullptr;
     addRoot(scene, nullptr, "Wood", e, group);
-    addPiece(scene, *group, "Plank", "Wood", {}, e.size, lookOf("Wood", e.shape), true, true);
+    PieceShape plank{e.shape == Shape::Log ? logMesh(e.size) : art::box(e.size, 0.9f), {}, e.size};
+    addPiece(scene, *group, "Plank", "Wood", plank, {e.shape == Shape::Log ? art::bark() : art::plankWood()}, true,
+             true);
 }
 
 void placeWall(eng::Scene& scene, const LevelElement& e) {
     eng::GameObject* group = nullptr;
     addRoot(scene, nullptr, "Wall", e, group);
-    addPiece(scene, *group, "Block", "Wall", {}, e.size, lookOf("Wall", e.shape), false, true);
+    bool metal = e.shape == Shape::Metal;
+    PieceShape block{art::box(e.size, metal ? 0.8f : 1.0f), {}, e.size};
+    addPiece(scene, *group, "Block", "Wall", block, {metal ? art::metalWall() : art::stoneWall(), metal ? 0.5f : 0.1f},
+             false, true);
 }
 
 void placeRandomGroup(eng::Scene& scene, const RandomTargetGroup& g) {
@@ -170,7 +218,11 @@ void placeBoss(eng::Scene& scene, const Boss& b) {
     record.health = b.health;
     record.damage = b.damage;
     record.noOfAxeRequired = b.noOfAxeRequired;
-    addPieces(scene, *group, "Boss", "Boss", b.body);
+    std::vector<PieceShape> shapes;
+    const LevelElement& e = b.body;
+    for (const art::Piece& p : art::discWedges(std::min(e.size.x, e.size.y) * 0.5f, e.size.z, piecesOf(e, 6)))
+        shapes.push_back(fromArt(p));
+    addPieces(scene, *group, "Boss", shapes, {art::bossFace(), 0.2f});
 }
 
 void addBackdrop(eng::Scene& scene) {
@@ -180,18 +232,6 @@ void addBackdrop(eng::Scene& scene) {
     back.transform().setLocalPosition({0, 0, LevelStage::backWallZ});
     back.addComponent<eng::BoxCollider>().setSize({30, 30, 1});
     scene.createObject("Directional Light").addComponent<eng::DirectionalLight>();
-    eng::GameObject& backdrop = scene.createObject("Backdrop");
-    backdrop.transform().setLocalPosition({0, 0, LevelStage::backdropZ});
-    backdrop.transform().setLocalScale({14, 12, 0.2f});
-    auto& mr = backdrop.addComponent<eng::MeshRenderer>();
-    mr.mesh = unitBox();
-    mr.material.color = {0.3f, 0.48f, 0.3f, 1};
-    eng::GameObject& ground = scene.createObject("Ground");
-    ground.transform().setLocalPosition({0, -6.5f, LevelStage::backdropZ * 0.5f});
-    ground.transform().setLocalScale({14, 2, LevelStage::backdropZ + 2});
-    auto& gr = ground.addComponent<eng::MeshRenderer>();
-    gr.mesh = unitBox();
-    gr.material.color = {0.35f, 0.28f, 0.18f, 1};
 }
 
 }  // namespace
@@ -209,7 +249,15 @@ eng::TemplateRef makeLevelAxeTemplate() {
     eng::TemplateRef axe = makeAxeTemplate();
     // Quick and precise: a fast flight and a narrow blade, so a gap beside a plank or a bomb
     // can be hit.
-    if (auto* controller = axe->root().getComponentInChildren<AxeController>(true)) controller->moveSpeed = 30;
+    if (auto* controller = axe->root().getComponentInChildren<AxeController>(true)) {
+        controller->moveSpeed = 30;
+        controller->postHitTex = art::targetFaceHit();
+        controller->postHitDangerTex = art::bombSkinHit();
+        controller->woodParticles = art::woodChips();
+        controller->wallParticles = art::wallSparks();
+        controller->targetParticles = art::targetSplinters();
+        controller->bossParticle = art::bossBurst();
+    }
     if (eng::Transform* blade = axe->root().transform().child(1))
         if (auto* edge = blade->gameObject().getComponent<eng::BoxCollider>()) edge->setSize({0.3f, 0.3f, 0.5f});
     return axe;

@@ -83,7 +83,7 @@ struct LevelData {
 /// shows (world units).
 struct PlayField {
     static constexpr float minX = -2.6f, maxX = 2.6f;
-    static constexpr float minY = -3.8f, maxY = 4.4f;
+    static constexpr float minY = -4.0f, maxY = 2.2f;
     static constexpr float minZ = 4.0f, maxZ = 30.0f;
 };
 

@@ -149,8 +149,8 @@ Box sweep(const LevelElement& e) {
 
 bool insideField(const Box& b) {
     using content::PlayField;
-    return b.minX >= PlayField::minX - 0.5f && b.maxX <= PlayField::maxX + 0.5f && b.minY >= PlayField::minY - 0.5f &&
-           b.maxY <= PlayField::maxY + 0.3f;
+    return b.minX >= PlayField::minX - 0.5f && b.maxX <= PlayField::maxX + 0.5f && b.minY >= PlayField::minY - 0.7f &&
+           b.maxY <= PlayField::maxY + 0.7f;
 }
 
 /// The elements one idea places together; blockers may cover their own targets only.
@@ -398,7 +398,7 @@ const Idea& idea(const std::string& name) {
 bool place(LevelData& L, std::vector<Box>& taken, Rng& r, const Idea& i, const Tuning& t, float x, float y) {
     for (int attempt = 0; attempt < 60; ++attempt) {
         float px = attempt == 0 ? x : r.range(-1.6f, 1.6f);
-        float py = attempt == 0 ? y : r.range(-2.8f, 3.4f);
+        float py = attempt == 0 ? y : r.range(-3.6f, 1.9f);
         Module m = i.make(r, t, px, py);
         if (fits(m, taken)) {
             add(L, taken, m);
@@ -418,24 +418,24 @@ struct Scripted {
 
 const Scripted* scripted(int n) {
     static const std::vector<std::pair<int, Scripted>> table{
-        {1, {"First throw", {{"still", {0, 0.5f}}}}},
-        {2, {"Two boards", {{"still", {-1.2f, 1.8f}}, {"still", {1.2f, -1.0f}}}}},
-        {3, {"Three in a row", {{"still", {-1.6f, 0.5f}}, {"still", {0, 2.2f}}, {"still", {1.6f, 0.5f}}}}},
-        {4, {"It turns", {{"spinner", {0, 1.0f}}}}},
-        {5, {"Round and round", {{"orbiter", {0, 2.0f}}, {"still", {0, -1.6f}}}}},
-        {6, {"On the move", {{"slider", {0, 1.0f}}}}},
-        {7, {"Up and down", {{"ySlider", {-1.4f, 0.8f}}, {"still", {1.4f, 0.8f}}}}},
-        {8, {"Wood in the way", {{"woodCover", {0, 1.0f}}, {"still", {0, -2.0f}}}}},
-        {9, {"Mind the bomb", {{"dangerBeside", {-0.6f, 1.0f}}}}},
-        {11, {"Stone window", {{"wallWindow", {0, 1.5f}}, {"still", {0, -1.6f}}}}},
-        {12, {"Sliding plank", {{"movingWood", {0, 2.2f}}, {"slider", {0, -1.2f}}}}},
-        {13, {"Which one?", {{"randomTriple", {0, 1.0f}}}}},
-        {14, {"Bomb in the middle", {{"dangerBetween", {0, 2.0f}}, {"spinner", {0, -1.4f}}}}},
-        {15, {"Orbit and plank", {{"orbiter", {-1.3f, 2.2f}}, {"woodCover", {1.3f, -0.8f}}}}},
-        {16, {"Rolling bomb", {{"dangerSlider", {-1.5f, 1.8f}}, {"still", {1.3f, -1.4f}}}}},
-        {17, {"Still or not", {{"randomMotion", {0, 2.0f}}, {"slider", {0, -1.4f}}}}},
-        {18, {"Bomb run", {{"dangerFront", {0, 2.0f}}, {"spinner", {-1.2f, -1.4f}}, {"still", {1.3f, -1.4f}}}}},
-        {19, {"Everything at once", {{"movingWood", {0, 3.0f}}, {"randomTriple", {0, 0.6f}}, {"dangerBeside", {-0.7f, -2.0f}}}}},
+        {1, {"First throw", {{"still", {0, -0.6f}}}}},
+        {2, {"Two boards", {{"still", {-1.2f, 0.6f}}, {"still", {1.2f, -2.2f}}}}},
+        {3, {"Three in a row", {{"still", {-1.6f, -0.8f}}, {"still", {0, 1.0f}}, {"still", {1.6f, -0.8f}}}}},
+        {4, {"It turns", {{"spinner", {0, -0.4f}}}}},
+        {5, {"Round and round", {{"orbiter", {0, 0.8f}}, {"still", {0, -2.6f}}}}},
+        {6, {"On the move", {{"slider", {0, -0.4f}}}}},
+        {7, {"Up and down", {{"ySlider", {-1.4f, -0.6f}}, {"still", {1.4f, -0.6f}}}}},
+        {8, {"Wood in the way", {{"woodCover", {0, 0.4f}}, {"still", {0, -2.4f}}}}},
+        {9, {"Mind the bomb", {{"dangerBeside", {-0.6f, -0.4f}}}}},
+        {11, {"Stone window", {{"wallWindow", {0, 0.6f}}, {"still", {0, -2.4f}}}}},
+        {12, {"Sliding plank", {{"movingWood", {0, 1.0f}}, {"slider", {0, -2.0f}}}}},
+        {13, {"Which one?", {{"randomTriple", {0, -0.4f}}}}},
+        {14, {"Bomb in the middle", {{"dangerBetween", {0, 1.0f}}, {"spinner", {0, -2.2f}}}}},
+        {15, {"Orbit and plank", {{"orbiter", {-1.3f, 1.0f}}, {"woodCover", {1.3f, -1.8f}}}}},
+        {16, {"Rolling bomb", {{"dangerSlider", {-1.5f, 0.8f}}, {"still", {1.3f, -2.2f}}}}},
+        {17, {"Still or not", {{"randomMotion", {0, 1.0f}}, {"slider", {0, -2.2f}}}}},
+        {18, {"Bomb run", {{"dangerFront", {0, 1.0f}}, {"spinner", {-1.2f, -2.2f}}, {"still", {1.3f, -2.2f}}}}},
+        {19, {"Everything at once", {{"movingWood", {0, 1.6f}}, {"randomTriple", {0, -0.6f}}, {"dangerBeside", {-0.7f, -2.8f}}}}},
     };
     for (auto& [level, s] : table)
         if (level == n) return &s;
@@ -444,33 +444,32 @@ const Scripted* scripted(int n) {
 
 void addBoss(LevelData& L, Rng& r, int chapter) {
     content::Boss b;
-    b.body.position = {0, 1.2f, kBossZ};
-    b.body.size = {2.2f, 2.8f, 1.0f};
+    b.body.position = {0, -0.3f, kBossZ};
+    b.body.size = {2.6f, 2.6f, 1.0f};
     b.body.pieces = 6;
     b.damage = 1;
     b.health = static_cast<float>(3 + chapter);
     b.noOfAxeRequired = 3 + chapter;
     if (chapter >= 1) slideX(b.body, -1.0f, 2.0f, q(3.0f - 0.15f * chapter));
     L.boss = b;
-    std::vector<Box> taken{sweep(b.body)};
-    // Later bosses come with guards: a bomb crossing in front, planks, a shutter.
+    // Later bosses come with guards crossing in front: a bomb, a log, a shutter, a barrel.
     if (chapter >= 3) {
-        LevelElement d = danger(0, r.chance(0.5f) ? 2.2f : 0.2f, kFrontDangerZ);
+        LevelElement d = danger(0, r.chance(0.5f) ? 0.6f : -1.0f, kFrontDangerZ);
         slideX(d, -2.0f, 4.0f, q(2.6f - 0.1f * chapter));
         L.danger.push_back(d);
     }
     if (chapter >= 5) {
-        LevelElement w = wood(0, -1.8f, 1.0f, 0.6f, Shape::Log);
+        LevelElement w = wood(0, -1.3f, 1.0f, 0.6f, Shape::Log);
         slideX(w, 1.8f, -3.6f, 1.8f, true);
         L.wood.push_back(w);
     }
     if (chapter >= 7) {
-        LevelElement w = wall(0, 3.8f, 1.2f, 0.5f, Shape::Metal);
+        LevelElement w = wall(0, 0.9f, 1.2f, 0.5f, Shape::Metal);
         slideX(w, -1.6f, 3.2f, 2.0f);
         L.walls.push_back(w);
     }
     if (chapter >= 8) {
-        LevelElement d = danger(0, -0.9f, kFrontDangerZ, Shape::Barrel);
+        LevelElement d = danger(0, -0.3f, kFrontDangerZ, Shape::Barrel);
         slideX(d, 2.0f, -4.0f, 2.2f);
         L.danger.push_back(d);
     }
@@ -503,7 +502,7 @@ LevelData makeLevel(int n) {
     for (const Idea& i : ideas())
         if (i.unlockedAt <= n) pool.push_back(&i);
     const int modules = 2 + (chapter >= 3) + (chapter >= 6) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0);
-    static const float rows[] = {3.2f, 1.3f, -0.6f, -2.5f};
+    static const float rows[] = {1.8f, 0.0f, -1.8f, -3.5f};
     std::vector<int> used(pool.size(), 0);
     std::string title;
     for (int k = 0, placed = 0; k < 12 && placed < modules; ++k) {
