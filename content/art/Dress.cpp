@@ -107,11 +107,22 @@ eng::MeshRef slab(const std::vector<Vec2>& poly, const Rect& frame, const PieceI
         Vec3 e{b.x - a.x, b.y - a.y, 0};
         Vec3 out = Vec3{e.y, -e.x, 0}.normalized();
         if (dot(out, Vec3{a.x - frame.centre().x, a.y - frame.centre().y, 0}) < 0) out = -out;
-        // Rim faces sample near the picture's edge (bark); cut faces its inside.
-        unsigned q = add(local(a, -0.5f), normal(out), uv(a, 0.96f));
-        add(local(b, -0.5f), normal(out), uv(b, 0.96f));
-        add(local(b, 0.5f), normal(out), uv(b, 0.96f));
-        add(local(a, 0.5f), normal(out), uv(a, 0.96f));
+        // Rim faces sample the picture's edge (bark); cut faces the bare wood just inside it.
+        Vec2 c = frame.centre();
+        auto q01 = [&](Vec2 p) {
+            float dx = (p.x - c.x) / (frame.w() * 0.5f), dy = (p.y - c.y) / (frame.h() * 0.5f);
+            return std::max(dx * dx + dy * dy, std::max(std::abs(dx), std::abs(dy)) > 0.999f ? 1.0f : 0.0f);
+        };
+        bool rim = q01(a) > 0.97f && q01(b) > 0.97f;
+        Vec2 mid{(a.x + b.x) * 0.5f - c.x, (a.y + b.y) * 0.5f - c.y};
+        float len = std::sqrt(mid.x * mid.x / (frame.w() * frame.w()) + mid.y * mid.y / (frame.h() * frame.h())) * 2;
+        float k = (rim ? 0.965f : 0.87f) / std::max(len, 1e-3f);
+        Vec2 side = uv({c.x + mid.x * k, c.y + mid.y * k}, 1);
+        Vec2 sideA = rim ? uv(a, 0.965f) : side, sideB = rim ? uv(b, 0.965f) : side;
+        unsigned q = add(local(a, -0.5f), normal(out), sideA);
+        add(local(b, -0.5f), normal(out), sideB);
+        add(local(b, 0.5f), normal(out), sideB);
+        add(local(a, 0.5f), normal(out), sideA);
         m->indices.insert(m->indices.end(), {q, q + 1, q + 2, q, q + 2, q + 3});
     }
     m->version = 1;

@@ -1,0 +1,131 @@
+// The window build plays level 1 offscreen (EGL through SDL's offscreen driver; CI has Mesa
+// and no display): the first frames and a frame just after a target hit are checked in
+// regions the layout and the camera name. No context is a failure, not a skip.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include "PixelProbe.h"
+#include "app/WindowLoop.h"
+#include "content/Scenes.h"
+#include "content/art/Dress.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/Widgets.h"
+
+namespace {
+
+class RenderLevelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+        eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+        engine = std::make_unique<eng::Engine>();
+        content::installScenes(*engine);
+        eng::installTapRouting(*engine);
+        art::installSceneDressing(*engine);
+        app::WindowLoopOptions o;
+        o.offscreen = true;
+        o.audio = false;
+        loop = app::WindowLoop::open(*engine, o);
+        ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
+        engine->scenes().loadScene("1");
+    }
+    void TearDown() override {
+        loop.reset();
+        engine.reset();
+    }
+
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(loop->step(1.0f / 60.0f));
+    }
+    test::Frame grab(const char* png) {
+        test::Frame f;
+        EXPECT_TRUE(loop->readPixels(f.rgba, f.width, f.height));
+        EXPECT_TRUE(eng::savePng(std::string(TIMBERLINE_BINARY_DIR) + "/" + png, f.rgba, f.width, f.height));
+        return f;
+    }
+    eng::Vec2 screen() const { return {float(engine->settings().screenWidth), float(engine->settings().screenHeight)}; }
+    eng::ScreenRect rectOf(const char* path) {
+        eng::GameObject* canvas = engine->scene()->findWithTag("ButtonCanvas");
+        EXPECT_TRUE(canvas);
+        eng::Transform* t = canvas ? canvas->transform().find(path) : nullptr;
+        EXPECT_TRUE(t) << path;
+        auto* w = t ? t->gameObject().getComponent<eng::TextWidget>() : nullptr;
+        EXPECT_TRUE(w) << path;
+        return w ? eng::layoutRect(*w, screen()) : eng::ScreenRect{};
+    }
+    // Outlined text: light fill and dark edge inside the widget's rect.
+    static void expectText(const test::Frame& f, eng::ScreenRect r, const char* what) {
+        int x = int(r.x), y = int(r.y), w = int(r.w), h = int(r.h);
+        int light = f.count(x, y, w, h, [](test::Rgb c) { return c.r > 200 && c.g > 190 && c.b > 150; });
+        int dark = f.count(x, y, w, h, [](test::Rgb c) { return c.r < 90 && c.g < 70 && c.b < 50; });
+        EXPECT_GT(light, 40) << what;
+        EXPECT_GT(dark, 40) << what;
+    }
+    eng::Vec3 targetCentre() {
+        eng::GameObject* t = engine->scene()->findWithTag("TargetParent");
+        EXPECT_TRUE(t);
+        eng::Transform* group = t ? t->transform().find("Group") : nullptr;
+        return group ? group->position() : eng::Vec3{};
+    }
+
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<app::WindowLoop> loop;
+};
+
+TEST_F(RenderLevelTest, FirstFramesShowTheTargetAndTheHud) {
+    steps(20);
+    test::Frame f = grab("level1.png");
+    EXPECT_GT(f.distinctColours(0, 0, f.width, f.height), 300) << "a blank or flat frame";
+
+    // The bullseye is painted red at the target's centre, where the camera puts it.
+    eng::Vec3 p = engine->scene()->mainCamera()->worldToScreenPoint(targetCentre());
+    int red = f.count(int(p.x) - 6, int(p.y) - 6, 12, 12, [](test::Rgb c) { return c.r > 150 && c.g < 80 && c.b < 80; });
+    EXPECT_GT(red, 100);
+    // Sky above the target, no target colours there.
+    test::Rgb sky = f.at(f.width / 2, int(p.y) + 160);
+    EXPECT_GT(sky.b, sky.r);
+
+    expectText(f, rectOf("InGame/GameTimer"), "timer");
+    expectText(f, rectOf("Score"), "score");
+    expectText(f, rectOf("LevelNumber"), "level label");
+}
+
+TEST_F(RenderLevelTest, FrameAfterATargetHitShowsTheBurstAndTheScore) {
+    steps(10);
+    test::Frame before = grab("level1_before_hit.png");
+    eng::Vec3 p = engine->scene()->mainCamera()->worldToScreenPoint(targetCentre());
+    engine->input().injectPointerDown({p.x, p.y});
+    engine->input().injectPointerUp({p.x, p.y});
+    int frames = 0;
+    while (engine->scene()->findWithTag("TargetParent") && frames < 120) {
+        steps(1);
+        ++frames;
+    }
+    ASSERT_LT(frames, 120) << "the axe never hit the target";
+    steps(4);
+    test::Frame after = grab("level1_after_hit.png");
+
+    // Splinters, the flash and the stuck axe change the picture around the target.
+    int changed = 0;
+    for (int y = int(p.y) - 80; y < int(p.y) + 80; ++y)
+        for (int x = int(p.x) - 80; x < int(p.x) + 80; ++x) {
+            test::Rgb a = before.at(x, y), b = after.at(x, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++changed;
+        }
+    EXPECT_GT(changed, 1500);
+
+    eng::GameObject* canvas = engine->scene()->findWithTag("ButtonCanvas");
+    ASSERT_TRUE(canvas);
+    auto* score = canvas->transform().find("Score")->gameObject().getComponent<eng::TextWidget>();
+    EXPECT_EQ(score->text, "10");
+    expectText(after, rectOf("Score"), "score after the hit");
+}
+
+}  // namespace
