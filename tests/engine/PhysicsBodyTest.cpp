@@ -123,8 +123,8 @@ TEST_F(PhysicsBodyTest, ConstraintsFreezeAxes) {
         {"rotation frozen", RigidbodyConstraints::FreezeRotation, false, true},
         {"y frozen", RigidbodyConstraints::FreezePositionY, true, false},
         {"all frozen", RigidbodyConstraints::FreezeAll, false, false},
-        {"y and z turn frozen", RigidbodyConstraints::FreezeRotationY | RigidbodyConstraints::FreezePositionY, false,
-         false},
+        {"y position and y turn frozen", RigidbodyConstraints::FreezeRotationY | RigidbodyConstraints::FreezePositionY,
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +227,19 @@ TEST_F(PhysicsBodyTest, TemplateCopiesGetTheirOwnBodiesWithTheFieldValues) {
     EXPECT_TRUE(near(b.transform().position(), {5, 0, 0}, 1e-5f));
     EXPECT_TRUE(near(k.transform().position(), {0, 5, 9}, 1e-6f));  // kinematic: no fall
     EXPECT_EQ(PhysicsWorld::of(*scene)->bodyCount(), 3);
+}
+
+TEST_F(PhysicsBodyTest, BodyWithoutCollidersStillMovesAndFalls) {
+    GameObject& o = scene->createObject("axe");
+    auto& rb = o.addComponent<Rigidbody>();
+    rb.setUseGravity(false);
+    rb.setVelocity({0, 0, 5});
+    engine.run(60, kDt);
+    EXPECT_TRUE(near(o.transform().position(), {0, 0, 5}, 1e-3f));
+    rb.setVelocity({});
+    rb.setUseGravity(true);
+    engine.run(60, kDt);
+    EXPECT_NEAR(o.transform().position().y, -4.987f, 0.01f);  // 1830 steps' worth of g dt²
 }
 
 TEST_F(PhysicsBodyTest, RemovedComponentsAndDestroyedObjectsLeaveTheWorld) {

@@ -211,6 +211,22 @@ TEST_F(PhysicsEventsTest, ObjectDestroyedOrDeactivatedDuringDispatchGetsNoFurthe
     }
 }
 
+TEST_F(PhysicsEventsTest, SleepingBodyStillMeetsATriggerMovedOntoIt) {
+    GameObject& piece = box("piece", {0, 0, 0}, {1, 1, 1}, true);
+    auto& rb = piece.addComponent<Rigidbody>();
+    rb.setUseGravity(false);
+    GameObject& trigger = box("trigger", {0, 0, 0.5f}, {1, 1, 1}, true);
+    engine.run(1, kDt);
+    ASSERT_EQ(rec(piece).triggers.size(), 1u);
+    engine.run(240, kDt);  // long enough at rest to fall asleep
+    trigger.transform().setPosition({0, 0, 10});
+    engine.run(2, kDt);
+    trigger.transform().setPosition({0, 0, -0.5f});
+    engine.run(2, kDt);
+    EXPECT_EQ(rec(piece).triggers.size(), 2u);
+    EXPECT_EQ(rec(trigger).triggers.size(), 2u);
+}
+
 TEST_F(PhysicsEventsTest, ChildColliderIsPartOfItsParentsBodyAndHearsItself) {
     // The body sits on the parent; the collider on a child moves with it and reports to the child.
     GameObject& parent = scene->createObject("parent");
