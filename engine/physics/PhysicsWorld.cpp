@@ -326,6 +326,8 @@ struct PhysicsWorld::Impl {
         if (solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body.setCollisionFlags(flags);
         if (rb.kinematic_) {
+            // Velocity comes from its moves from here on, not from where it flew from.
+            if (!b.kinematicBuilt) body.setInterpolationWorldTransform(body.getWorldTransform());
             body.setMassProps(0, btVector3(0, 0, 0));
             body.setLinearVelocity(btVector3(0, 0, 0));
             body.setAngularVelocity(btVector3(0, 0, 0));

@@ -179,6 +179,20 @@ TEST_F(PhysicsBodyTest, KinematicBodyFollowsItsTransformAndBackToDynamic) {
     EXPECT_LT(rb.transform().position().y, 5.0f);
 }
 
+TEST_F(PhysicsBodyTest, BodyStuckAsKinematicDoesNotKickWhatItIsPutBeside) {
+    // An axe stops flying, turns kinematic and is placed against a resting piece: the jump to
+    // its stick position is not a velocity.
+    Rigidbody& axe = body({0, 0, 0});
+    axe.setVelocity({0, 0, 10});
+    Rigidbody& piece = body({5, 0, 0});
+    engine.run(30, kDt);
+    axe.setKinematic(true);
+    axe.transform().setPosition({4.5f, 0, 0});  // touching the piece's face
+    engine.run(3, kDt);
+    EXPECT_LT(piece.velocity().length(), 0.1f);
+    EXPECT_TRUE(near(axe.transform().position(), {4.5f, 0, 0}, 1e-6f));
+}
+
 TEST_F(PhysicsBodyTest, DynamicBodyMovedByTheGameIsTeleported) {
     Rigidbody& rb = body({0, 0, 0});
     rb.setVelocity({1, 0, 0});
