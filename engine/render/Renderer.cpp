@@ -648,6 +648,8 @@ bool Renderer::readPixels(std::vector<unsigned char>& rgba, int& width, int& hei
     return true;
 }
 
+void Renderer::finish() const { glFinish(); }
+
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 
 std::string Renderer::gpuName() const {

@@ -32,6 +32,8 @@ public:
     /// Draws one frame of `scene` (may be null: sky only) at `width` x `height` pixels and
     /// copies it to the window's framebuffer.
     void render(const Scene* scene, int width, int height);
+    /// Waits until the GPU has finished every command given so far (benchmarks).
+    void finish() const;
     /// The last frame as RGBA8, rows top to bottom; false before the first frame.
     [[nodiscard]] bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
     const RenderStats& stats() const;

@@ -1,0 +1,98 @@
+// Level 1 rendered at 540 x 960 with the software renderer (SDL's offscreen driver over
+// EGL, Mesa llvmpipe): the median time of one frame (engine frame, draw, GPU finish), and
+// the time from nothing to the first finished frame (window, GL, scene, art, draw).
+// Targets: a frame under 8.3 ms (120 frames per second); the first frame under 0.5 s.
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+#include "content/Scenes.h"
+#include "content/art/Dress.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UILayout.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Rig {
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<eng::Window> window;
+    std::unique_ptr<eng::Renderer> renderer;
+
+    bool open(int msaa = 4) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+        eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+        engine = std::make_unique<eng::Engine>();
+        content::installScenes(*engine);
+        eng::installTapRouting(*engine);
+        art::installSceneDressing(*engine);
+        eng::WindowOptions o;
+        o.offscreen = true;
+        o.vsync = false;
+        window = eng::Window::open(o);
+        if (!window) return false;
+        eng::RenderSettings rs;
+        rs.msaaSamples = msaa;
+        renderer = eng::Renderer::create(rs);
+        if (!renderer) return false;
+        engine->setScreenSize(window->drawableWidth(), window->drawableHeight());
+        engine->scenes().loadScene("1");
+        return true;
+    }
+    void frame() {
+        engine->frame(1.0f / 60.0f);
+        renderer->render(engine->scene(), window->drawableWidth(), window->drawableHeight());
+        renderer->finish();
+    }
+    ~Rig() {
+        renderer.reset();
+        window.reset();
+        engine.reset();
+    }
+};
+
+void BM_RenderLevelFrame(benchmark::State& state) {
+    Rig rig;
+    if (!rig.open(int(state.range(0)))) {
+        state.SkipWithError("no GL ES 3 context");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) rig.frame();  // scene built, caches warm
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        rig.frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["draw_calls"] = rig.renderer->stats().drawCalls;
+}
+BENCHMARK(BM_RenderLevelFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        Rig rig;
+        if (!rig.open()) {
+            state.SkipWithError("no GL ES 3 context");
+            return;
+        }
+        rig.frame();  // applies the load: the level is built and dressed
+        rig.frame();  // the first frame that shows it
+        state.counters["first_frame_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
