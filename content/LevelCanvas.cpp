@@ -5,6 +5,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/DestroySelf.h"
 #include "screens/ButtonCanvas.h"
+#include "screens/LosePanel.h"
 
 namespace content {
 
@@ -114,6 +115,7 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
         addPanel(scene, root, "LosePanel", rectAt({0.5f, 0.5f}, {0, 0}, {440, 380}), {0.1f, 0.07f, 0.05f, 0.85f});
     panel.order = 10;
     panel.cornerRadius = 20;
+    panel.gameObject().addComponent<LosePanel>();
     addButton(scene, panel.gameObject(), "WatchAd", rectAt({0.5f, 0.5f}, {0, 60}, {320, 90}), "Continue").order = 11;
     addButton(scene, panel.gameObject(), "Retry", rectAt({0.5f, 0.5f}, {0, -70}, {320, 90}), "Restart").order = 11;
     panel.gameObject().setActive(false);

@@ -9,7 +9,7 @@
 //     InGame/GameTimer      under the level label
 //     BossSlider            under the timer, hidden
 //     Restart, LevelSelection, ResetAll   buttons along the bottom edge
-//     LosePanel             hidden; children WatchAd and Retry, each with a child Text
+//     LosePanel             LosePanel, hidden; children WatchAd and Retry, each with a child Text
 #include "engine/core/Scene.h"
 
 class ButtonCanvas;

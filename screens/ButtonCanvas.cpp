@@ -1,14 +1,20 @@
 #include "screens/ButtonCanvas.h"
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <system_error>
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "game/BossScript.h"
 #include "screens/SavedProgress.h"
 #include "service/VESSALocalization.h"
+#include "service/VESSAManager.h"
 
 namespace {
 constexpr float kMaxGameSeconds = 99.99f;
+/// The user level passed with every level report.
+const std::string kUserLevel = "0";
 
 eng::SceneManager& sceneManager() {
     return eng::Engine::current()->scenes();
@@ -25,6 +31,8 @@ eng::Weak<W> widgetAt(eng::Transform& root, std::string_view path) {
 // --- setup -------------------------------------------------------------------------------
 
 void ButtonCanvas::Start() {
+    eng::Transform* panel = transform().find("LosePanel");
+    (void)Vessa::VESSAManager::loadAdvertmentIfNot(std::string(AD_REWARDNAME), panel ? &panel->gameObject() : nullptr);
     Reset();
 }
 
@@ -35,6 +43,7 @@ void ButtonCanvas::Reset() {
     const std::string name = levelName();
     m_level = 0;
     std::from_chars(name.data(), name.data() + name.size(), m_level);
+    Vessa::VESSAManager::levelStart(&gameObject(), name, m_level, kUserLevel);
     axes = axeBudget();
     rebuildIconRow();
 }
@@ -46,6 +55,8 @@ void ButtonCanvas::CommonResetValues() {
     m_gameSeconds = 0;
     m_gameTimer = widgetAt<eng::TextWidget>(transform(), "InGame/GameTimer");
     m_ifGameElapse = true;
+    // Shown at once, so a revive does not leave the stopped time on screen for a frame.
+    if (auto* t = m_gameTimer.get()) t->text = formatGameTime(m_gameSeconds);
     if (auto* label = levelNumber.get()) label->text = Vessa::VESSALocalization::getString("level") + " " + levelName();
     if (eng::GameObject* panel = losePanel.get()) panel->setActive(false);
 }
@@ -132,6 +143,8 @@ void ButtonCanvas::CheckLose() {
 eng::Sequence ButtonCanvas::PostLose() {
     co_await eng::waitSeconds(2.0);
     if (win || lose || !axeOver) co_return;
+    Vessa::VESSAManager::levelFailure(&gameObject(), levelName(), m_level, formatDuration(m_gameSeconds), kUserLevel,
+                                      false);
     lose = true;
 }
 
@@ -154,6 +167,13 @@ std::string ButtonCanvas::formatGameTime(float seconds) {
     return buf;
 }
 
+std::string ButtonCanvas::formatDuration(float seconds) {
+    const float milliseconds = seconds * 1000.0f;
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, milliseconds, std::chars_format::general, 7);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
 std::string ButtonCanvas::levelName() const {
     return scene() ? scene()->name() : std::string();
 }
@@ -171,6 +191,8 @@ eng::Sequence ButtonCanvas::PostWin() {
         co_return;
     }
     sceneManager().loadScene(scene()->buildIndex() + 1);
+    Vessa::VESSAManager::levelSuccess(&gameObject(), levelName(), m_level, formatDuration(m_gameSeconds), kUserLevel,
+                                      true);
 }
 
 void ButtonCanvas::Restart() {
@@ -195,4 +217,94 @@ void ButtonCanvas::LevelSelection() {
 void ButtonCanvas::ResetAll() {
     SavedProgress::setBestScore(0);
     SavedProgress::setScore(0);
+}
+
+// --- the revive --------------------------------------------------------------------------
+
+void ButtonCanvas::PostRewardAd() {
+    stopAllSequences();
+    axes = reviveBudget();
+    if (eng::GameObject* row = axesParent.get())
+        for (int i = 0; i < axes; ++i)
+            if (eng::Transform* icon = row->transform().child(i))
+                if (auto* image = icon->gameObject().getComponent<eng::ImageWidget>())
+                    image->color = eng::Color::white();
+    CommonResetValues();
+    eng::Log::info("Revived");
+}
+
+std::int32_t ButtonCanvas::reviveBudget() const {
+    // The boss's own need, without the setup's two spare axes.
+    if (eng::GameObject* boss = scene()->findWithTag("BossParent"))
+        if (auto* record = boss->getComponent<BossScript>()) return record->noOfAxeRequired;
+    const auto standing = static_cast<std::int32_t>(scene()->findGameObjectsWithTag("TargetParent").size());
+    return std::max(axes, standing);
+}
+
+// --- ad events ---------------------------------------------------------------------------
+// Reached through the ad layer, possibly after this canvas's scene has ended (the
+// level-end ad shows once the next level is requested): log and service layer only.
+
+namespace {
+void adLog(const std::string& msg) {
+    Vessa::VESSAUtil::VESSALog(Vessa::VESSAUtil::LOG_TYPE_DEBUG, ButtonCanvas::TAG, msg);
+}
+std::string adLine(const char* word, int type, const std::string& position) {
+    return word + std::to_string(type) + " " + position;
+}
+void startCoolingTime(const std::string& placement) {
+    adLog(" onAdFinished set adfinish time placement " + placement);
+    Vessa::VESSAManager::setAdvertShowCoolingTime(placement);
+}
+}  // namespace
+
+void ButtonCanvas::onAdLoaded(int type, const std::string& position) {
+    adLog(adLine(" onAdLoaded ", type, position));
+}
+
+void ButtonCanvas::onAdShowed(int type, const std::string& position) {
+    adLog(adLine(" onAdShowed ", type, position));
+}
+
+void ButtonCanvas::onAdClicked(int type, const std::string& position) {
+    adLog(adLine(" onAdClicked ", type, position));
+}
+
+void ButtonCanvas::onAdRewarded(int type, const std::string& position) {
+    adLog(adLine(" onAdRewarded ", type, position));
+}
+
+void ButtonCanvas::onAdError(int type, const std::string& position, const std::string& /*error*/) {
+    adLog(adLine(" onAdErrored ", type, position));
+}
+
+void ButtonCanvas::onAdFinished(int type, const std::string& position) {
+    adLog(adLine(" onAdFinished ", type, position));
+    if (!position.empty()) startCoolingTime(position);
+}
+
+void ButtonCanvas::onAdLoaded(const Vessa::OptString& param) {
+    adLog(" onAdLoaded " + param.value_or(""));
+}
+
+void ButtonCanvas::onAdShowed(const Vessa::OptString& param) {
+    adLog(" onAdShowed " + param.value_or(""));
+}
+
+void ButtonCanvas::onAdClicked(const Vessa::OptString& param) {
+    adLog(" onAdClicked " + param.value_or(""));
+}
+
+void ButtonCanvas::onAdRewarded(const Vessa::OptString& param) {
+    adLog(" onAdRewarded " + param.value_or(""));
+}
+
+void ButtonCanvas::onAdError(const Vessa::OptString& param) {
+    adLog(" onAdError " + param.value_or(""));
+}
+
+void ButtonCanvas::onAdFinished(const Vessa::OptString& param) {
+    adLog(" onAdFinished " + param.value_or(""));
+    const Vessa::OptString placement = Vessa::VESSAManager::getPlacementByCallbackParam(param);
+    if (placement && !placement->empty()) startCoolingTime(*placement);
 }

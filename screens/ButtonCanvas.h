@@ -1,20 +1,27 @@
 #pragma once
 // ButtonCanvas: the in-game canvas and the state of the round being played: axes left,
 // won or lost, the round's time and the score texts. One per level scene, on the object
-// tagged "ButtonCanvas". It also runs the win sequence and the level's navigation.
+// tagged "ButtonCanvas". It also runs the win sequence and the level's navigation, reports
+// the level's start, failure and success to the service layer, and revives the round after
+// a rewarded video. As the ad listener of the level-end interstitial it may be called after
+// its scene has ended: its ad handlers touch only the log and the service layer.
 #include <cstdint>
 #include <string>
+#include "ads/AdvertListener.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Sequence.h"
 #include "engine/ui/Widgets.h"
+#include "service/VESSAUtil.h"
 
-class ButtonCanvas : public eng::ComponentOf<ButtonCanvas> {
+class ButtonCanvas : public eng::ComponentOf<ButtonCanvas>, public Vessa::advertisement::AdvertListener {
 public:
     static constexpr const char* TAG = "ButtonCanvas adver";
     static constexpr const char* AD_GAMEOBJECT = "ButtonCanvas";
+    /// The revive video, preloaded at every level start with the lose panel as listener.
+    static constexpr const char* AD_REWARDNAME = "pastlevel_rv";
 
     eng::TemplateRef axePrefab;                        ///< one axe icon; copies fill the icon row at setup
     eng::ObjectRef axesParent;                         ///< the icon row; child 0 is in the scene
@@ -39,6 +46,7 @@ public:
     /// Reference pixels between two icons of the row.
     float iconGap = 6.0f;
 
+    /// Preloads the revive video for the lose panel, then sets up the round.
     void Start() override;
     /// The per-frame refresh: win and loss decision, panel, texts, timer, boss bar, back key.
     void Update() override;
@@ -57,6 +65,32 @@ public:
     /// Both scores to 0; level completion stays and the scene goes on.
     void ResetAll();
 
+    /// The revive after a rewarded video: pending sequences stop, a new axe budget (the
+    /// boss's need, or at least one axe per standing target), its icons lit, the timer from 0.
+    void PostRewardAd();
+
+    // AdvertListener (the level-end interstitial): log lines; the finish starts the
+    // placement's cooling time.
+    void onAdLoaded(int type, const std::string& position) override;
+    void onAdShowed(int type, const std::string& position) override;
+    void onAdClicked(int type, const std::string& position) override;
+    void onAdRewarded(int type, const std::string& position) override;
+    void onAdError(int type, const std::string& position, const std::string& error) override;
+    void onAdFinished(int type, const std::string& position) override;
+
+    // The same events as one text, "placement" or "placement|more"; nothing in the app
+    // delivers these.
+    void onAdLoaded(const Vessa::OptString& param);
+    void onAdShowed(const Vessa::OptString& param);
+    void onAdClicked(const Vessa::OptString& param);
+    void onAdRewarded(const Vessa::OptString& param);
+    void onAdError(const Vessa::OptString& param);
+    void onAdFinished(const Vessa::OptString& param);
+
+    /// The round's length for the level reports: `seconds` x 1000 as a float in general
+    /// format, at most 7 significant digits, no trailing zeros (12.5 -> "12500").
+    [[nodiscard]] static std::string formatDuration(float seconds);
+
     /// The timer's text: two integer digits at least, two decimals ("03.50").
     [[nodiscard]] static std::string formatGameTime(float seconds);
     /// The level's name: the active scene's name, the level number in decimal.
@@ -72,6 +106,7 @@ private:
     eng::Sequence PostWin();
 
     [[nodiscard]] std::int32_t axeBudget() const;
+    [[nodiscard]] std::int32_t reviveBudget() const;
     void rebuildIconRow();
     void refreshTexts();
     void advanceTimer();

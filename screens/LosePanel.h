@@ -1,0 +1,44 @@
+#pragma once
+// LosePanel: the panel the canvas shows while a round is lost. It offers "Retry" (the
+// level again with the running score at 0) and, when the revive video "pastlevel_rv" was
+// ready at the panel's first showing, "WatchAd": the video plays with the panel as its
+// listener and, once it has granted a reward in this scene, every finished video revives
+// the round. Sits on the canvas's child "LosePanel".
+#include <string>
+#include "ads/AdvertListener.h"
+#include "engine/core/Component.h"
+#include "engine/core/ObjectRef.h"
+#include "engine/core/Sequence.h"
+#include "engine/ui/Widgets.h"
+
+class ButtonCanvas;
+
+class LosePanel : public eng::ComponentOf<LosePanel>, public Vessa::advertisement::AdvertListener {
+public:
+    static constexpr const char* TAG = "LosePanel adver";
+    static constexpr const char* AD_REWARDNAME = "pastlevel_rv";
+    /// Seconds of game time between the video's end and the revive or the restart.
+    static constexpr double REWARD_FINISH_DELAY = 0.5;
+
+    eng::Weak<eng::Button> m_watchAd;        ///< child "WatchAd", looked up at start
+    eng::Weak<eng::Button> m_retry;          ///< child "Retry", looked up at start
+    eng::Weak<ButtonCanvas> m_buttonCanvas;  ///< the canvas on the parent object, looked up at start
+    bool m_ifRewarded = false;               ///< a reward came in this scene; never cleared
+
+    /// Runs once, the first time the panel shows: labels, and the choice of the offer.
+    void Start() override;
+
+    // AdvertListener: each writes its line; the reward is remembered, the finish decides.
+    void onAdLoaded(int type, const std::string& position) override;
+    void onAdShowed(int type, const std::string& position) override;
+    void onAdClicked(int type, const std::string& position) override;
+    void onAdRewarded(int type, const std::string& position) override;
+    void onAdError(int type, const std::string& position, const std::string& error) override;
+    void onAdFinished(int type, const std::string& position) override;
+
+private:
+    void onWatchAdClicked();
+    /// After the video: revive when a reward was granted in this scene, else restart.
+    eng::Sequence dealWithRewardFinish();
+    void log(const char* word, int type, const std::string& position) const;
+};
