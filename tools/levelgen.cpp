@@ -209,7 +209,7 @@ struct Tuning {
     float spinSpeed;   ///< degrees per second
     float orbitSpeed;  ///< degrees per second
     explicit Tuning(float d)
-        : size(q(1.4f - 0.4f * d)), slideTime(q(2.4f - 1.1f * d)), spinSpeed(40 + 100 * d), orbitSpeed(45 + 75 * d) {}
+        : size(q(1.5f - 0.5f * d)), slideTime(q(2.4f - 1.1f * d)), spinSpeed(40 + 100 * d), orbitSpeed(45 + 75 * d) {}
 };
 
 using ModuleFn = std::function<Module(Rng&, const Tuning&, float x, float y)>;
@@ -499,8 +499,9 @@ LevelData makeLevel(int n) {
     }
     // A mix: newer ideas weigh more, no idea more than twice.
     std::vector<const Idea*> pool;
+    // From chapter 4 on every target of a mix has something to it: no plain still boards.
     for (const Idea& i : ideas())
-        if (i.unlockedAt <= n) pool.push_back(&i);
+        if (i.unlockedAt <= n && (chapter < 4 || std::string(i.name) != "still")) pool.push_back(&i);
     const int modules = 2 + (chapter >= 3) + (chapter >= 6) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0);
     static const float rows[] = {1.8f, 0.0f, -1.8f, -3.5f};
     std::vector<int> used(pool.size(), 0);
