@@ -2,6 +2,7 @@
 #include <charconv>
 #include <map>
 #include "content/LevelBuilder.h"
+#include "content/MenuScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
@@ -62,7 +63,10 @@ void installScenes(eng::Engine& engine) {
             return true;
         }
         auto it = otherBuilders().find(scene.name());
-        return it == otherBuilders().end() || it->second(scene);
+        if (it != otherBuilders().end()) return it->second(scene);
+        if (scene.name() == "MainMenu") buildMainMenu(scene);
+        if (scene.name() == "LevelSelection") buildLevelSelection(scene);
+        return true;
     });
 }
 

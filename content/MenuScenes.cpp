@@ -1,0 +1,388 @@
+#include "content/MenuScenes.h"
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include "content/art/Noise.h"
+#include "content/art/UiArt.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "screens/LSCanvas.h"
+#include "screens/MainMenu.h"
+#include "screens/SavedProgress.h"
+#include "service/VESSALocalization.h"
+#include "service/VessaAbout.h"
+#include "service/VessaShare.h"
+
+namespace content {
+
+namespace {
+
+using eng::Color;
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kClear{0, 0, 0, 0};
+constexpr Color kInk{0.3f, 0.17f, 0.07f, 1};  ///< text on the cream panel face
+constexpr int kPanelOrder = 20;
+constexpr float kTileSize = 88;
+constexpr float kTileGap = 12;
+
+// --- pictures ----------------------------------------------------------------------------
+
+eng::PictureRef paint(const std::string& name, int w, int h, const std::function<Color(float, float)>& fn) {
+    auto p = std::make_shared<eng::Picture>();
+    p->name = name;
+    p->width = w;
+    p->height = h;
+    p->rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color c = fn((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h));
+            unsigned char* d = &p->rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+            d[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f);
+            d[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f);
+            d[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f);
+            d[3] = static_cast<unsigned char>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f);
+        }
+    p->version = 1;
+    return p;
+}
+
+Color over(Color dst, Color src) {
+    float a = src.a + dst.a * (1 - src.a);
+    if (a <= 0) return kClear;
+    auto ch = [&](float s, float d) { return (s * src.a + d * dst.a * (1 - src.a)) / a; };
+    return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), a};
+}
+
+Color withAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, c.a * a};
+}
+
+/// Signed distance to a rounded box centred at the origin (half sizes hx, hy, corner r).
+float roundBox(float x, float y, float hx, float hy, float r) {
+    float qx = std::abs(x) - hx + r, qy = std::abs(y) - hy + r;
+    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+/// A carved wooden tile: dark rim, grained face lit from above. x, y in -1..1, y up.
+Color woodTile(float x, float y, Color light, Color dark, int seed) {
+    const float aa = 2.0f / 128.0f;
+    float d = roundBox(x, y, 0.94f, 0.94f, 0.26f);
+    Color c = kClear;
+    c = over(c, withAlpha(art::ui::kDarkWood, art::smoothstep(aa, -aa, d)));
+    float grain = 0.5f + 0.5f * std::sin((x * 1.5f + art::fbm(x * 1.2f + 3, y * 5, 3, seed) * 1.6f) * 9.0f);
+    Color face = art::mix(light, dark, std::pow(grain, 3.0f) * 0.6f);
+    face = art::shade(face, 0.92f + 0.14f * y);  // lit from the top
+    c = over(c, withAlpha(face, art::smoothstep(aa, -aa, d + 0.1f)));
+    // Bevel: a bright top lip and a dark lower lip just inside the rim.
+    float inner = art::smoothstep(-0.22f, -0.1f, d) * art::smoothstep(aa, -aa, d + 0.1f);
+    c = over(c, withAlpha(Color{1, 0.97f, 0.86f, 1}, inner * std::clamp(y * 1.5f, 0.0f, 1.0f) * 0.45f));
+    c = over(c, withAlpha(Color{0.25f, 0.13f, 0.05f, 1}, inner * std::clamp(-y * 1.5f, 0.0f, 1.0f) * 0.45f));
+    return c;
+}
+
+/// A padlock centred at the origin, x, y in -1..1, y up.
+Color padlock(Color c, float x, float y) {
+    const float aa = 2.0f / 128.0f;
+    float body = roundBox(x, y + 0.14f, 0.34f, 0.26f, 0.08f);
+    float ring = std::abs(std::sqrt(x * x + (y - 0.14f) * (y - 0.14f)) - 0.2f) - 0.065f;
+    float shackle = std::max(ring, -(y - 0.12f));
+    float shape = std::min(body, shackle);
+    c = over(c, withAlpha(Color{0.14f, 0.08f, 0.04f, 1}, art::smoothstep(aa, -aa, shape - 0.05f)));
+    Color iron =
+        art::mix(Color{0.78f, 0.76f, 0.72f, 1}, Color{0.45f, 0.43f, 0.42f, 1}, art::smoothstep(0.3f, -0.4f, y));
+    c = over(c, withAlpha(iron, art::smoothstep(aa, -aa, shackle)));
+    Color brass = art::mix(Color{0.98f, 0.8f, 0.36f, 1}, Color{0.7f, 0.46f, 0.15f, 1}, art::smoothstep(0.1f, -0.4f, y));
+    c = over(c, withAlpha(brass, art::smoothstep(aa, -aa, body)));
+    float hole =
+        std::min(std::sqrt(x * x + (y + 0.08f) * (y + 0.08f)) - 0.06f, roundBox(x, y + 0.2f, 0.025f, 0.09f, 0.02f));
+    c = over(c, withAlpha(Color{0.2f, 0.1f, 0.04f, 1}, art::smoothstep(aa, -aa, hole)));
+    return c;
+}
+
+/// The wall behind the menus: four upright planks with seams, grain and a dark vignette.
+eng::PictureRef plankWall() {
+    static auto p = paint("menu_planks", 256, 456, [](float u, float v) {
+        const float planks = 4;
+        float pu = u * planks;
+        int plank = int(pu);
+        float across = pu - float(plank);
+        float grain = 0.5f + 0.5f * std::sin((v * 3 + art::fbm(u * 10, v * 3, 3, 40 + plank) * 2.5f) * 14.0f);
+        Color wood = art::mix(Color{0.72f, 0.46f, 0.24f, 1}, Color{0.56f, 0.33f, 0.15f, 1}, std::pow(grain, 2.0f));
+        wood = art::shade(wood, 0.9f + 0.2f * art::hash2(plank, 7, 41));
+        float seam = std::min(across, 1 - across);
+        wood = art::shade(wood, 0.55f + 0.45f * art::smoothstep(0.0f, 0.05f, seam));
+        float dx = u - 0.5f, dy = v - 0.45f;
+        wood = art::shade(wood, 1.05f - 0.55f * std::min(1.0f, (dx * dx * 1.6f + dy * dy) * 1.8f));
+        return wood;
+    });
+    return p;
+}
+
+// --- widgets -----------------------------------------------------------------------------
+
+eng::UIRect rectAt(eng::Vec2 anchor, eng::Vec2 offset, eng::Vec2 size) {
+    eng::UIRect r;
+    r.anchor = anchor;
+    r.offset = offset;
+    r.size = size;
+    return r;
+}
+
+eng::TextWidget& addText(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::UIRect rect,
+                         float fontSize, Color color = art::ui::kCream) {
+    auto& text = scene.createObject(name, &parent).addComponent<eng::TextWidget>();
+    text.rect = rect;
+    text.fontSize = fontSize;
+    text.color = color;
+    return text;
+}
+
+eng::ImageWidget& addImage(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::UIRect rect,
+                           Color color, eng::PictureRef picture = {}) {
+    auto& image = scene.createObject(name, &parent).addComponent<eng::ImageWidget>();
+    image.rect = rect;
+    image.color = color;
+    image.picture = std::move(picture);
+    return image;
+}
+
+/// A plank button tinted `tint`, with a child "Text" label.
+eng::Button& addButton(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::UIRect rect,
+                       Color tint, const std::string& label) {
+    eng::ImageWidget& back = addImage(scene, parent, name, rect, tint, art::woodButton());
+    back.cornerRadius = std::min(rect.size.y * 0.3f, 22.0f);
+    back.borderWidth = 4;
+    back.borderColor = art::ui::kDarkWood;
+    back.shade = 0.3f;
+    auto& button = back.gameObject().addComponent<eng::Button>();
+    button.rect = rect;
+    addText(scene, back.gameObject(), "Text", rectAt({0.5f, 0.5f}, {0, 0}, rect.size), rect.size.y * 0.46f).text =
+        label;
+    return button;
+}
+
+/// Calls an operation of a component of the scene, if it still exists.
+template <class T>
+std::function<void()> call(T& target, void (T::*op)()) {
+    return [w = target.weakSelf(), op] {
+        if (T* t = w.get()) (t->*op)();
+    };
+}
+
+/// Canvas root with the plank wall behind everything else of the screen.
+eng::GameObject& addScreenRoot(eng::Scene& scene, const std::string& name) {
+    eng::GameObject& root = scene.createObject(name);
+    auto& canvas = root.addComponent<eng::Canvas>();
+    canvas.rect = rectAt({0.5f, 0.5f}, {0, 0}, canvas.referenceSize);
+    // Wider or taller windows than the layout see dark wood around the wall.
+    addImage(scene, root, "Backdrop", rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}), art::shade(art::ui::kDarkWood, 0.7f));
+    addImage(scene, root, "Planks", rectAt({0.5f, 0.5f}, {0, 0}, canvas.referenceSize), kWhite, plankWall());
+    return root;
+}
+
+/// A narrow darker band behind a heading, like a sign board nailed to the wall.
+void addSignBoard(eng::Scene& scene, eng::GameObject& parent, eng::UIRect rect) {
+    eng::ImageWidget& board =
+        addImage(scene, parent, "Sign", rect, art::mix(art::ui::kWood, art::ui::kDarkWood, 0.55f), art::woodButton());
+    board.cornerRadius = 18;
+    board.borderWidth = 5;
+    board.borderColor = art::ui::kDarkWood;
+    board.shade = 0.4f;
+}
+
+eng::Button& addPanelButton(eng::Scene& scene, eng::GameObject& frame, const std::string& name, float y, Color tint,
+                            const std::string& label) {
+    return addButton(scene, frame, name, rectAt({0.5f, 0.5f}, {0, y}, {300, 72}), tint, label);
+}
+
+}  // namespace
+
+// --- pictures ----------------------------------------------------------------------------
+
+eng::PictureRef unlockedLevelPicture() {
+    static auto p = paint("level_unlocked", 128, 128, [](float u, float v) {
+        float x = u * 2 - 1, y = 1 - v * 2;
+        return woodTile(x, y, Color{1.0f, 0.86f, 0.52f, 1}, Color{0.82f, 0.56f, 0.26f, 1}, 50);
+    });
+    return p;
+}
+
+eng::PictureRef lockedLevelPicture() {
+    static auto p = paint("level_locked", 128, 128, [](float u, float v) {
+        float x = u * 2 - 1, y = 1 - v * 2;
+        Color c = woodTile(x, y, Color{0.6f, 0.5f, 0.42f, 1}, Color{0.42f, 0.33f, 0.26f, 1}, 51);
+        return padlock(c, x, y);
+    });
+    return p;
+}
+
+// --- about panel -------------------------------------------------------------------------
+
+eng::ImageWidget& buildAboutPanel(eng::Scene& scene, eng::GameObject& parent) {
+    eng::ImageWidget& dim =
+        addImage(scene, parent, "AboutPanel", rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}), art::ui::kShade);
+    dim.order = kPanelOrder;
+    // A button without listeners: taps on the backdrop stop here instead of reaching the
+    // screen below.
+    dim.gameObject().addComponent<eng::Button>().rect = dim.rect;
+    auto& about = dim.gameObject().addComponent<Vessa::VessaAbout>();
+
+    eng::ImageWidget& frame =
+        addImage(scene, dim.gameObject(), "Frame", rectAt({0.5f, 0.5f}, {0, 0}, {440, 600}), kWhite, art::woodPanel());
+    frame.cornerRadius = 28;
+    frame.borderWidth = 10;
+    frame.borderColor = art::ui::kDarkWood;
+    frame.shade = 0.15f;
+    eng::GameObject& f = frame.gameObject();
+
+    eng::TextWidget& name = addText(scene, f, "AppName", rectAt({0.5f, 1}, {0, -80}, {380, 64}), 52, kInk);
+    name.outline = false;
+    eng::TextWidget& version = addText(scene, f, "AppVersion", rectAt({0.5f, 1}, {0, -130}, {380, 34}), 26,
+                                       art::mix(kInk, art::ui::kWood, 0.4f));
+    version.outline = false;
+
+    eng::Button& share = addPanelButton(scene, f, "Share", 70, art::ui::kGreen, "Share");
+    share.gameObject().addComponent<Vessa::VessaShare>();
+    eng::Button& privacy = addPanelButton(scene, f, "Privacy", -20, art::ui::kWood, "Privacy");
+    eng::Button& feedback = addPanelButton(scene, f, "Feedback", -110, art::ui::kWood, "Feedback");
+    eng::Button& close = addButton(scene, f, "Close", rectAt({0.5f, 0}, {0, 64}, {200, 64}),
+                                   art::mix(art::ui::kRed, art::ui::kWood, 0.25f), "OK");
+
+    about.shareButton = &share;
+    about.privacyButton = &privacy;
+    about.feedbackButton = &feedback;
+    about.closeButton = &close;
+    about.appNameText = &name;
+    about.appVersionText = &version;
+    dim.gameObject().setActive(false);
+    return dim;
+}
+
+// --- main menu ---------------------------------------------------------------------------
+
+void buildMainMenu(eng::Scene& scene) {
+    eng::GameObject& root = addScreenRoot(scene, "MainMenu");
+    auto& menu = root.addComponent<MainMenu>();
+
+    addSignBoard(scene, root, rectAt({0.5f, 1}, {0, -170}, {470, 130}));
+    eng::TextWidget& title =
+        addText(scene, root, "Title", rectAt({0.5f, 1}, {0, -170}, {440, 100}), 80, art::ui::kGold);
+
+    eng::ImageWidget& badge =
+        addImage(scene, root, "Badge", rectAt({0.5f, 0.5f}, {0, 110}, {230, 230}), kWhite, art::roundBadge());
+    addImage(scene, badge.gameObject(), "Axe", rectAt({0.5f, 0.5f}, {0, 0}, {160, 160}), kWhite, art::axeIcon());
+
+    eng::TextWidget& best = addText(scene, root, "BestScore", rectAt({0.5f, 0.5f}, {0, -50}, {440, 48}), 38);
+
+    eng::Button& play =
+        addButton(scene, root, "Play", rectAt({0.5f, 0.5f}, {0, -170}, {320, 104}), art::ui::kGreen, "Play");
+    play.addListener(call(menu, &MainMenu::Play));
+    eng::Button& about = addButton(scene, root, "About", rectAt({0.5f, 0}, {0, 110}, {240, 76}), art::ui::kWood,
+                                   Vessa::VESSALocalization::getString("About"));
+    about.addListener(call(menu, &MainMenu::onAboutClicked));
+
+    eng::ImageWidget& panel = buildAboutPanel(scene, root);
+
+    menu.Title = title.weakSelf();
+    menu.bestScore = best.weakSelf();
+    menu.vessaAbout = panel.weakSelf();
+}
+
+// --- level selection ---------------------------------------------------------------------
+
+void LevelPages::Start() {
+    // The furthest level whose button is unlocked: the one after the last level won.
+    std::size_t furthest = 0;
+    const std::size_t levels = pages.size() * kLevelsPerPage;
+    for (std::size_t i = 0; i < levels; ++i)
+        if (SavedProgress::levelValue(SavedProgress::levelKey(static_cast<int>(i))) == 1) furthest = i;
+    show(furthest / kLevelsPerPage);
+}
+
+void LevelPages::show(std::size_t page) {
+    if (pages.empty()) return;
+    current_ = std::min(page, pages.size() - 1);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (eng::GameObject* p = pages[i].get()) p->setActive(i == current_);
+    if (auto* b = prevButton.get()) b->interactable = current_ > 0;
+    if (auto* b = nextButton.get()) b->interactable = current_ + 1 < pages.size();
+    if (auto* t = pageLabel.get()) t->text = std::to_string(current_ + 1) + " / " + std::to_string(pages.size());
+}
+
+void buildLevelSelection(eng::Scene& scene) {
+    constexpr int kLevels = 100;
+    eng::GameObject& root = addScreenRoot(scene, "LSCanvas");
+    auto& ls = root.addComponent<LSCanvas>();
+    auto& pager = root.addComponent<LevelPages>();
+
+    addSignBoard(scene, root, rectAt({0.5f, 1}, {0, -90}, {440, 100}));
+    eng::TextWidget& title = addText(scene, root, "Title", rectAt({0.5f, 1}, {0, -90}, {420, 80}), 56, art::ui::kGold);
+
+    const float gridSide = kLevelColumns * kTileSize + (kLevelColumns - 1) * kTileGap;
+    eng::ImageWidget& grid =
+        addImage(scene, root, "Grid", rectAt({0.5f, 0.5f}, {0, 60}, {gridSide + 40, gridSide + 40}),
+                 withAlpha(art::ui::kDarkWood, 0.55f));
+    grid.cornerRadius = 26;
+    grid.borderWidth = 5;
+    grid.borderColor = withAlpha(art::ui::kDarkWood, 0.9f);
+    const eng::PictureRef lockedPicture = lockedLevelPicture();
+    for (int first = 1; first <= kLevels; first += kLevelsPerPage) {
+        eng::ImageWidget& page = addImage(scene, grid.gameObject(), "Page" + std::to_string(first / kLevelsPerPage + 1),
+                                          rectAt({0.5f, 0.5f}, {0, 0}, {gridSide, gridSide}), kClear);
+        pager.pages.emplace_back(&page.gameObject());
+        for (int n = first; n < first + kLevelsPerPage && n <= kLevels; ++n) {
+            const int slot = n - first;
+            const int col = slot % kLevelColumns, row = slot / kLevelColumns;
+            const eng::Vec2 at{(float(col) - 2) * (kTileSize + kTileGap), (2 - float(row)) * (kTileSize + kTileGap)};
+            eng::UIRect r = rectAt({0.5f, 0.5f}, at, {kTileSize, kTileSize});
+            eng::ImageWidget& tile =
+                addImage(scene, page.gameObject(), "Level" + std::to_string(n), r, kWhite, lockedPicture);
+            auto& button = tile.gameObject().addComponent<eng::Button>();
+            button.rect = r;
+            button.interactable = false;
+            button.addListener([w = ls.weakSelf(), number = std::to_string(n)] {
+                if (LSCanvas* c = w.get()) c->LevelLoad(number);
+            });
+            eng::TextWidget& label =
+                addText(scene, tile.gameObject(), "Label", rectAt({0.5f, 0.5f}, {0, 2}, {kTileSize, kTileSize}), 40);
+            label.enabled = false;
+            ls.allLevels.emplace_back(&tile.gameObject());
+        }
+    }
+
+    const float pagerY = 60 - gridSide * 0.5f - 70;
+    eng::Button& prev =
+        addButton(scene, root, "PrevPage", rectAt({0.5f, 0.5f}, {-170, pagerY}, {96, 72}), art::ui::kWood, "<");
+    prev.addListener(call(pager, &LevelPages::previous));
+    eng::TextWidget& pageLabel =
+        addText(scene, root, "PageLabel", rectAt({0.5f, 0.5f}, {0, pagerY}, {200, 56}), 40, art::ui::kCream);
+    eng::Button& next =
+        addButton(scene, root, "NextPage", rectAt({0.5f, 0.5f}, {170, pagerY}, {96, 72}), art::ui::kWood, ">");
+    next.addListener(call(pager, &LevelPages::next));
+
+    eng::Button& back = addButton(scene, root, "Back", rectAt({0, 0}, {100, 70}, {160, 72}),
+                                  art::mix(art::ui::kRed, art::ui::kWood, 0.35f), "Back");
+    back.addListener(call(ls, &LSCanvas::Back));
+    eng::Button& unlockAll =
+        addButton(scene, root, "UnlockAll", rectAt({0.5f, 0}, {0, 70}, {160, 72}), art::ui::kGold, "Unlock");
+    unlockAll.addListener(call(ls, &LSCanvas::UnlockAll));
+    unlockAll.gameObject().setActive(false);
+    eng::Button& about = addButton(scene, root, "About", rectAt({1, 0}, {-100, 70}, {160, 72}), art::ui::kWood, "");
+
+    eng::ImageWidget& panel = buildAboutPanel(scene, root);
+
+    ls.unlocked = unlockedLevelPicture();
+    ls.locked = lockedPicture;
+    ls.unlockAllBt = unlockAll.weakSelf();
+    ls.aboutButton = about.weakSelf();
+    ls.title = title.weakSelf();
+    ls.aboutDialog = panel.weakSelf();
+    pager.prevButton = prev.weakSelf();
+    pager.nextButton = next.weakSelf();
+    pager.pageLabel = pageLabel.weakSelf();
+}
+
+}  // namespace content

@@ -1,0 +1,66 @@
+#pragma once
+// The two scenes outside the levels, built in code for a 540 x 960 portrait screen.
+//
+//   MainMenu                 Canvas, MainMenu
+//     Backdrop, Planks       wooden wall behind everything
+//     Title, Badge, BestScore
+//     Play, About            buttons, each with a child "Text"
+//     AboutPanel             hidden; VessaAbout (see buildAboutPanel)
+//
+//   LSCanvas                 Canvas, LSCanvas, LevelPages
+//     Backdrop, Planks, Title
+//     Grid/Page1 ... Page4   25 level buttons "Level1" ... "Level100" (5 x 5 per page),
+//                            each with a child "Label"
+//     PrevPage, PageLabel, NextPage
+//     Back, UnlockAll (hidden unless the service layer runs in debug mode), About
+//     AboutPanel             hidden; no share texts from here
+#include <cstddef>
+#include <vector>
+#include "engine/core/Component.h"
+#include "engine/core/ObjectRef.h"
+#include "engine/ui/Widgets.h"
+
+namespace eng {
+class Scene;
+}
+
+namespace content {
+
+inline constexpr int kLevelsPerPage = 25;
+inline constexpr int kLevelColumns = 5;
+
+/// Fills the scene "MainMenu".
+void buildMainMenu(eng::Scene& scene);
+/// Fills the scene "LevelSelection".
+void buildLevelSelection(eng::Scene& scene);
+
+/// The about panel under `parent`: a dimmed full-screen backdrop (its image widget, which
+/// also takes the taps meant for what lies below) carrying `VessaAbout`, with the wooden
+/// frame, the app's name and version and the share, privacy, feedback and close buttons.
+/// Hidden; returns its image widget.
+eng::ImageWidget& buildAboutPanel(eng::Scene& scene, eng::GameObject& parent);
+
+/// Pictures of a level button, painted once per process (128 x 128).
+[[nodiscard]] eng::PictureRef unlockedLevelPicture();
+[[nodiscard]] eng::PictureRef lockedLevelPicture();
+
+/// Shows one page of level buttons at a time; the pager buttons turn the pages.
+class LevelPages : public eng::ComponentOf<LevelPages> {
+public:
+    std::vector<eng::ObjectRef> pages;
+    eng::Weak<eng::Button> prevButton;
+    eng::Weak<eng::Button> nextButton;
+    eng::Weak<eng::TextWidget> pageLabel;  ///< "2 / 4"
+
+    /// Opens the page of the furthest level unlocked, so a returning player sees it at once.
+    void Start() override;
+    void show(std::size_t page);
+    void next() { show(current_ + 1); }
+    void previous() { show(current_ > 0 ? current_ - 1 : 0); }
+    [[nodiscard]] std::size_t current() const { return current_; }
+
+private:
+    std::size_t current_ = 0;
+};
+
+}  // namespace content

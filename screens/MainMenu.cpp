@@ -1,0 +1,49 @@
+#include "screens/MainMenu.h"
+#include <string>
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "screens/SavedProgress.h"
+#include "service/VESSALocalization.h"
+#include "service/VESSAManager.h"
+#include "service/VESSAReport.h"
+#include "service/VessaAbout.h"
+#include "service/VessaSettings.h"
+
+using Vessa::VESSALocalization;
+
+void MainMenu::Start() {
+    if (auto* t = Title.get()) t->text = VESSALocalization::getString("appname");
+    if (auto* t = bestScore.get()) {
+        const std::int32_t best = SavedProgress::bestScore();
+        t->text = VESSALocalization::getString("bestscore") + " " + std::to_string(best);
+        if (best >= 0) t->enabled = true;
+    }
+    eng::Engine& engine = *eng::Engine::current();
+    engine.targetFrameRate = TARGET_FRAME_RATE;
+    engine.scenes().loadScene(std::to_string(getLastUnlockedLevel()));
+    // The switch to the level happens after this frame, so the service layer is up first.
+    (void)Vessa::VESSAManager::init();
+}
+
+std::int32_t MainMenu::getLastUnlockedLevel() const {
+    for (std::int32_t n = 1; n <= totalLevelNum; ++n)
+        if (SavedProgress::levelValue(SavedProgress::levelKey(n)) == 0) return n;
+    return 1;
+}
+
+void MainMenu::Play() {
+    Vessa::VESSAReport::reportEvent(Vessa::VESSAReport::EVENTNAME_STARTBUTTONDOWN);
+    eng::Engine::current()->scenes().loadScene("LevelSelection");
+}
+
+void MainMenu::onAboutClicked() {
+    eng::ImageWidget* panel = vessaAbout.get();
+    if (!panel) return;
+    if (auto* about = panel->gameObject().getComponent<Vessa::VessaAbout>()) {
+        using Vessa::VessaSettings;
+        about->setAboutParam(VESSALocalization::getString("sharesubject"),
+                             VESSALocalization::getString("sharebody") + VessaSettings::storePage(),
+                             VessaSettings::privacyPage(), VessaSettings::forumPage());
+    }
+    panel->gameObject().setActive(true);
+}

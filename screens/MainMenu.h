@@ -1,0 +1,31 @@
+#pragma once
+// MainMenu: the app's first scene. It starts the publisher service layer and sends the
+// player straight on to the first level not yet completed, so it is on screen for its
+// first frame only. Its play button leads to the level selection.
+#include <cstdint>
+#include "engine/core/Component.h"
+#include "engine/core/ObjectRef.h"
+#include "engine/ui/Widgets.h"
+
+class MainMenu : public eng::ComponentOf<MainMenu> {
+public:
+    eng::Weak<eng::TextWidget> Title;        ///< the app's name
+    eng::Weak<eng::TextWidget> bestScore;    ///< the best-score word and the stored best score
+    eng::Weak<eng::ImageWidget> vessaAbout;  ///< the about panel (carries a VessaAbout); hidden until opened
+    static constexpr std::int32_t totalLevelNum = 100;
+
+    /// Frames per second asked of the platform at start.
+    static constexpr int TARGET_FRAME_RATE = 120;
+
+    /// Texts, frame rate, the level to resume, then the service layer's start.
+    void Start() override;
+
+    /// The play button: reports "StartButtonDown" and opens the level selection.
+    void Play();
+    /// The about button: fills the panel with the share texts and addresses and shows it.
+    void onAboutClicked();
+
+private:
+    /// The lowest level whose stored value is 0; level 1 when every level holds another value.
+    [[nodiscard]] std::int32_t getLastUnlockedLevel() const;
+};
