@@ -13,7 +13,7 @@ namespace app {
 namespace {
 
 std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, const Options& opt,
-                                                        const content::AutoplayOptions& bot, int& loopCode) {
+                                                       const content::AutoplayOptions& bot, int& loopCode) {
     auto player = std::make_shared<content::AutoplayBot>(engine, bot);
     player->onLevelEnd([](const content::AutoplayLevelResult& r) {
         std::printf("%s\n", content::autoplayProgressLine(r).c_str());

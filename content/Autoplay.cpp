@@ -59,7 +59,9 @@ Footprint footprintOf(const Mat4& world, Vec3 centre, Vec3 size) {
     return f;
 }
 
-float dot2(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+float dot2(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 /// Separation of two rectangles along the best of their four axes: above 0 they are apart
 /// by at least that much, below 0 they overlap.
@@ -133,14 +135,16 @@ struct Thing {
     Footprint in, out;            ///< where it stands when the axe enters and leaves its depth
 };
 
-bool good(Kind k) { return k == Kind::Target || k == Kind::Boss; }
+bool good(Kind k) {
+    return k == Kind::Target || k == Kind::Boss;
+}
 
 /// The axe as thrown: speed, where its blade sits and how big it is.
 struct Throw {
     float speed = 5;
     float spawnZ = 1;
     float axeOffset = 0.6f;
-    Vec3 bladeOffset{};       ///< blade centre from the axe root
+    Vec3 bladeOffset{};  ///< blade centre from the axe root
     Vec3 bladeHalf{0.15f, 0.15f, 0.25f};
     float latency = 2.0f / 60.0f;  ///< from the tap until the axe moves, seconds
 };
@@ -277,7 +281,8 @@ struct AutoplayBot::State {
         auto addPieces = [&](const char* tag, Kind kind) {
             for (auto* o : scene->findGameObjectsWithTag(tag)) {
                 auto* col = o->getComponent<eng::BoxCollider>();
-                if (col && col->isEnabled()) things.push_back({kind, &o->transform(), col->center(), col->size(), {}, {}});
+                if (col && col->isEnabled())
+                    things.push_back({kind, &o->transform(), col->center(), col->size(), {}, {}});
             }
         };
         addPieces("Danger", Kind::Danger);
@@ -391,20 +396,30 @@ struct AutoplayBot::State {
     }
 };
 
-AutoplayBot::AutoplayBot(eng::Engine& engine, AutoplayOptions options)
-    : s_(std::make_unique<State>(engine, options)) {}
+AutoplayBot::AutoplayBot(eng::Engine& engine, AutoplayOptions options) : s_(std::make_unique<State>(engine, options)) {}
 AutoplayBot::~AutoplayBot() = default;
 
-void AutoplayBot::begin() { s_->engine.scenes().loadScene(std::to_string(s_->options.from)); }
-void AutoplayBot::beforeFrame(float dt) { s_->frame(dt); }
-bool AutoplayBot::done() const { return s_->finished; }
-const std::vector<AutoplayLevelResult>& AutoplayBot::results() const { return s_->results; }
-void AutoplayBot::onLevelEnd(std::function<void(const AutoplayLevelResult&)> fn) { s_->onEnd = std::move(fn); }
+void AutoplayBot::begin() {
+    s_->engine.scenes().loadScene(std::to_string(s_->options.from));
+}
+void AutoplayBot::beforeFrame(float dt) {
+    s_->frame(dt);
+}
+bool AutoplayBot::done() const {
+    return s_->finished;
+}
+const std::vector<AutoplayLevelResult>& AutoplayBot::results() const {
+    return s_->results;
+}
+void AutoplayBot::onLevelEnd(std::function<void(const AutoplayLevelResult&)> fn) {
+    s_->onEnd = std::move(fn);
+}
 
 std::vector<AutoplayLevelResult> runAutoplayHeadless(eng::Engine& engine, const AutoplayOptions& options,
                                                      bool progress) {
     AutoplayBot bot(engine, options);
-    if (progress) bot.onLevelEnd([](const AutoplayLevelResult& r) { std::printf("%s\n", autoplayProgressLine(r).c_str()); });
+    if (progress)
+        bot.onLevelEnd([](const AutoplayLevelResult& r) { std::printf("%s\n", autoplayProgressLine(r).c_str()); });
     bot.begin();
     constexpr float dt = 1.0f / 60.0f;
     const int levels = std::max(0, options.to - options.from + 1);
@@ -414,7 +429,8 @@ std::vector<AutoplayLevelResult> runAutoplayHeadless(eng::Engine& engine, const 
         bot.beforeFrame(dt);
         engine.frame(dt);
     }
-    if (!bot.done() && !engine.quitRequested()) eng::Log::error("Autoplay: stopped after " + std::to_string(cap) + " frames without finishing");
+    if (!bot.done() && !engine.quitRequested())
+        eng::Log::error("Autoplay: stopped after " + std::to_string(cap) + " frames without finishing");
     return bot.results();
 }
 

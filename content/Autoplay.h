@@ -20,9 +20,9 @@ namespace content {
 struct AutoplayLevelResult {
     int level = 0;
     bool won = false;
-    int axes = 0;         ///< axes thrown
-    double seconds = 0;   ///< the round's time (the canvas timer) when it ended
-    int score = 0;        ///< stored "Score" after the level
+    int axes = 0;        ///< axes thrown
+    double seconds = 0;  ///< the round's time (the canvas timer) when it ended
+    int score = 0;       ///< stored "Score" after the level
 };
 
 struct AutoplayOptions {

@@ -10,12 +10,12 @@
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/AxeController.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Widgets.h"
+#include "game/AxeController.h"
 #include "game/BossScript.h"
 #include "game/GameController.h"
 #include "game/MovementScript.h"
@@ -62,7 +62,9 @@ struct Look {
     float specular = 0.1f;
 };
 
-PieceShape fromArt(const art::Piece& p) { return {p.mesh, p.center, p.halfExtents * 2.0f}; }
+PieceShape fromArt(const art::Piece& p) {
+    return {p.mesh, p.center, p.halfExtents * 2.0f};
+}
 
 /// A box of `cell` at `at` whose front face shows its part of a face texture spread over
 /// the whole `size`.
@@ -105,7 +107,9 @@ eng::MeshRef logMesh(eng::Vec3 size) {
     return m;
 }
 
-int piecesOf(const LevelElement& e, int fallback) { return e.pieces > 0 ? e.pieces : fallback; }
+int piecesOf(const LevelElement& e, int fallback) {
+    return e.pieces > 0 ? e.pieces : fallback;
+}
 
 /// A piece with a body frozen until a hit frees it (or a kinematic one that only follows
 /// its parents), its collider and its renderer.

@@ -18,9 +18,9 @@ namespace content {
 
 /// World depths and sizes the level scenes share.
 struct LevelStage {
-    static constexpr float cameraZ = 0;            ///< the camera stands at the origin, looking along +z
-    static constexpr float orthographicSize = 6;   ///< half the view height, world units
-    static constexpr float backWallZ = 22;         ///< a wall behind everything that stops a miss
+    static constexpr float cameraZ = 0;           ///< the camera stands at the origin, looking along +z
+    static constexpr float orthographicSize = 6;  ///< half the view height, world units
+    static constexpr float backWallZ = 22;        ///< a wall behind everything that stops a miss
 };
 
 /// Adds the level's objects (targets, wood, danger, walls, random groups, boss) at the top

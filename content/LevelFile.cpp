@@ -27,15 +27,24 @@ std::string LevelLoadResult::message() const {
 
 std::string_view shapeName(Shape s) {
     switch (s) {
-        case Shape::Default: return "default";
-        case Shape::Round: return "round";
-        case Shape::Square: return "square";
-        case Shape::Plank: return "plank";
-        case Shape::Log: return "log";
-        case Shape::Bomb: return "bomb";
-        case Shape::Barrel: return "barrel";
-        case Shape::Stone: return "stone";
-        case Shape::Metal: return "metal";
+        case Shape::Default:
+            return "default";
+        case Shape::Round:
+            return "round";
+        case Shape::Square:
+            return "square";
+        case Shape::Plank:
+            return "plank";
+        case Shape::Log:
+            return "log";
+        case Shape::Bomb:
+            return "bomb";
+        case Shape::Barrel:
+            return "barrel";
+        case Shape::Stone:
+            return "stone";
+        case Shape::Metal:
+            return "metal";
     }
     return "default";
 }
@@ -80,15 +89,23 @@ public:
 
     static const char* typeName(const Json& j) {
         switch (j.type()) {
-            case Json::value_t::null: return "null";
-            case Json::value_t::boolean: return "a boolean";
-            case Json::value_t::string: return "a string";
-            case Json::value_t::array: return "an array";
-            case Json::value_t::object: return "an object";
-            case Json::value_t::number_float: return "a fraction";
+            case Json::value_t::null:
+                return "null";
+            case Json::value_t::boolean:
+                return "a boolean";
+            case Json::value_t::string:
+                return "a string";
+            case Json::value_t::array:
+                return "an array";
+            case Json::value_t::object:
+                return "an object";
+            case Json::value_t::number_float:
+                return "a fraction";
             case Json::value_t::number_integer:
-            case Json::value_t::number_unsigned: return "a whole number";
-            default: return "something else";
+            case Json::value_t::number_unsigned:
+                return "a whole number";
+            default:
+                return "something else";
         }
     }
 
@@ -210,8 +227,8 @@ private:
 };
 
 std::optional<Shape> shapeByName(const std::string& s) {
-    for (Shape sh : {Shape::Round, Shape::Square, Shape::Plank, Shape::Log, Shape::Bomb, Shape::Barrel,
-                     Shape::Stone, Shape::Metal})
+    for (Shape sh : {Shape::Round, Shape::Square, Shape::Plank, Shape::Log, Shape::Bomb, Shape::Barrel, Shape::Stone,
+                     Shape::Metal})
         if (shapeName(sh) == s) return sh;
     return std::nullopt;
 }
@@ -219,8 +236,7 @@ std::optional<Shape> shapeByName(const std::string& s) {
 Mover readMover(Reader& r, const Json& j, const std::string& element) {
     const std::string el = element + ".mover";
     Mover m;
-    if (j.contains("rot"))
-        r.fail(el, "rot", "not a level value: the mover draws it from rotVal when the level starts");
+    if (j.contains("rot")) r.fail(el, "rot", "not a level value: the mover draws it from rotVal when the level starts");
     r.onlyKnown(j, el, {"rotate", "X", "Y", "rotVal", "moveXVal", "moveYVal", "moveTime", "dontDestroy", "rot"});
     r.boolean(j, el, "rotate", m.rotate);
     r.boolean(j, el, "X", m.X);
@@ -262,8 +278,10 @@ void checkPlacement(Reader& r, const LevelElement& e, const std::string& element
     if (e.mover) {
         const Mover& m = *e.mover;
         eng::Vec3 slide{};
-        if (m.X) slide = {m.moveXVal, 0, 0};
-        else if (m.Y) slide = {0, m.moveYVal, 0};
+        if (m.X)
+            slide = {m.moveXVal, 0, 0};
+        else if (m.Y)
+            slide = {0, m.moveYVal, 0};
         eng::Vec3 far = e.position + rotateZ(slide, e.rotation);
         spots.push_back(far + rotateZ(local, e.rotation));
         if (m.rotate) {
@@ -283,12 +301,12 @@ void checkPlacement(Reader& r, const LevelElement& e, const std::string& element
         }
     }
     if (e.position.z - e.size.z * 0.5f < PlayField::minZ || e.position.z + e.size.z * 0.5f > PlayField::maxZ)
-        r.fail(element, "position", "depth must keep the element between z " + num(PlayField::minZ) + " and " +
-                                        num(PlayField::maxZ));
+        r.fail(element, "position",
+               "depth must keep the element between z " + num(PlayField::minZ) + " and " + num(PlayField::maxZ));
 }
 
-std::optional<LevelElement> readElement(Reader& r, const Json& j, const std::string& element,
-                                        const KindRules& rules, std::initializer_list<const char*> extra = {}) {
+std::optional<LevelElement> readElement(Reader& r, const Json& j, const std::string& element, const KindRules& rules,
+                                        std::initializer_list<const char*> extra = {}) {
     if (!j.is_object()) {
         r.fail(element, "", std::string("expected an object, got ") + Reader::typeName(j));
         return std::nullopt;
@@ -368,8 +386,9 @@ std::optional<Boss> readBoss(Reader& r, const Json& j, int targetGroups) {
     }
     if (b.noOfAxeRequired < hits + targetGroups) {
         r.fail(el, "noOfAxeRequired",
-               "is " + std::to_string(b.noOfAxeRequired) + " but the level needs " + std::to_string(hits + targetGroups) +
-                   " hits (" + std::to_string(hits) + " on the boss, " + std::to_string(targetGroups) + " targets)");
+               "is " + std::to_string(b.noOfAxeRequired) + " but the level needs " +
+                   std::to_string(hits + targetGroups) + " hits (" + std::to_string(hits) + " on the boss, " +
+                   std::to_string(targetGroups) + " targets)");
         return std::nullopt;
     }
     return b;
@@ -409,8 +428,9 @@ void readRandomTargets(Reader& r, const Json& doc, std::vector<RandomTargetGroup
             continue;
         }
         if (!v->is_array() || v->size() != 3) {
-            r.fail(el, "variants", v->is_array() ? "needs exactly 3 targets, has " + std::to_string(v->size())
-                                                 : std::string("expected an array of 3 targets, got ") + Reader::typeName(*v));
+            r.fail(el, "variants",
+                   v->is_array() ? "needs exactly 3 targets, has " + std::to_string(v->size())
+                                 : std::string("expected an array of 3 targets, got ") + Reader::typeName(*v));
             continue;
         }
         RandomTargetGroup group;
@@ -459,8 +479,8 @@ LevelLoadResult parseLevel(std::string_view text, const std::string& fileName, i
         return result;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-        static constexpr std::array<std::string_view, 8> known{"level", "title", "targets", "wood", "danger",
-                                                               "walls", "randomTargets", "boss"};
+        static constexpr std::array<std::string_view, 8> known{"level",  "title", "targets",       "wood",
+                                                               "danger", "walls", "randomTargets", "boss"};
         bool ok = false;
         for (auto k : known) ok = ok || it.key() == k;
         if (!ok) r.fail(it.key(), "", "unknown element");
@@ -468,10 +488,11 @@ LevelLoadResult parseLevel(std::string_view text, const std::string& fileName, i
 
     LevelData level;
     if (r.integer(doc, "level", "level", level.level, true)) {
-        if (level.level < 1 || level.level > 100) r.fail("level", "level", "must be 1 to 100");
+        if (level.level < 1 || level.level > 100)
+            r.fail("level", "level", "must be 1 to 100");
         else if (expectedLevel > 0 && level.level != expectedLevel)
-            r.fail("level", "level", "is " + std::to_string(level.level) + " in the file of level " +
-                                         std::to_string(expectedLevel));
+            r.fail("level", "level",
+                   "is " + std::to_string(level.level) + " in the file of level " + std::to_string(expectedLevel));
     }
     r.string(doc, "level", "title", level.title);
     readList(r, doc, "targets", kTargetRules, level.targets);
@@ -480,8 +501,10 @@ LevelLoadResult parseLevel(std::string_view text, const std::string& fileName, i
     readList(r, doc, "walls", kWallRules, level.walls);
     readRandomTargets(r, doc, level.randomTargets);
     if (auto it = doc.find("boss"); it != doc.end()) {
-        if (!it->is_object()) r.fail("boss", "", std::string("expected an object, got ") + Reader::typeName(*it));
-        else level.boss = readBoss(r, *it, level.targetGroups());
+        if (!it->is_object())
+            r.fail("boss", "", std::string("expected an object, got ") + Reader::typeName(*it));
+        else
+            level.boss = readBoss(r, *it, level.targetGroups());
     }
     if (r.errors().empty() && level.targetGroups() == 0 && !level.boss)
         r.fail("level", "", "nothing to win: no targets, randomTargets or boss");
@@ -502,14 +525,17 @@ LevelLoadResult loadLevelFile(const std::string& path) {
     return parseLevel(*text, name, levelOfFileName(name));
 }
 
-std::string levelFilePath(int level) { return eng::Paths::assetsDir() + "/levels/" + std::to_string(level) + ".json"; }
+std::string levelFilePath(int level) {
+    return eng::Paths::assetsDir() + "/levels/" + std::to_string(level) + ".json";
+}
 
 // ---- writing ---------------------------------------------------------------------------
 
 namespace {
 
-
-std::string quoted(const std::string& s) { return Json(s).dump(); }
+std::string quoted(const std::string& s) {
+    return Json(s).dump();
+}
 
 std::string writeMover(const Mover& m) {
     std::vector<std::string> parts;

@@ -59,8 +59,8 @@ struct Boss {
 };
 
 struct LevelData {
-    int level = 0;          ///< 1 ... 100, the scene's name
-    std::string title;      ///< a designer's name for the level (not shown in the game)
+    int level = 0;      ///< 1 ... 100, the scene's name
+    std::string title;  ///< a designer's name for the level (not shown in the game)
     std::vector<LevelElement> targets;
     std::vector<LevelElement> wood;
     std::vector<LevelElement> danger;
@@ -69,13 +69,9 @@ struct LevelData {
     std::optional<Boss> boss;
 
     /// Target roots the round counts: every target plus one per random group.
-    [[nodiscard]] int targetGroups() const {
-        return static_cast<int>(targets.size() + randomTargets.size());
-    }
+    [[nodiscard]] int targetGroups() const { return static_cast<int>(targets.size() + randomTargets.size()); }
     /// Axes the round hands out: noOfAxeRequired (boss) or the target count, plus 2.
-    [[nodiscard]] int axeBudget() const {
-        return (boss ? boss->noOfAxeRequired : targetGroups()) + 2;
-    }
+    [[nodiscard]] int axeBudget() const { return (boss ? boss->noOfAxeRequired : targetGroups()) + 2; }
     bool operator==(const LevelData&) const = default;
 };
 
@@ -97,8 +93,7 @@ struct LevelLoadResult {
 
 /// Reads and checks a level text. `fileName` prefixes every error; `expectedLevel`, when
 /// above 0, must equal the file's "level".
-[[nodiscard]] LevelLoadResult parseLevel(std::string_view text, const std::string& fileName,
-                                         int expectedLevel = 0);
+[[nodiscard]] LevelLoadResult parseLevel(std::string_view text, const std::string& fileName, int expectedLevel = 0);
 /// Reads and checks a level file; a file named "<n>.json" must hold level n.
 [[nodiscard]] LevelLoadResult loadLevelFile(const std::string& path);
 /// assets/levels/<n>.json in the shipped files.

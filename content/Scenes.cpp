@@ -46,11 +46,15 @@ std::vector<std::string> sceneList() {
 }
 
 void setSceneBuilder(const std::string& name, SceneBuilder builder) {
-    if (builder) otherBuilders()[name] = std::move(builder);
-    else otherBuilders().erase(name);
+    if (builder)
+        otherBuilders()[name] = std::move(builder);
+    else
+        otherBuilders().erase(name);
 }
 
-bool levelFileRefused() { return refusedSlot(); }
+bool levelFileRefused() {
+    return refusedSlot();
+}
 
 void installScenes(eng::Engine& engine) {
     eng::installPhysics(engine);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -52,10 +53,14 @@ private:
 };
 
 /// Rounds to a 1/20 step so the files stay readable (k / 20 is the nearest float).
-float q(float v) { return static_cast<float>(std::lround(v * 20.0f)) / 20.0f; }
+float q(float v) {
+    return static_cast<float>(std::lround(v * 20.0f)) / 20.0f;
+}
 
 /// How hard level n is, 0 (level 1) to 1 (level 100).
-float difficulty(int n) { return static_cast<float>(n - 1) / 99.0f; }
+float difficulty(int n) {
+    return static_cast<float>(n - 1) / 99.0f;
+}
 
 // ---- elements --------------------------------------------------------------------------
 
@@ -174,7 +179,8 @@ bool centreInside(const LevelElement& e) {
     point.size = {0, 0, e.size.z};
     Box b = sweep(point);
     using content::PlayField;
-    return b.minX >= PlayField::minX && b.maxX <= PlayField::maxX && b.minY >= PlayField::minY && b.maxY <= PlayField::maxY;
+    return b.minX >= PlayField::minX && b.maxX <= PlayField::maxX && b.minY >= PlayField::minY &&
+           b.maxY <= PlayField::maxY;
 }
 
 bool fits(const Module& m, const std::vector<Box>& taken) {
@@ -278,7 +284,8 @@ Module dangerBeside(Rng& r, const Tuning& t, float x, float y) {
     Module m;
     m.targets.push_back(target(x, y, t.size));
     float side = r.sign();
-    m.danger.push_back(danger(x + side * (t.size * 0.5f + 0.85f), y, kTargetZ, r.chance(0.5f) ? Shape::Barrel : Shape::Bomb));
+    m.danger.push_back(
+        danger(x + side * (t.size * 0.5f + 0.85f), y, kTargetZ, r.chance(0.5f) ? Shape::Barrel : Shape::Bomb));
     return m;
 }
 
@@ -377,11 +384,21 @@ struct Idea {
 
 const std::vector<Idea>& ideas() {
     static const std::vector<Idea> list{
-        {"still", still, 1},          {"spinner", spinner, 4},        {"orbiter", orbiter, 5},
-        {"slider", slider, 6},        {"ySlider", ySlider, 7},        {"woodCover", woodCover, 8},
-        {"dangerBeside", dangerBeside, 9}, {"wallWindow", wallWindow, 11}, {"movingWood", movingWood, 12},
-        {"randomTriple", randomTriple, 13}, {"dangerBetween", dangerBetween, 14}, {"dangerSlider", dangerSlider, 16},
-        {"randomMotion", randomMotion, 17}, {"dangerFront", dangerFront, 18}, {"wallShutter", wallShutter, 21},
+        {"still", still, 1},
+        {"spinner", spinner, 4},
+        {"orbiter", orbiter, 5},
+        {"slider", slider, 6},
+        {"ySlider", ySlider, 7},
+        {"woodCover", woodCover, 8},
+        {"dangerBeside", dangerBeside, 9},
+        {"wallWindow", wallWindow, 11},
+        {"movingWood", movingWood, 12},
+        {"randomTriple", randomTriple, 13},
+        {"dangerBetween", dangerBetween, 14},
+        {"dangerSlider", dangerSlider, 16},
+        {"randomMotion", randomMotion, 17},
+        {"dangerFront", dangerFront, 18},
+        {"wallShutter", wallShutter, 21},
         {"twinSlider", twinSlider, 31},
     };
     return list;
@@ -435,7 +452,9 @@ const Scripted* scripted(int n) {
         {16, {"Rolling bomb", {{"dangerSlider", {-1.5f, 0.8f}}, {"still", {1.3f, -2.2f}}}}},
         {17, {"Still or not", {{"randomMotion", {0, 1.0f}}, {"slider", {0, -2.2f}}}}},
         {18, {"Bomb run", {{"dangerFront", {0, 1.0f}}, {"spinner", {-1.2f, -2.2f}}, {"still", {1.3f, -2.2f}}}}},
-        {19, {"Everything at once", {{"movingWood", {0, 1.6f}}, {"randomTriple", {0, -0.6f}}, {"dangerBeside", {-0.7f, -2.8f}}}}},
+        {19,
+         {"Everything at once",
+          {{"movingWood", {0, 1.6f}}, {"randomTriple", {0, -0.6f}}, {"dangerBeside", {-0.7f, -2.8f}}}}},
     };
     for (auto& [level, s] : table)
         if (level == n) return &s;
@@ -475,8 +494,8 @@ void addBoss(LevelData& L, Rng& r, int chapter) {
     }
 }
 
-const char* kBossTitles[] = {"The stump", "Walking stump", "Old oak", "Bark and bomb", "Iron bark",
-                             "Guarded root", "The great trunk", "Shuttered oak", "Twin bombs", "King of the forest"};
+const char* kBossTitles[] = {"The stump",    "Walking stump",   "Old oak",       "Bark and bomb", "Iron bark",
+                             "Guarded root", "The great trunk", "Shuttered oak", "Twin bombs",    "King of the forest"};
 
 LevelData makeLevel(int n) {
     LevelData L;
@@ -537,12 +556,15 @@ int main(int argc, char** argv) {
     std::string out = std::string(TIMBERLINE_SOURCE_DIR) + "/assets/levels";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc) out = argv[++i];
+        if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
         else {
             std::fprintf(stderr, "usage: levelgen [--out DIR]\n");
             return 2;
         }
     }
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
     int failures = 0;
     for (int n = 1; n <= 100; ++n) {
         LevelData level = makeLevel(n);

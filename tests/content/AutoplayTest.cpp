@@ -58,10 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayAllLevels, ::testing::Values(12345u, 7u,
 
 TEST(Autoplay, ReportListsEachLevel) {
     std::vector<content::AutoplayLevelResult> results{{1, true, 3, 4.24, 10}, {2, false, 4, 12.0, 10}};
-    EXPECT_EQ(content::autoplayReportJson(results),
-              "{\n  \"levels\": [\n    {\n      \"level\": 1,\n      \"won\": true,\n      \"axes\": 3,\n"
-              "      \"seconds\": 4.2,\n      \"score\": 10\n    },\n    {\n      \"level\": 2,\n"
-              "      \"won\": false,\n      \"axes\": 4,\n      \"seconds\": 12.0,\n      \"score\": 10\n    }\n  ]\n}\n");
+    EXPECT_EQ(
+        content::autoplayReportJson(results),
+        "{\n  \"levels\": [\n    {\n      \"level\": 1,\n      \"won\": true,\n      \"axes\": 3,\n"
+        "      \"seconds\": 4.2,\n      \"score\": 10\n    },\n    {\n      \"level\": 2,\n"
+        "      \"won\": false,\n      \"axes\": 4,\n      \"seconds\": 12.0,\n      \"score\": 10\n    }\n  ]\n}\n");
     EXPECT_EQ(content::autoplayProgressLine(results[0]), "level 1: won, 3 axes, 4.2 s, score 10");
 }
 

@@ -14,7 +14,9 @@ extern char** environ;
 
 namespace {
 
-std::string shippedPath(int n) { return std::string(TIMBERLINE_SOURCE_DIR) + "/assets/levels/" + std::to_string(n) + ".json"; }
+std::string shippedPath(int n) {
+    return std::string(TIMBERLINE_SOURCE_DIR) + "/assets/levels/" + std::to_string(n) + ".json";
+}
 
 TEST(LevelFile, EveryShippedLevelLoads) {
     for (int n = 1; n <= 100; ++n) {
@@ -93,7 +95,8 @@ const BrokenCase kBroken[] = {
     {"wrong item type", R"({"level": 1, "targets": [{"position": [0, "up", 12], "size": [1, 1, 1]}]})",
      "1.json: targets[0]: position: expected 3 numbers, item 1 is a string"},
     {"unknown element", R"({"level": 1, "targets": [)" T0 R"(], "ghosts": []})", "1.json: ghosts: unknown element"},
-    {"unknown member", R"({"level": 1, "targets": [)" T0 R"(, {"position": [1, 2, 12], "size": [1, 1, 0.4], "colour": "red"}]})",
+    {"unknown member",
+     R"({"level": 1, "targets": [)" T0 R"(, {"position": [1, 2, 12], "size": [1, 1, 0.4], "colour": "red"}]})",
      "1.json: targets[1]: colour: unknown member of a target"},
     {"boss without noOfAxeRequired",
      R"({"level": 1, "boss": {"position": [0, 1, 14], "size": [2, 3, 1], "health": 3, "damage": 1}})",
@@ -114,25 +117,31 @@ const BrokenCase kBroken[] = {
     {"nothing to win", R"({"level": 1, "wood": [{"position": [0, 0, 9], "size": [1, 1, 0.3]}]})",
      "1.json: level: nothing to win"},
     {"not JSON", "{\n  \"level\": 1,\n  \"targets\": [\n}", "1.json: line 4: not valid JSON"},
-    {"level of another file", R"({"level": 5, "targets": [)" T0 "]}", "1.json: level: level: is 5 in the file of level 1"},
+    {"level of another file", R"({"level": 5, "targets": [)" T0 "]}",
+     "1.json: level: level: is 5 in the file of level 1"},
     {"level missing", R"({"targets": [)" T0 "]}", "1.json: level: level: missing"},
     {"level as a fraction", R"({"level": 1.5, "targets": [)" T0 "]}",
      "1.json: level: level: expected a whole number, got a fraction"},
-    {"mover with rot", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"rotate": true, "rotVal": [10, 20], "rot": 15}}]})",
+    {"mover with rot",
+     R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"rotate": true, "rotVal": [10, 20], "rot": 15}}]})",
      "1.json: targets[0].mover: rot: not a level value"},
-    {"sliding mover without moveTime", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"X": true, "moveXVal": 2}}]})",
+    {"sliding mover without moveTime",
+     R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"X": true, "moveXVal": 2}}]})",
      "1.json: targets[0].mover: moveTime: missing"},
-    {"mover flag as text", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"rotate": "yes", "rotVal": [1, 2]}}]})",
+    {"mover flag as text",
+     R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"rotate": "yes", "rotVal": [1, 2]}}]})",
      "1.json: targets[0].mover: rotate: expected true or false, got a string"},
     {"out of the play field", R"({"level": 1, "targets": [{"position": [9, 0, 12], "size": [1, 1, 0.4]}]})",
      "1.json: targets[0]: position: takes the element out of the play field"},
-    {"slide out of the play field", R"({"level": 1, "targets": [{"position": [2, 0, 12], "size": [1, 1, 0.4], "mover": {"X": true, "moveXVal": 3, "moveTime": 1}}]})",
+    {"slide out of the play field",
+     R"({"level": 1, "targets": [{"position": [2, 0, 12], "size": [1, 1, 0.4], "mover": {"X": true, "moveXVal": 3, "moveTime": 1}}]})",
      "1.json: targets[0]: mover: takes the element out of the play field"},
     {"behind the camera", R"({"level": 1, "targets": [{"position": [0, 0, 0.5], "size": [1, 1, 0.4]}]})",
      "1.json: targets[0]: position: depth must keep the element between z"},
     {"unknown shape", R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "shape": "star"}]})",
      "1.json: targets[0]: shape: \"star\" is not a target shape (round or square)"},
-    {"pieces on wood", R"({"level": 1, "targets": [)" T0 R"(], "wood": [{"position": [0, 0, 9], "size": [1, 1, 0.3], "pieces": 3}]})",
+    {"pieces on wood",
+     R"({"level": 1, "targets": [)" T0 R"(], "wood": [{"position": [0, 0, 9], "size": [1, 1, 0.3], "pieces": 3}]})",
      "1.json: wood[0]: pieces: unknown member of a wood"},
     {"element not an object", R"({"level": 1, "targets": [)" T0 R"(], "danger": [3]})",
      "1.json: danger[0]: expected an object, got a whole number"},

@@ -51,7 +51,9 @@ protected:
     std::unique_ptr<eng::Engine> engine_;
 };
 
-int count(const eng::Scene& s, const char* tag) { return static_cast<int>(s.findGameObjectsWithTag(tag).size()); }
+int count(const eng::Scene& s, const char* tag) {
+    return static_cast<int>(s.findGameObjectsWithTag(tag).size());
+}
 
 /// Every shattering piece has its body, trigger and look, two levels below its root.
 void expectPieces(const eng::Scene& s, const char* tag, const char* rootTag) {
