@@ -144,6 +144,39 @@ TEST_F(LevelScenes, MoverCarriesTheLevelsValues) {
     EXPECT_EQ(m->moveTime, want.moveTime);
 }
 
+/// Which variant every random group of every level shows, under one seed.
+std::vector<int> randomChoices(std::uint64_t seed) {
+    eng::Engine::Settings settings;
+    settings.seed = seed;
+    eng::Engine engine(settings);
+    content::installScenes(engine);
+    std::vector<int> choices;
+    for (int n = 1; n <= 100; ++n) {
+        auto file = content::loadLevelFile(content::levelFilePath(n));
+        if (!file.ok() || file.level->randomTargets.empty()) continue;
+        engine.scenes().loadScene(std::to_string(n));
+        engine.frame(kDt);
+        engine.frame(kDt);
+        engine.scene()->forEachObject([&](eng::GameObject& o) {
+            if (!o.getComponent<RandomTarget>()) return;
+            for (int k = 0; k < o.transform().childCount(); ++k)
+                if (o.transform().child(k)->gameObject().activeSelf()) choices.push_back(k);
+        });
+    }
+    return choices;
+}
+
+TEST_F(LevelScenes, RandomVariantsDifferWithTheSeed) {
+    const auto a = randomChoices(12345), b = randomChoices(7), c = randomChoices(20261222);
+    ASSERT_GE(a.size(), 10u);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), c.size());
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_NE(b, c);
+    EXPECT_EQ(a, randomChoices(12345));
+}
+
 class RefusedLevel : public LevelScenes {
 protected:
     void SetUp() override {
