@@ -3,6 +3,11 @@
 // Counters, per step: step_us (the whole PhysicsWorld::fixedStep), bullet_us (inside
 // Bullet's stepSimulation), layer_us (our sync, pair tests and event dispatch) and layer_pct
 // (layer_us against bullet_us). Target: layer_pct under 25 with solid pieces.
+// With trigger pieces (as the levels have them) trigger_test_us is the narrowphase of trigger
+// pairs, which Bullet would run inside its step and the world runs after it; own_pct leaves
+// it out. Measured (release, shared 15-core machine, 3 runs): solid 1.20-1.57 ms Bullet,
+// layer 50-70 us (4.1-4.5 %); trigger 348-439 us Bullet, layer 80-116 us (23-26 %), of
+// which 45-67 us trigger tests, own 9-10 %; under 0.3 allocations a step.
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <cstdlib>

@@ -21,7 +21,10 @@
 //     body that also has solid colliders ride along as objects of their own;
 //   - a collider with no body at or above it is a static object;
 //   - trigger pairs skip Bullet's narrowphase inside the step and are tested right after it,
-//     at the poses the step ended with; solid contacts are those Bullet's solver met;
+//     at the poses the step ended with; solid contacts are those Bullet's solver met (found
+//     at the step's start poses, so a touch may report one step after it began). A trigger
+//     riding on a solid body is not swept by the broadphase: very fast, it may report a step
+//     late too;
 //   - fast solid bodies use continuous detection, so they do not pass through thin walls.
 // Before each step the world reads what the game changed (moved, re-parented or scaled
 // objects, switched colliders, activation) from transform versions and flags, so nothing
