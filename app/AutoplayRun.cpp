@@ -40,6 +40,8 @@ int runAutoplay(eng::Engine& engine, const Options& opt) {
     content::AutoplayOptions bot;
     bot.from = opt.levelsFrom;
     bot.to = opt.levelsTo;
+    // On screen the bot takes a breath between throws, so the demo can be followed.
+    if (!opt.headless) bot.pause = 0.35;
     int loopCode = 0;
     auto results = opt.headless ? content::runAutoplayHeadless(engine, bot) : playWindowed(engine, opt, bot, loopCode);
     const auto won = std::count_if(results.begin(), results.end(), [](const auto& r) { return r.won; });

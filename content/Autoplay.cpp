@@ -357,11 +357,12 @@ struct AutoplayBot::State {
 
     void play(float dt, ButtonCanvas& bc) {
         sinceThrow += dt;
-        if (levelTime < 0.1 || bc.axeOver || bc.axes <= 0 || axeInFlight()) return;
+        if (levelTime < 0.1 || sinceThrow < options.pause || bc.axeOver || bc.axes <= 0 || axeInFlight()) return;
         auto things = readThings();
         auto [at, score] = bestShot(things);
         // Wait for a clean shot; the longer nothing comes, the less room is asked for.
-        float need = sinceThrow < 5 ? 0.12f : sinceThrow < 10 ? 0.06f : 0.02f;
+        const double waited = sinceThrow - options.pause;
+        float need = waited < 5 ? 0.12f : waited < 10 ? 0.06f : 0.02f;
         if (score < need) return;
         if (tap(at)) sinceThrow = 0;
     }

@@ -29,6 +29,8 @@ struct AutoplayOptions {
     int from = 1, to = 100;
     /// Game seconds a level may take before the bot gives up on it.
     double levelTimeout = 90;
+    /// Game seconds the bot waits after a throw before the next (a demo lets the player see).
+    double pause = 0;
 };
 
 class AutoplayBot {
