@@ -89,7 +89,7 @@ void main() {
 }
 )";
 
-// Sky gradient with a low sun and two rows of distant fir-tree silhouettes.
+// Sky gradient with a low sun, far hills and two rows of fir trees; painted once per size.
 const char* kSkyFs = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
@@ -100,30 +100,42 @@ uniform vec3 uNear;
 uniform float uAspect;
 out vec4 frag;
 float hash(float x) { return fract(sin(x * 127.1) * 43758.5453); }
-float trees(float x, float freq, float base, float height, float seed) {
+// Coverage of a row of firs: each tree a stack of tiers narrowing to its tip.
+float firs(float x, float y, float freq, float base, float height, float seed) {
     float cell = floor(x * freq);
     float f = fract(x * freq);
-    float h = height * (0.55 + 0.45 * hash(cell + seed));
-    float peak = 1.0 - abs(f - 0.5) * 2.0;
-    float hill = 0.03 * sin(x * 3.1 + seed) + 0.02 * sin(x * 7.3 + seed * 2.0);
-    return base + hill + h * pow(peak, 1.7);
+    float h = height * (0.6 + 0.4 * hash(cell + seed));
+    float dx = abs(f - 0.5 - (hash(cell * 1.7 + seed) - 0.5) * 0.25) * 2.0;
+    float ground = base + 0.015 * sin(x * 3.1 + seed) + 0.01 * sin(x * 7.7 + seed);
+    float t = (y - ground) / h;
+    if (t < 0.0) return 1.0;
+    if (t > 1.0) return 0.0;
+    float w = (1.0 - t) * (0.6 + 0.4 * fract(t * 3.5 + hash(cell + 3.0)));
+    float aa = freq * 2.5 / 540.0;
+    return smoothstep(w + aa, w - aa, dx);
 }
 void main() {
     float y = vUv.y;
     vec3 c = mix(uHorizon, uTop, smoothstep(0.25, 1.0, y));
     vec2 sunPos = vec2(0.78, 0.8);
     vec2 d = (vUv - sunPos) * vec2(uAspect, 1.0);
-    float sun = exp(-dot(d, d) * 900.0);
-    c += vec3(1.0, 0.88, 0.65) * (sun * 0.5 + exp(-dot(d, d) * 9.0) * 0.14);
+    c += vec3(1.0, 0.88, 0.65) * (exp(-dot(d, d) * 900.0) * 0.5 + exp(-dot(d, d) * 9.0) * 0.14);
     float x = vUv.x * uAspect;
-    float far = trees(x, 30.0, 0.27, 0.07, 3.0);
-    float nearRow = trees(x + 0.37, 19.0, 0.17, 0.1, 11.0);
-    float aaF = 1.5 / 960.0;
-    c = mix(c, uFar, smoothstep(far + aaF, far - aaF, y));
-    c = mix(c, uNear, smoothstep(nearRow + aaF, nearRow - aaF, y));
-    c = mix(c, uNear * 0.8, smoothstep(0.16, 0.0, y));
+    float hills = 0.36 + 0.04 * sin(x * 2.3 + 1.0) + 0.025 * sin(x * 5.3 + 2.0);
+    c = mix(c, mix(uHorizon, uFar, 0.45), smoothstep(hills + 0.002, hills - 0.002, y));
+    c = mix(c, uFar, firs(x, y, 14.0, 0.25, 0.09, 3.0));
+    c = mix(c, uNear, firs(x + 0.37, y, 8.0, 0.13, 0.14, 11.0));
+    c = mix(c, uNear * 0.8, smoothstep(0.12, 0.0, y));
     frag = vec4(c, 1.0);
 }
+)";
+
+const char* kCopyFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uTex;
+out vec4 frag;
+void main() { frag = texture(uTex, vUv); }
 )";
 
 const char* kParticleVs = R"(#version 300 es
@@ -204,7 +216,12 @@ struct ParticleVertex {
 struct Renderer::Impl {
     RenderSettings settings;
     RenderStats stats;
-    GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0;
+    GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0, copyProgram = 0;
+    // The sky depends only on the frame size and the camera's colour: painted once into a
+    // texture, then copied each frame (the software renderer pays for every pixel).
+    GLuint skyFbo = 0, skyTex = 0;
+    int skyW = 0, skyH = 0;
+    Color skyColor{-1, -1, -1, -1};
     GLuint skyVao = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
     std::size_t particleCapacity = 0;
@@ -233,7 +250,8 @@ struct Renderer::Impl {
         meshProgram = gl::program(kMeshVs, kMeshFs, "mesh");
         skyProgram = gl::program(kSkyVs, kSkyFs, "sky");
         particleProgram = gl::program(kParticleVs, kParticleFs, "particles");
-        if (!meshProgram || !skyProgram || !particleProgram) return false;
+        copyProgram = gl::program(kSkyVs, kCopyFs, "copy");
+        if (!meshProgram || !skyProgram || !particleProgram || !copyProgram) return false;
         auto u = [&](const char* n) { return glGetUniformLocation(meshProgram, n); };
         mu = {u("uModel"),      u("uViewProj"),   u("uNormalMat"),     u("uColor"),      u("uUseTex"), u("uTex"),
               u("uUnlit"),      u("uToLight"),    u("uLightColor"),    u("uAmbientSky"), u("uAmbientGround"),
@@ -405,22 +423,48 @@ struct Renderer::Impl {
         for (Transform* ch : obj.transform().children()) gather(ch->gameObject(), camPos);
     }
 
-    void drawSky(const Camera* cam, int w, int h) {
-        Color bg = cam ? cam->background : Color{0.55f, 0.75f, 0.95f, 1};
+    void paintSky(Color bg, int w, int h) {
         Vec3 b = rgb(bg);
         Vec3 top = b * 0.78f + Vec3{0.0f, 0.02f, 0.08f};
         Vec3 horizon = mix3(b, {1.0f, 0.9f, 0.74f}, 0.5f);
         Vec3 far = mix3(horizon, {0.35f, 0.5f, 0.5f}, 0.45f);
         Vec3 nearRow = mix3(horizon, {0.16f, 0.3f, 0.26f}, 0.7f);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
         glUseProgram(skyProgram);
         glUniform3f(skyTop, top.x, top.y, top.z);
         glUniform3f(skyHorizon, horizon.x, horizon.y, horizon.z);
         glUniform3f(skyFar, far.x, far.y, far.z);
         glUniform3f(skyNear, nearRow.x, nearRow.y, nearRow.z);
         glUniform1f(skyAspect, h > 0 ? float(w) / float(h) : 1.0f);
+        glBindVertexArray(skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    void drawSky(const Camera* cam, int w, int h, GLuint target) {
+        Color bg = cam ? cam->background : Color{0.55f, 0.75f, 0.95f, 1};
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        if (!skyTex || skyW != w || skyH != h || !(skyColor == bg)) {
+            if (!skyTex) {
+                glGenTextures(1, &skyTex);
+                glGenFramebuffers(1, &skyFbo);
+            }
+            glBindTexture(GL_TEXTURE_2D, skyTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, skyTex, 0);
+            paintSky(bg, w, h);
+            ++stats.drawCalls;
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            skyW = w;
+            skyH = h;
+            skyColor = bg;
+        }
+        glUseProgram(copyProgram);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, skyTex);
         glBindVertexArray(skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats.drawCalls;
@@ -575,6 +619,9 @@ Renderer::~Renderer() {
     glDeleteProgram(d.meshProgram);
     glDeleteProgram(d.skyProgram);
     glDeleteProgram(d.particleProgram);
+    glDeleteProgram(d.copyProgram);
+    if (d.skyTex) glDeleteTextures(1, &d.skyTex);
+    if (d.skyFbo) glDeleteFramebuffers(1, &d.skyFbo);
 }
 
 std::unique_ptr<Renderer> Renderer::create(const RenderSettings& settings) {
@@ -601,7 +648,7 @@ void Renderer::render(const Scene* scene, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const Camera* cam = scene ? scene->mainCamera() : nullptr;
-    d.drawSky(cam, width, height);
+    d.drawSky(cam, width, height, d.msaaFbo ? d.msaaFbo : d.resolveFbo);
     if (scene && cam) {
         Mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
         d.opaque.clear();
