@@ -1,0 +1,260 @@
+// The level selection: buttons locked and unlocked by the saved progress on every frame,
+// the developer keys, quitting, the about panel without sharing and opening a level.
+#include <functional>
+#include <set>
+#include <string>
+#include "MenuFixture.h"
+#include "content/MenuScenes.h"
+#include "screens/LSCanvas.h"
+#include "screens/LevelNumber.h"
+#include "service/VESSAReport.h"
+#include "service/VessaAbout.h"
+
+using namespace menutest;
+
+namespace {
+
+struct LevelSelectionTest : MenuTest {
+    LSCanvas& ls() { return *object("LSCanvas").getComponent<LSCanvas>(); }
+    eng::GameObject& levelObject(int level) { return *ls().allLevels.at(std::size_t(level - 1)).get(); }
+    eng::Button& levelButton(int level) { return *levelObject(level).getComponent<eng::Button>(); }
+    eng::TextWidget& label(int level) { return *levelObject(level).getComponentInChildren<eng::TextWidget>(true); }
+    bool unlocked(int level) {
+        eng::GameObject& o = levelObject(level);
+        return o.getComponent<eng::Button>()->interactable &&
+               o.getComponent<eng::ImageWidget>()->picture == ls().unlocked && label(level).enabled;
+    }
+    bool locked(int level) {
+        eng::GameObject& o = levelObject(level);
+        return !o.getComponent<eng::Button>()->interactable &&
+               o.getComponent<eng::ImageWidget>()->picture == ls().locked && !label(level).enabled;
+    }
+    /// The levels whose buttons are unlocked; every other button must be locked.
+    std::set<int> unlockedLevels() {
+        std::set<int> out;
+        for (int n = 1; n <= 100; ++n) {
+            if (unlocked(n))
+                out.insert(n);
+            else
+                EXPECT_TRUE(locked(n)) << "level " << n << " neither locked nor unlocked";
+        }
+        return out;
+    }
+    content::LevelPages& pages() { return *object("LSCanvas").getComponent<content::LevelPages>(); }
+    Vessa::VessaAbout& about() { return *object("AboutPanel").getComponent<Vessa::VessaAbout>(); }
+    void press(eng::Key k) {
+        engine().input().injectKeyDown(k);
+        frames(1);
+    }
+    void release(eng::Key k) {
+        engine().input().injectKeyUp(k);
+        frames(1);
+    }
+};
+
+TEST_F(LevelSelectionTest, StartTextsAndAHundredNumberedButtons) {
+    load("LevelSelection");
+    ASSERT_EQ(ls().allLevels.size(), 100u);
+    EXPECT_EQ(ls().title->text, "Select Level");
+    EXPECT_EQ(object("About/Text").getComponent<eng::TextWidget>()->text, "About");
+    EXPECT_NE(ls().unlocked, ls().locked);
+    for (int n = 1; n <= 100; ++n) EXPECT_EQ(label(n).text, std::to_string(n));
+}
+
+struct ProgressCase {
+    const char* name;
+    std::function<void(LevelSelectionTest&)> progress;
+    std::set<int> unlocked;
+};
+
+TEST_F(LevelSelectionTest, ButtonsFollowTheLevelBefore) {
+    const ProgressCase cases[] = {
+        {"fresh install", [](LevelSelectionTest&) {}, {1}},
+        {"levels 1 to 3 won", [](LevelSelectionTest& t) { t.winLevels(1, 3); }, {1, 2, 3, 4}},
+        {"level 5 won alone", [](LevelSelectionTest& t) { t.setPref("5", 1); }, {1, 6}},
+        {"level 100 won alone", [](LevelSelectionTest& t) { t.setPref("100", 1); }, {1}},
+        {"another value leaves the button as built", [](LevelSelectionTest& t) { t.setPref("1", 2); }, {1}},
+        {"every level won", [](LevelSelectionTest& t) { t.winLevels(1, 99); },
+         [] {
+             std::set<int> all;
+             for (int n = 1; n <= 100; ++n) all.insert(n);
+             return all;
+         }()},
+    };
+    for (const ProgressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Preferences::shared().deleteAll();
+        c.progress(*this);
+        load("LevelSelection");
+        EXPECT_EQ(pref("0"), 1);
+        EXPECT_EQ(unlockedLevels(), c.unlocked);
+    }
+}
+
+TEST_F(LevelSelectionTest, ChangesShowInTheNextFrameAndOtherValuesKeepTheState) {
+    load("LevelSelection");
+    setPref("1", 1);
+    frames(1);
+    EXPECT_TRUE(unlocked(2));
+    setPref("1", 7);  // neither won nor not: the button stays as it is
+    frames(1);
+    EXPECT_TRUE(unlocked(2));
+    EXPECT_EQ(label(2).text, "2");
+    setPref("1", 0);
+    frames(1);
+    EXPECT_TRUE(locked(2));
+}
+
+TEST_F(LevelSelectionTest, KeyUUnlocksEveryButtonFromTheNextFrame) {
+    load("LevelSelection");
+    press(eng::Key::U);
+    for (int n = 1; n <= 100; ++n) EXPECT_EQ(pref(std::to_string(n)), 1) << n;
+    EXPECT_TRUE(locked(2));  // the check of that frame ran before the key
+    frames(1);
+    EXPECT_EQ(unlockedLevels().size(), 100u);
+}
+
+TEST_F(LevelSelectionTest, KeyDDeletesEveryStoredValueAndLocksLevelOne) {
+    winLevels(1, 3);
+    setPref("BestScore", 50);
+    eng::Preferences::shared().setString("gbconfig", "{}");
+    load("LevelSelection");
+    ASSERT_TRUE(unlocked(1));
+    press(eng::Key::D);
+    EXPECT_TRUE(eng::Preferences::shared().all().empty());
+    EXPECT_TRUE(unlocked(1));
+    frames(1);
+    EXPECT_TRUE(locked(1));
+    EXPECT_TRUE(unlockedLevels().empty());
+    // The next start of the level selection unlocks level 1 again.
+    load("LevelSelection");
+    EXPECT_EQ(unlockedLevels(), std::set<int>{1});
+}
+
+TEST_F(LevelSelectionTest, BackKeyQuitsOnReleaseNotOnPress) {
+    load("LevelSelection");
+    press(eng::Key::Escape);
+    frames(3);  // held down
+    EXPECT_FALSE(engine().quitRequested());
+    release(eng::Key::Escape);
+    EXPECT_TRUE(engine().quitRequested());
+}
+
+struct QuitCase {
+    const char* name;
+    void (LSCanvas::*op)();
+    bool quits;
+};
+
+TEST_F(LevelSelectionTest, BackAndExitConfirmQuitExitCancelDoesNothing) {
+    const QuitCase cases[] = {
+        {"Back", &LSCanvas::Back, true},
+        {"onExitConfirm", &LSCanvas::onExitConfirm, true},
+        {"onExitCancel", &LSCanvas::onExitCancel, false},
+    };
+    for (const QuitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startApp();
+        load("LevelSelection");
+        (ls().*c.op)();
+        EXPECT_EQ(engine().quitRequested(), c.quits);
+        EXPECT_EQ(sceneName(), "LevelSelection");
+    }
+}
+
+TEST_F(LevelSelectionTest, BackButtonQuits) {
+    load("LevelSelection");
+    tap(button("Back"));
+    EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(LevelSelectionTest, LevelButtonReportsAndOpensItsLevel) {
+    winLevels(1, 2);
+    load("LevelSelection");
+    tap(levelButton(3));
+    EXPECT_EQ(sceneName(), "3");
+    Vessa::EventParam expected;
+    expected.add("Level", std::string("3"));
+    EXPECT_EQ(reported("LevelButtonDown"), std::vector<std::string>{Vessa::VESSAReport::encode(&expected)});
+    EXPECT_EQ(reported("LevelButtonDown").front(), "reporter,unity|Level,3");
+}
+
+TEST_F(LevelSelectionTest, LevelNumberOpensByTheLabelWithoutAReport) {
+    load("LevelSelection");
+    eng::GameObject& level1 = levelObject(1);
+    level1.getComponent<eng::Button>()->removeAllListeners();
+    level1.addComponent<LevelNumber>().LevelLoadFunction();
+    tap(levelButton(1));
+    EXPECT_EQ(sceneName(), "1");
+    EXPECT_TRUE(reported("LevelButtonDown").empty());
+}
+
+TEST_F(LevelSelectionTest, LockedButtonOpensNothing) {
+    load("LevelSelection");
+    tap(levelButton(2));
+    EXPECT_EQ(sceneName(), "LevelSelection");
+    EXPECT_TRUE(reported("LevelButtonDown").empty());
+}
+
+TEST_F(LevelSelectionTest, PagesShowTwentyFiveButtonsEach) {
+    winLevels(1, 30);
+    load("LevelSelection");
+    EXPECT_EQ(pages().current(), 1u);  // opens where the furthest unlocked level is
+    EXPECT_TRUE(levelObject(31).activeInHierarchy());
+    EXPECT_FALSE(levelObject(25).activeInHierarchy());
+    tap(button("PrevPage"));
+    EXPECT_EQ(pages().current(), 0u);
+    EXPECT_TRUE(levelObject(1).activeInHierarchy());
+    EXPECT_FALSE(button("PrevPage").interactable);
+    for (int i = 0; i < 5; ++i) tap(button("NextPage"));
+    EXPECT_EQ(pages().current(), 3u);
+    EXPECT_TRUE(levelObject(100).activeInHierarchy());
+    EXPECT_FALSE(button("NextPage").interactable);
+    EXPECT_TRUE(locked(100));  // hidden pages are kept up to date too
+    tap(button("PrevPage"));
+    tap(button("PrevPage"));
+    tap(levelButton(27));
+    EXPECT_EQ(sceneName(), "27");
+}
+
+TEST_F(LevelSelectionTest, AboutPanelHasNoShareButton) {
+    load("LevelSelection");
+    tap(*ls().aboutButton.get());
+    frames(1);  // the panel's own start
+    ASSERT_TRUE(about().gameObject().activeSelf());
+    EXPECT_FALSE(about().shareButton->gameObject().activeSelf());
+    tap(*about().privacyButton);
+    EXPECT_EQ(openedUrls(), std::vector<std::string>{Vessa::VessaSettings::privacyPage()});
+    EXPECT_EQ(about().m_bbs, Vessa::VessaSettings::forumPage());
+    tap(*about().feedbackButton);
+    auto mails = host->callsOf("mailString");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].args[1], Vessa::HostArg(Vessa::VessaSettings::feedbackAddress()));
+    EXPECT_TRUE(host->callsOf("shareString").empty());
+    tap(*about().closeButton);
+    EXPECT_FALSE(about().gameObject().activeSelf());
+}
+
+struct DebugCase {
+    const char* name;
+    const char* config;
+    bool shown;
+};
+
+TEST_F(LevelSelectionTest, UnlockAllButtonOnlyInDebugMode) {
+    const DebugCase cases[] = {
+        {"release", R"({"debug": false})", false},
+        {"debug", R"({"debug": true})", true},
+    };
+    for (const DebugCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Vessa::VESSAManager::readGbConfig(std::string(c.config)));
+        load("LevelSelection");
+        EXPECT_EQ(button("UnlockAll").gameObject().activeSelf(), c.shown);
+    }
+    tap(button("UnlockAll"));
+    frames(1);
+    EXPECT_EQ(unlockedLevels().size(), 100u);
+}
+
+}  // namespace
