@@ -31,6 +31,7 @@ std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, cons
     w.frames = opt.frames;
     w.screenshot = opt.screenshot;
     loopCode = runWindowed(engine, w);
+    player->stop();
     return player->results();
 }
 

@@ -186,6 +186,7 @@ struct AutoplayBot::State {
     std::string sceneName;
     int level = 0;
     bool ended = false;
+    bool playing = false;  // a level of the range was entered
     bool finished = false;
     bool releasePending = false;
     double levelTime = 0;
@@ -202,6 +203,8 @@ struct AutoplayBot::State {
     }
 
     void enter(const eng::Scene& sc) {
+        // A level left before it ended (its file refused, say) counts as lost.
+        endUnfinished();
         scene = &sc;
         sceneName = sc.name();
         predictor.clear();
@@ -215,7 +218,24 @@ struct AutoplayBot::State {
             return;
         }
         level = n;
+        playing = true;
         th = readThrow(sc);
+    }
+
+    void endUnfinished() {
+        if (playing && !ended) end(false, nullptr);
+        playing = false;
+    }
+
+    /// Follows a change of the active scene.
+    void noteScene() {
+        const eng::Scene* sc = engine.scene();
+        if (sc && !finished && (sc != scene || sc->name() != sceneName)) enter(*sc);
+    }
+
+    void stop() {
+        noteScene();
+        endUnfinished();
     }
 
     void end(bool won, const ButtonCanvas* bc) {
@@ -372,10 +392,8 @@ struct AutoplayBot::State {
             engine.input().injectPointerUp(engine.input().pointerPosition());
             releasePending = false;
         }
-        const eng::Scene* sc = engine.scene();
-        if (!sc || finished) return;
-        if (sc != scene || sc->name() != sceneName) enter(*sc);
-        if (finished) return;
+        noteScene();
+        if (!scene || finished || scene != engine.scene()) return;
         ButtonCanvas* bc = canvas();
         if (!bc || !bc->started()) return;
         if (axesAtStart < 0) axesAtStart = bc->axes;
@@ -406,6 +424,10 @@ void AutoplayBot::begin() {
 void AutoplayBot::beforeFrame(float dt) {
     s_->frame(dt);
 }
+void AutoplayBot::stop() {
+    s_->stop();
+    s_->finished = true;
+}
 bool AutoplayBot::done() const {
     return s_->finished;
 }
@@ -432,6 +454,7 @@ std::vector<AutoplayLevelResult> runAutoplayHeadless(eng::Engine& engine, const 
     }
     if (!bot.done() && !engine.quitRequested())
         eng::Log::error("Autoplay: stopped after " + std::to_string(cap) + " frames without finishing");
+    bot.stop();
     return bot.results();
 }
 

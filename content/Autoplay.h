@@ -44,6 +44,8 @@ public:
     void begin();
     /// Looks at the scene and injects this frame's tap, if any. Call before every frame.
     void beforeFrame(float dt);
+    /// Ends the run; a level under way counts as lost.
+    void stop();
     /// Every level in the range has ended (won, lost or timed out).
     [[nodiscard]] bool done() const;
     [[nodiscard]] const std::vector<AutoplayLevelResult>& results() const;

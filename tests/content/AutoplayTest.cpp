@@ -1,6 +1,8 @@
 // The autoplay bot wins every level within its axe budget, headless, whatever the seed.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include "content/Autoplay.h"
@@ -17,8 +19,9 @@ struct BotRun {
     std::vector<content::AutoplayLevelResult> results;
 };
 
-BotRun play(std::uint64_t seed, int from, int to) {
-    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+BotRun play(std::uint64_t seed, int from, int to,
+            const std::string& assets = std::string(TIMBERLINE_SOURCE_DIR) + "/assets") {
+    eng::Paths::setAssetsDir(assets);
     eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
     eng::Engine::Settings settings;
     settings.headless = true;
@@ -72,6 +75,21 @@ TEST(Autoplay, PlaysOnlyTheRangeAsked) {
     EXPECT_EQ(run.results.front().level, 9);
     EXPECT_EQ(run.results.back().level, 11);
     expectAllWon(run, 9, 11);
+}
+
+TEST(Autoplay, ARefusedLevelCountsAsLostAndEndsTheRun) {
+    namespace fs = std::filesystem;
+    const fs::path assets = fs::temp_directory_path() / ("timberline-bot-" + std::to_string(::getpid()));
+    fs::copy(fs::path(TIMBERLINE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    std::ofstream(assets / "levels" / "2.json", std::ios::trunc) << R"({"level": 2, "targets": [{"size": [1, 1]}]})";
+    BotRun run = play(5, 1, 3, assets.string());
+    fs::remove_all(assets);
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    ASSERT_EQ(run.results.size(), 2u);
+    EXPECT_TRUE(run.results[0].won);
+    EXPECT_EQ(run.results[1].level, 2);
+    EXPECT_FALSE(run.results[1].won);
+    EXPECT_TRUE(content::levelFileRefused());
 }
 
 }  // namespace
