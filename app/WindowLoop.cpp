@@ -31,6 +31,7 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
     wo.width = options.width;
     wo.height = options.height;
     wo.offscreen = options.offscreen;
+    wo.fitToDisplay = !options.screenshot;  // a screenshot has exactly the size asked for
     loop->window_ = eng::Window::open(wo);
     if (!loop->window_) return nullptr;
     loop->renderer_ = eng::Renderer::create();

@@ -85,7 +85,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
 
     int w = options.width, h = options.height;
     SDL_Rect usable;
-    if (!options.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h - 40) {
+    if (!options.offscreen && options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h - 40) {
         // Keep the phone's shape on a short desktop screen.
         float k = float(usable.h - 40) / float(h);
         w = int(float(w) * k);

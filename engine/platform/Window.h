@@ -15,6 +15,8 @@ struct WindowOptions {
     std::string title = "Timberline";
     bool resizable = true;
     bool vsync = true;
+    /// Shrinks the window, keeping its shape, when the desktop is shorter than asked.
+    bool fitToDisplay = true;
     /// No display is needed: renders through EGL (SDL's offscreen driver), window unseen.
     bool offscreen = false;
 };
