@@ -1,6 +1,5 @@
 #include "content/Scenes.h"
 #include <charconv>
-#include <map>
 #include "content/LevelBuilder.h"
 #include "content/MenuScenes.h"
 #include "engine/core/Engine.h"
@@ -17,20 +16,15 @@ int levelNumber(const std::string& name) {
     return ec == std::errc{} && end == name.data() + name.size() ? n : 0;
 }
 
-std::map<std::string, SceneBuilder>& otherBuilders() {
-    static std::map<std::string, SceneBuilder> builders;
-    return builders;
-}
-
 bool& refusedSlot() {
     static bool refused = false;
     return refused;
 }
 
 /// A level whose file was refused cannot be played: back to the level selection if the
-/// game has one, else the app ends (with status 1, see `levelFileRefused`).
+/// scene list has one, else the app ends (with status 1, see `levelFileRefused`).
 void leaveRefusedLevel(eng::Engine& engine) {
-    if (otherBuilders().count("LevelSelection")) {
+    if (engine.scenes().indexOf("LevelSelection") >= 0) {
         engine.scenes().loadScene("LevelSelection");
         return;
     }
@@ -43,13 +37,6 @@ std::vector<std::string> sceneList() {
     std::vector<std::string> names{"MainMenu", "LevelSelection"};
     for (int i = 1; i <= 100; ++i) names.push_back(std::to_string(i));
     return names;
-}
-
-void setSceneBuilder(const std::string& name, SceneBuilder builder) {
-    if (builder)
-        otherBuilders()[name] = std::move(builder);
-    else
-        otherBuilders().erase(name);
 }
 
 bool levelFileRefused() {
@@ -66,8 +53,6 @@ void installScenes(eng::Engine& engine) {
             if (!buildLevelSceneFromFile(scene, level)) leaveRefusedLevel(engine);
             return true;
         }
-        auto it = otherBuilders().find(scene.name());
-        if (it != otherBuilders().end()) return it->second(scene);
         if (scene.name() == "MainMenu") buildMainMenu(scene);
         if (scene.name() == "LevelSelection") buildLevelSelection(scene);
         return true;

@@ -89,7 +89,6 @@ TEST(Autoplay, ARefusedLevelCountsAsLostAndEndsTheRun) {
     EXPECT_TRUE(run.results[0].won);
     EXPECT_EQ(run.results[1].level, 2);
     EXPECT_FALSE(run.results[1].won);
-    EXPECT_TRUE(content::levelFileRefused());
 }
 
 }  // namespace

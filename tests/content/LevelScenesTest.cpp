@@ -39,7 +39,6 @@ protected:
     }
     void TearDown() override {
         engine_.reset();
-        content::setSceneBuilder("LevelSelection", {});
         eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
     }
     eng::Scene& load(const std::string& name) {
@@ -193,23 +192,22 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(RefusedLevel, NamesFileElementAndFieldAndEndsTheApp) {
+TEST_F(RefusedLevel, NamesFileElementAndFieldAndGoesBackToTheLevelSelection) {
     eng::LogCapture log;
     load("5");
-    EXPECT_TRUE(log.contains(eng::LogChannel::Error, "5.json: targets[0]: position: missing")) << log.lines().size();
-    EXPECT_TRUE(content::levelFileRefused());
-    EXPECT_TRUE(engine_->quitRequested());
-}
-
-TEST_F(RefusedLevel, GoesBackToTheLevelSelectionWhenThereIsOne) {
-    bool built = false;
-    content::setSceneBuilder("LevelSelection", [&built](eng::Scene&) { return built = true; });
-    load("5");
     engine_->frame(kDt);
-    EXPECT_TRUE(built);
+    EXPECT_TRUE(log.contains(eng::LogChannel::Error, "5.json: targets[0]: position: missing"));
+    EXPECT_EQ(log.count("5.json"), 1);
     EXPECT_EQ(engine_->scenes().activeSceneName(), "LevelSelection");
     EXPECT_FALSE(content::levelFileRefused());
     EXPECT_FALSE(engine_->quitRequested());
+}
+
+TEST_F(RefusedLevel, EndsTheAppWithoutALevelSelection) {
+    engine_->scenes().setSceneList({"MainMenu", "1", "2", "3", "4", "5"});
+    load("5");
+    EXPECT_TRUE(content::levelFileRefused());
+    EXPECT_TRUE(engine_->quitRequested());
 }
 
 }  // namespace
