@@ -7,7 +7,6 @@
 #include "app/Options.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
-#include "content/art/Dress.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -70,7 +69,6 @@ int main(int argc, char** argv) {
     eng::Engine engine(settings);
     content::installScenes(engine);
     eng::installTapRouting(engine);
-    art::installSceneDressing(engine);
     engine.scenes().loadScene(opt.level ? std::to_string(*opt.level) : std::string("1"));
 
     // The loop: a window unless --headless; the bot plays it with --autoplay.

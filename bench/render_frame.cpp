@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 #include "content/Scenes.h"
-#include "content/art/Dress.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -33,7 +32,6 @@ struct Rig {
         engine = std::make_unique<eng::Engine>();
         content::installScenes(*engine);
         eng::installTapRouting(*engine);
-        art::installSceneDressing(*engine);
         eng::WindowOptions o;
         o.offscreen = true;
         o.vsync = false;
@@ -86,7 +84,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             state.SkipWithError("no GL ES 3 context");
             return;
         }
-        rig.frame();  // applies the load: the level is built and dressed
+        rig.frame();  // applies the load: the level is built
         rig.frame();  // the first frame that shows it
         state.counters["first_frame_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }

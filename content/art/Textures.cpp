@@ -67,9 +67,20 @@ Color endGrain(float x, float y, int seed) {
     return c;
 }
 
-Color paintedRings(float x, float y, int seed) {
+Color boardWood(float x, float y, int seed) {
+    float u = x * 0.5f + 0.5f, v = 0.5f - y * 0.5f;
+    float g = 0.5f + 0.5f * std::sin((v + fbm(u * 3, v * 10, 3, seed) * 0.06f) * 2 * eng::kPi * 12.0f);
+    Color c = mix(rgb(218, 166, 106), rgb(168, 108, 58), std::pow(g, 3.0f) * 0.8f);
+    c = shade(c, 0.88f + 0.2f * fbm(u * 40, v * 4, 3, seed + 1));
+    float seam = std::min(std::fmod(v * 3.0f, 1.0f), 1 - std::fmod(v * 3.0f, 1.0f));
+    c = shade(c, 0.6f + 0.4f * smoothstep(0.0f, 0.04f, seam));
+    float edge = std::min(1 - std::abs(x), 1 - std::abs(y));
+    return shade(c, 0.55f + 0.45f * smoothstep(0.0f, 0.06f, edge));  // a dark frame
+}
+
+Color paintedRings(float x, float y, int seed, bool board = false) {
     float r = std::sqrt(x * x + y * y);
-    Color wood = endGrain(x, y, seed);
+    Color wood = board ? boardWood(x, y, seed) : endGrain(x, y, seed);
     if (r > 0.84f) return wood;
     // Bands from the outside in: red, cream, red, cream, red bullseye.
     const float edges[] = {0.84f, 0.67f, 0.5f, 0.33f, 0.17f};
@@ -81,7 +92,7 @@ Color paintedRings(float x, float y, int seed) {
     float grain = 0.5f + 0.5f * std::sin(r * 2 * eng::kPi * 9.0f);
     paint = shade(paint, 0.92f + 0.08f * grain);
     float wear = fbm(x * 6 + 3, y * 6, 4, seed + 21);
-    float worn = smoothstep(0.64f, 0.74f, wear) * 0.7f;
+    float worn = smoothstep(0.7f, 0.78f, wear) * 0.55f;
     Color c = mix(paint, wood, worn);
     // Thin dark lines between the bands.
     for (float e : edges)
@@ -158,6 +169,15 @@ eng::TextureRef targetFace() {
         float x, y;
         discPoint(u, v, x, y);
         return paintedRings(x, y, 1);
+    });
+    return t;
+}
+
+eng::TextureRef targetBoard() {
+    static auto t = paint("target_board", 256, [](float u, float v) {
+        float x, y;
+        discPoint(u, v, x, y);
+        return paintedRings(x, y, 2, true);
     });
     return t;
 }

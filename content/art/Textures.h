@@ -9,6 +9,7 @@ eng::TextureRef logSlice();      ///< end grain: growth rings, cracks, bark at t
 eng::TextureRef bark();          ///< rim of a log slice: u around, v across
 eng::TextureRef targetFace();    ///< red and cream rings painted on a log slice
 eng::TextureRef targetFaceHit(); ///< the same, darkened and cracked (after a hit)
+eng::TextureRef targetBoard();   ///< the rings painted on a square board of planks
 eng::TextureRef bombSkin();      ///< black iron with red hazard stripes (sphere u/v)
 eng::TextureRef bombSkinHit();   ///< charred, with glowing cracks
 eng::TextureRef bombFace();      ///< a bomb seen from the front, shading painted in (flat discs, planar u/v)

@@ -7,7 +7,6 @@
 #include "PixelProbe.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
-#include "content/art/Dress.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
@@ -28,7 +27,6 @@ protected:
         engine = std::make_unique<eng::Engine>();
         content::installScenes(*engine);
         eng::installTapRouting(*engine);
-        art::installSceneDressing(*engine);
         app::WindowLoopOptions o;
         o.offscreen = true;
         o.audio = false;
