@@ -7,6 +7,8 @@
 // 11-19 add walls, random variants and pairings; from 21 on each level is a mix of
 // "modules" (a target with its blockers and dangers) drawn from the ideas unlocked so
 // far, faster, smaller and more of them as the levels go on.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -379,27 +381,28 @@ Module twinSlider(Rng& r, const Tuning& t, float x, float y) {
 struct Idea {
     const char* name;
     ModuleFn make;
-    int unlockedAt;  ///< first level whose mix may use it
+    int unlockedAt;     ///< first level whose mix may use it
+    const char* label;  ///< in the titles of the mixed levels
 };
 
 const std::vector<Idea>& ideas() {
     static const std::vector<Idea> list{
-        {"still", still, 1},
-        {"spinner", spinner, 4},
-        {"orbiter", orbiter, 5},
-        {"slider", slider, 6},
-        {"ySlider", ySlider, 7},
-        {"woodCover", woodCover, 8},
-        {"dangerBeside", dangerBeside, 9},
-        {"wallWindow", wallWindow, 11},
-        {"movingWood", movingWood, 12},
-        {"randomTriple", randomTriple, 13},
-        {"dangerBetween", dangerBetween, 14},
-        {"dangerSlider", dangerSlider, 16},
-        {"randomMotion", randomMotion, 17},
-        {"dangerFront", dangerFront, 18},
-        {"wallShutter", wallShutter, 21},
-        {"twinSlider", twinSlider, 31},
+        {"still", still, 1, "still boards"},
+        {"spinner", spinner, 4, "spinning board"},
+        {"orbiter", orbiter, 5, "orbit"},
+        {"slider", slider, 6, "slide"},
+        {"ySlider", ySlider, 7, "lift"},
+        {"woodCover", woodCover, 8, "plank cover"},
+        {"dangerBeside", dangerBeside, 9, "bomb beside"},
+        {"wallWindow", wallWindow, 11, "stone window"},
+        {"movingWood", movingWood, 12, "sliding plank"},
+        {"randomTriple", randomTriple, 13, "one of three"},
+        {"dangerBetween", dangerBetween, 14, "bomb between"},
+        {"dangerSlider", dangerSlider, 16, "rolling bomb"},
+        {"randomMotion", randomMotion, 17, "still or not"},
+        {"dangerFront", dangerFront, 18, "bomb run"},
+        {"wallShutter", wallShutter, 21, "shutter"},
+        {"twinSlider", twinSlider, 31, "twins"},
     };
     return list;
 }
@@ -497,6 +500,15 @@ void addBoss(LevelData& L, Rng& r, int chapter) {
 const char* kBossTitles[] = {"The stump",    "Walking stump",   "Old oak",       "Bark and bomb", "Iron bark",
                              "Guarded root", "The great trunk", "Shuttered oak", "Twin bombs",    "King of the forest"};
 
+/// "Slide, bomb run and shutter".
+std::string titleOf(const std::vector<std::string>& labels) {
+    std::string t;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        t += (i == 0 ? "" : i + 1 == labels.size() ? " and " : ", ") + labels[i];
+    if (!t.empty()) t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+    return t;
+}
+
 LevelData makeLevel(int n) {
     LevelData L;
     L.level = n;
@@ -524,7 +536,7 @@ LevelData makeLevel(int n) {
     const int modules = 2 + (chapter >= 3) + (chapter >= 6) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0);
     static const float rows[] = {1.8f, 0.0f, -1.8f, -3.5f};
     std::vector<int> used(pool.size(), 0);
-    std::string title;
+    std::vector<std::string> labels;
     for (int k = 0, placed = 0; k < 12 && placed < modules; ++k) {
         // Weight by unlock order: the i-th idea weighs i + 2.
         int total = 0;
@@ -543,10 +555,11 @@ LevelData makeLevel(int n) {
         if (place(L, taken, r, *pool[choice], t, r.range(-0.8f, 0.8f), y)) {
             ++used[choice];
             ++placed;
-            title += (title.empty() ? "" : " + ") + std::string(pool[choice]->name);
+            if (std::find(labels.begin(), labels.end(), pool[choice]->label) == labels.end())
+                labels.push_back(pool[choice]->label);
         }
     }
-    L.title = title;
+    L.title = titleOf(labels);
     return L;
 }
 
