@@ -3,8 +3,9 @@
 // won or lost, the round's time and the score texts. One per level scene, on the object
 // tagged "ButtonCanvas". It also runs the win sequence and the level's navigation, reports
 // the level's start, failure and success to the service layer, and revives the round after
-// a rewarded video. As the ad listener of the level-end interstitial it may be called after
-// its scene has ended: its ad handlers touch only the log and the service layer.
+// a rewarded video. It is the ad listener of the level-end interstitial, which ends after
+// the next level was requested; the ad layer holds it weakly, and its ad handlers touch
+// only the log and the service layer, never the scene.
 #include <cstdint>
 #include <string>
 #include "ads/AdvertListener.h"
@@ -65,8 +66,9 @@ public:
     /// Both scores to 0; level completion stays and the scene goes on.
     void ResetAll();
 
-    /// The revive after a rewarded video: pending sequences stop, a new axe budget (the
-    /// boss's need, or at least one axe per standing target), its icons lit, the timer from 0.
+    /// The revive after a rewarded video: every sequence stops (pending loss confirmations
+    /// too), a new axe budget (the boss's need; else the axes left, but at least one per
+    /// standing target), the budget's icons lit, flags cleared, the timer from 0.
     void PostRewardAd();
 
     // AdvertListener (the level-end interstitial): log lines; the finish starts the

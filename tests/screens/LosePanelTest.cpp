@@ -63,6 +63,7 @@ TEST_F(LosePanelTest, WatchingToTheRewardRevivesHalfASecondAfterTheVideo) {
     loseWithVideoReady("4");
     const float stoppedAt = canvas().m_gameSeconds;
     watchAd();
+    EXPECT_EQ(count("ADSHOW_pastlevel_rv_show"), 1);
     ASSERT_TRUE(runUntilFinished(0));
     EXPECT_TRUE(panel().m_ifRewarded);
     EXPECT_TRUE(log.contains("VESSAMSG LosePanel adver  onAdRewarded 5 pastlevel_rv"));
