@@ -20,7 +20,7 @@ struct BotRun {
 };
 
 BotRun play(std::uint64_t seed, int from, int to,
-            const std::string& assets = std::string(TIMBERLINE_SOURCE_DIR) + "/assets") {
+            const std::string& assets = std::string(TIMBERLINE_SOURCE_DIR) + "/assets", double timeout = 90) {
     eng::Paths::setAssetsDir(assets);
     eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
     eng::Engine::Settings settings;
@@ -31,6 +31,7 @@ BotRun play(std::uint64_t seed, int from, int to,
     content::AutoplayOptions options;
     options.from = from;
     options.to = to;
+    options.levelTimeout = timeout;
     BotRun run;
     run.results = content::runAutoplayHeadless(engine, options, std::getenv("TIMBERLINE_AUTOPLAY_VERBOSE") != nullptr);
     return run;
@@ -89,6 +90,57 @@ TEST(Autoplay, ARefusedLevelCountsAsLostAndEndsTheRun) {
     EXPECT_TRUE(run.results[0].won);
     EXPECT_EQ(run.results[1].level, 2);
     EXPECT_FALSE(run.results[1].won);
+}
+
+/// The shipped assets with level 1 replaced by `level`, in a folder of its own.
+class OwnLevel {
+public:
+    explicit OwnLevel(const std::string& level) {
+        namespace fs = std::filesystem;
+        fs::copy(fs::path(TIMBERLINE_SOURCE_DIR) / "assets", dir_, fs::copy_options::recursive);
+        std::ofstream(dir_ / "levels" / "1.json", std::ios::trunc) << level;
+    }
+    ~OwnLevel() {
+        std::filesystem::remove_all(dir_);
+        eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    }
+    std::string path() const { return dir_.string(); }
+
+private:
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("timberline-own-" + std::to_string(::getpid()));
+};
+
+struct BlockedCase {
+    const char* what;
+    const char* blocker;  ///< members of the level beside the target
+};
+
+TEST(Autoplay, NeverThrowsIntoWhatCoversTheOnlyTarget) {
+    const BlockedCase cases[] = {
+        {"danger in front", R"("danger": [{"position": [0, 0, 10], "size": [2, 2, 0.6]}])"},
+        {"danger around", R"("danger": [{"position": [0, 0, 12], "size": [2.2, 2.2, 0.8]}])"},
+        {"wood in front", R"("wood": [{"position": [0, 0, 9], "size": [2, 2, 0.3]}])"},
+        {"wall in front", R"("walls": [{"position": [0, 0, 10], "size": [2, 2, 0.6]}])"},
+    };
+    for (const BlockedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnLevel own(std::string(R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4]}], )") +
+                     c.blocker + "}");
+        BotRun run = play(1, 1, 1, own.path(), 3.0);
+        ASSERT_EQ(run.results.size(), 1u);
+        EXPECT_FALSE(run.results[0].won);
+        EXPECT_EQ(run.results[0].axes, 0);
+    }
+}
+
+TEST(Autoplay, WaitsForASlidingBombToPass) {
+    OwnLevel own(R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4]}],
+        "danger": [{"position": [-1.5, 0, 10], "size": [1, 1, 0.6], "mover": {"X": true, "moveXVal": 3, "moveTime": 1}}]})");
+    BotRun run = play(1, 1, 1, own.path(), 10.0);
+    ASSERT_EQ(run.results.size(), 1u);
+    EXPECT_TRUE(run.results[0].won);
+    EXPECT_EQ(run.results[0].axes, 1);
 }
 
 }  // namespace
