@@ -57,11 +57,11 @@ ParticleEmitter& sparks(eng::GameObject& obj, int count, eng::Vec2 speed) {
     auto& e = emitter(obj);
     e.burstCount = count;
     e.shape = ParticleShape::Spark;
-    e.additive = true;
-    e.colors = {rgb(255, 236, 150), rgb(255, 190, 80), rgb(255, 250, 220)};
+    // Covering, not adding: added light washes out to white over a bright sky.
+    e.colors = {rgb(255, 220, 90), rgb(255, 170, 50), rgb(255, 240, 170)};
     e.useEndColor = true;
-    e.endColor = {1.0f, 0.35f, 0.05f, 0.0f};
-    e.size = {0.05f, 0.09f};
+    e.endColor = {0.9f, 0.25f, 0.05f, 0.0f};
+    e.size = {0.07f, 0.12f};
     e.speed = speed;
     e.direction = {0, 0.3f, -1};
     e.spread = 75;
@@ -103,7 +103,7 @@ eng::TemplateRef targetSplinters() {
         auto t = oneShot("TargetSplinters", 1.4f);
         chips(t->root(), 36, {rgb(210, 40, 32), rgb(244, 234, 210), kWoodLight, kWoodDark}, {3, 7}).spread = 85;
         sparks(t->create("Streaks"), 12, {5, 9});
-        flash(t->create("Flash"), {1.0f, 0.92f, 0.7f, 0.9f}, 1.3f);
+        flash(t->create("Flash"), {1.0f, 0.85f, 0.55f, 0.7f}, 0.9f);
         puff(t->create("Dust"), 8, {0.9f, 0.8f, 0.66f, 0.5f}, 0.45f);
         return t;
     }();
@@ -114,7 +114,7 @@ eng::TemplateRef wallSparks() {
     static auto t = [] {
         auto t = oneShot("WallSparks", 1.0f);
         sparks(t->root(), 30, {4, 9});
-        flash(t->create("Flash"), {1.0f, 0.85f, 0.5f, 0.8f}, 0.6f);
+        flash(t->create("Flash"), {1.0f, 0.8f, 0.45f, 0.6f}, 0.45f);
         puff(t->create("Dust"), 6, {0.7f, 0.7f, 0.68f, 0.5f}, 0.3f);
         return t;
     }();
@@ -128,8 +128,8 @@ eng::TemplateRef bossBurst() {
         c.spread = 180;
         c.size = {0.1f, 0.3f};
         c.lifetime = {0.9f, 1.6f};
-        auto& fire = puff(t->create("Fire"), 30, rgb(255, 160, 50, 0.9f), 1.0f);
-        fire.additive = true;
+        auto& fire = puff(t->create("Fire"), 30, rgb(255, 150, 40, 0.9f), 1.0f);
+        fire.colors = {rgb(255, 200, 70, 0.9f), rgb(255, 140, 40, 0.9f), rgb(240, 90, 30, 0.9f)};
         fire.useEndColor = true;
         fire.endColor = {0.8f, 0.15f, 0.02f, 0};
         fire.speed = {2, 5};
@@ -137,7 +137,7 @@ eng::TemplateRef bossBurst() {
         auto& gold = sparks(t->create("Gold"), 50, {6, 13});
         gold.spread = 180;
         gold.lifetime = {0.6f, 1.2f};
-        flash(t->create("Flash"), {1.0f, 0.9f, 0.6f, 1.0f}, 6.0f);
+        flash(t->create("Flash"), {1.0f, 0.85f, 0.5f, 0.8f}, 2.4f);
         return t;
     }();
     return t;
@@ -172,17 +172,17 @@ eng::TemplateRef winConfetti() {
 eng::TemplateRef bombBlast() {
     static auto t = [] {
         auto t = oneShot("BombBlast", 1.8f);
-        auto& fire = puff(t->root(), 26, rgb(255, 170, 60, 0.95f), 1.2f);
-        fire.additive = true;
+        auto& fire = puff(t->root(), 26, rgb(255, 170, 60, 0.95f), 1.0f);
+        fire.colors = {rgb(255, 210, 80, 0.95f), rgb(255, 140, 40, 0.95f), rgb(230, 70, 25, 0.95f)};
         fire.useEndColor = true;
         fire.endColor = {0.7f, 0.1f, 0.02f, 0};
         fire.speed = {2, 6};
         fire.lifetime = {0.4f, 0.8f};
-        auto& smoke = puff(t->create("Smoke"), 16, {0.2f, 0.18f, 0.18f, 0.7f}, 1.2f);
+        auto& smoke = puff(t->create("Smoke"), 14, {0.25f, 0.22f, 0.22f, 0.45f}, 1.0f);
         smoke.lifetime = {0.9f, 1.5f};
         smoke.speed = {1, 3};
         sparks(t->create("Sparks"), 30, {6, 12}).spread = 180;
-        flash(t->create("Flash"), {1.0f, 0.8f, 0.5f, 1.0f}, 4.0f);
+        flash(t->create("Flash"), {1.0f, 0.8f, 0.45f, 0.8f}, 1.8f);
         return t;
     }();
     return t;
@@ -194,10 +194,9 @@ void addAxeFire(eng::GameObject& obj) {
     e.rate = 80;
     e.maxParticles = 200;
     e.shape = ParticleShape::Soft;
-    e.additive = true;
-    e.colors = {rgb(255, 230, 120), rgb(255, 180, 60), rgb(255, 140, 40)};
+    e.colors = {rgb(255, 220, 90, 0.95f), rgb(255, 170, 50, 0.95f), rgb(255, 130, 30, 0.95f)};
     e.useEndColor = true;
-    e.endColor = {0.85f, 0.12f, 0.02f, 0};
+    e.endColor = {0.8f, 0.12f, 0.02f, 0};
     e.size = {0.1f, 0.18f};
     e.endSize = 0.35f;
     e.speed = {0.2f, 0.6f};
@@ -213,8 +212,7 @@ void addFuseSparks(eng::GameObject& obj) {
     e.rate = 45;
     e.maxParticles = 60;
     e.shape = ParticleShape::Spark;
-    e.additive = true;
-    e.colors = {rgb(255, 240, 170), rgb(255, 200, 90)};
+    e.colors = {rgb(255, 230, 120), rgb(255, 180, 60)};
     e.useEndColor = true;
     e.endColor = {1, 0.3f, 0.05f, 0};
     e.size = {0.04f, 0.07f};
@@ -228,8 +226,7 @@ void addFuseSparks(eng::GameObject& obj) {
     glow.rate = 14;
     glow.maxParticles = 12;
     glow.shape = ParticleShape::Soft;
-    glow.additive = true;
-    glow.colors = {rgb(255, 200, 100, 0.8f)};
+    glow.colors = {rgb(255, 190, 80, 0.7f)};
     glow.size = {0.18f, 0.26f};
     glow.speed = {0, 0.1f};
     glow.gravity = {};
