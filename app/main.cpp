@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#include "app/AdOverlay.h"
 #include "app/AutoplayRun.h"
 #include "app/Options.h"
 #include "app/WindowLoop.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UILayout.h"
+#include "service/VESSAManager.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     // Initialisation: data folder, log file, preferences, language.
     if (opt.dataDir) eng::Paths::setDataDir(*opt.dataDir);
     eng::Log::openFile(eng::Paths::dataDir() + "/timberline.log");
+    eng::Log::setStderrMinimum(eng::LogChannel::Warning);  // the log file keeps every line
     eng::Preferences::setShared(std::make_unique<eng::Preferences>(eng::Paths::dataDir() + "/prefs.db"));
     if (opt.printPrefs) return printPrefs();
     if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
@@ -69,7 +72,15 @@ int main(int argc, char** argv) {
     eng::Engine engine(settings);
     content::installScenes(engine);
     eng::installTapRouting(engine);
-    engine.scenes().loadScene(opt.level ? std::to_string(*opt.level) : std::string("1"));
+    app::installAdOverlay(engine);
+    // The main menu starts the service layer and moves on to the level to resume; a run
+    // that opens a level directly starts the service layer itself.
+    if (opt.level) {
+        Vessa::VESSAManager::init();
+        engine.scenes().loadScene(std::to_string(*opt.level));
+    } else {
+        engine.scenes().loadScene("MainMenu");
+    }
 
     // The loop: a window unless --headless; the bot plays it with --autoplay.
     int rc = opt.autoplay   ? app::runAutoplay(engine, opt)

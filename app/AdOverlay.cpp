@@ -1,0 +1,153 @@
+#include "app/AdOverlay.h"
+#include <cmath>
+#include <cstdio>
+#include "ads/networks/SandboxScreen.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Widgets.h"
+
+namespace app {
+
+namespace sb = Vessa::advertisement::sandbox;
+
+namespace {
+
+constexpr const char* kOverlayName = "AdOverlay";
+constexpr int kOverlayOrder = 10000;  // above every game widget
+
+const eng::Color kCream{0.98f, 0.93f, 0.80f, 1};
+const eng::Color kWood{0.36f, 0.22f, 0.11f, 1};
+const eng::Color kAccent{0.85f, 0.27f, 0.16f, 1};
+
+eng::GameObject& child(eng::Scene& s, eng::GameObject& parent, const char* name) {
+    return s.createObject(name, &parent);
+}
+
+template <class W> W& widget(eng::GameObject& o, eng::UIRect r, int order) {
+    W& w = o.addComponent<W>();
+    w.rect = r;
+    w.order = order;
+    return w;
+}
+
+eng::TextWidget& label(eng::Scene& s, eng::GameObject& parent, const char* name, eng::UIRect r, float size,
+                       eng::Color color, int order) {
+    auto& t = widget<eng::TextWidget>(child(s, parent, name), r, order);
+    t.fontSize = size;
+    t.color = color;
+    return t;
+}
+
+/// The overlay's objects in one scene.
+struct Overlay {
+    eng::GameObject* root = nullptr;
+    eng::GameObject* full = nullptr;
+    eng::TextWidget* kind = nullptr;
+    eng::TextWidget* source = nullptr;
+    eng::TextWidget* countdown = nullptr;
+    eng::GameObject* close = nullptr;
+    eng::GameObject* top = nullptr;
+    eng::GameObject* bottom = nullptr;
+    eng::TextWidget* topText = nullptr;
+    eng::TextWidget* bottomText = nullptr;
+};
+
+eng::GameObject* banner(eng::Scene& s, eng::GameObject& root, const char* name, float anchorY,
+                        eng::TextWidget*& text) {
+    eng::GameObject& strip = child(s, root, name);
+    auto& img = widget<eng::ImageWidget>(strip, {{0.5f, anchorY}, {0, anchorY < 0.5f ? 40.0f : -40.0f}, {540, 80}},
+                                         kOverlayOrder);
+    img.color = {0.13f, 0.35f, 0.55f, 0.95f};
+    text = &label(s, strip, "Text", {{0.5f, 0.5f}, {0, 0}, {520, 60}}, 26, {1, 1, 1, 1}, kOverlayOrder + 1);
+    strip.setActive(false);
+    return &strip;
+}
+
+Overlay build(eng::Scene& s) {
+    Overlay o;
+    o.root = &s.createObject(kOverlayName);
+    widget<eng::Canvas>(*o.root, {{0.5f, 0.5f}, {0, 0}, {540, 960}}, kOverlayOrder);
+
+    // Full-screen ad: a backdrop that takes every tap, a card with the ad, a close button.
+    o.full = &child(s, *o.root, "FullScreen");
+    auto& backdrop = widget<eng::ImageWidget>(*o.full, {{0.5f, 0.5f}, {0, 0}, {6000, 6000}}, kOverlayOrder);
+    backdrop.color = {0.04f, 0.03f, 0.02f, 0.88f};
+    widget<eng::Button>(*o.full, {{0.5f, 0.5f}, {0, 0}, {6000, 6000}}, kOverlayOrder);  // swallows taps
+
+    eng::GameObject& card = child(s, *o.full, "Card");
+    auto& cardImg = widget<eng::ImageWidget>(card, {{0.5f, 0.5f}, {0, 0}, {460, 620}}, kOverlayOrder + 1);
+    cardImg.color = kCream;
+    cardImg.cornerRadius = 28;
+    widget<eng::Button>(card, {{0.5f, 0.5f}, {0, 0}, {460, 620}}, kOverlayOrder + 1)
+        .addListener([] { sb::SandboxScreen::clickPressed(); });
+    o.kind = &label(s, card, "Kind", {{0.5f, 1.0f}, {0, -60}, {420, 50}}, 34, kWood, kOverlayOrder + 2);
+    auto& pitch = label(s, card, "Pitch", {{0.5f, 0.6f}, {0, 0}, {420, 160}}, 30, kAccent, kOverlayOrder + 2);
+    pitch.text = "Sharpen your aim!\nTimberline Pro";
+    o.source = &label(s, card, "Source", {{0.5f, 0.35f}, {0, 0}, {420, 40}}, 20, kWood, kOverlayOrder + 2);
+    o.countdown = &label(s, card, "Countdown", {{0.5f, 0.0f}, {0, 70}, {420, 50}}, 30, kWood, kOverlayOrder + 2);
+
+    o.close = &child(s, *o.full, "Close");
+    auto& closeImg = widget<eng::ImageWidget>(*o.close, {{0.5f, 0.5f}, {200, 280}, {72, 72}}, kOverlayOrder + 3);
+    closeImg.color = kWood;
+    closeImg.cornerRadius = 36;
+    widget<eng::Button>(*o.close, {{0.5f, 0.5f}, {200, 280}, {72, 72}}, kOverlayOrder + 3)
+        .addListener([] { sb::SandboxScreen::closePressed(); });
+    label(s, *o.close, "X", {{0.5f, 0.5f}, {0, 0}, {72, 72}}, 40, kCream, kOverlayOrder + 4).text = "X";
+    o.full->setActive(false);
+
+    o.top = banner(s, *o.root, "TopBanner", 1.0f, o.topText);
+    o.bottom = banner(s, *o.root, "BottomBanner", 0.0f, o.bottomText);
+    return o;
+}
+
+std::string kindText(sb::AdKind k) {
+    switch (k) {
+        case sb::AdKind::RewardedVideo: return "Rewarded video";
+        case sb::AdKind::Interstitial: return "Advertisement";
+        default: return "Banner";
+    }
+}
+
+void sync(eng::Engine& engine, Overlay& o) {
+    auto ad = sb::SandboxScreen::current();
+    o.full->setActive(ad.has_value());
+    // The game waits while a full-screen ad is up; the ad itself runs on unscaled time.
+    engine.timeScale = ad ? 0.0f : 1.0f;
+    if (ad) {
+        o.kind->text = kindText(ad->kind);
+        o.source->text = "Sandbox ad - " + ad->network + " / " + ad->unitId;
+        if (ad->kind == sb::AdKind::RewardedVideo) {
+            double left = ad->countdown();
+            o.countdown->text = left > 0 ? "Reward in " + std::to_string(int(std::ceil(left))) + " s" : "Reward earned";
+        } else {
+            o.countdown->text = ad->closable() ? "" : "Close in " + std::to_string(int(std::ceil(ad->closableAfter - ad->elapsed))) + " s";
+        }
+        o.close->setActive(ad->closable());
+    }
+    o.top->setActive(false);
+    o.bottom->setActive(false);
+    for (const auto& b : sb::SandboxScreen::banners()) {
+        bool top = b.edge == sb::BannerEdge::Top;
+        (top ? o.top : o.bottom)->setActive(true);
+        (top ? o.topText : o.bottomText)->text = "Sandbox banner - " + b.network;
+    }
+}
+
+}  // namespace
+
+void installAdOverlay(eng::Engine& engine) {
+    engine.addPostFrameHook([](eng::Engine& e) {
+        sb::SandboxScreen::advance(e.unscaledDeltaTime());
+        eng::Scene* s = e.scene();
+        if (!s) return;
+        // A weak handle, so a new scene's objects are never mistaken for the old overlay.
+        static Overlay overlay;
+        static eng::ObjectRef root;
+        if (!root || root->scene() != s) {
+            overlay = build(*s);
+            root = eng::ObjectRef(overlay.root);
+        }
+        sync(e, overlay);
+    });
+}
+
+}  // namespace app
