@@ -1,0 +1,101 @@
+// The ad overlay: a full-screen sandbox ad pauses the game, takes every tap, offers its
+// close button on time, and follows the game into the next scene.
+#include <gtest/gtest.h>
+#include "ads/networks/Sandbox.h"
+#include "ads/networks/SandboxScreen.h"
+#include "app/AdOverlay.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/UILayout.h"
+
+namespace {
+
+namespace sb = Vessa::advertisement::sandbox;
+constexpr float kDt = 1.0f / 60.0f;
+
+struct AdOverlayTest : ::testing::Test {
+    eng::Engine engine;
+    std::vector<sb::AdOutcome> ended;
+    void SetUp() override {
+        sb::Sandbox::reset();
+        sb::SandboxScreen::reset();
+        engine.scenes().setSceneList({"1", "2"});
+        engine.scenes().setBuilder([](eng::Scene&) { return true; });
+        engine.scenes().createEmptyScene("1", 0);
+        eng::installTapRouting(engine);
+        app::installAdOverlay(engine);
+    }
+    void TearDown() override {
+        sb::SandboxScreen::reset();
+        sb::Sandbox::reset();
+    }
+    void present(sb::AdKind kind) {
+        sb::SandboxScreen::Handlers h;
+        h.ended = [this](sb::AdOutcome o) { ended.push_back(o); };
+        ASSERT_TRUE(sb::SandboxScreen::present(kind, "TopOn", "unit-1", sb::AdOutcome::Completed, h));
+    }
+    eng::GameObject* overlayPart(const char* path) {
+        eng::GameObject* root = engine.scene()->find("AdOverlay");
+        if (!root) return nullptr;
+        eng::Transform* t = root->transform().find(path);
+        return t ? &t->gameObject() : nullptr;
+    }
+    void tap(eng::GameObject& target) {
+        auto* b = target.getComponent<eng::Button>();
+        ASSERT_NE(b, nullptr);
+        eng::Vec2 screen{float(engine.settings().screenWidth), float(engine.settings().screenHeight)};
+        eng::Vec2 p = eng::layoutRect(*b, screen).center();
+        engine.input().injectPointerDown(p);
+        engine.frame(kDt);
+        engine.input().injectPointerUp(p);
+        engine.frame(kDt);
+    }
+};
+
+TEST_F(AdOverlayTest, InterstitialPausesTheGameAndClosesAfterTwoSeconds) {
+    present(sb::AdKind::Interstitial);
+    engine.frame(kDt);
+    eng::GameObject* full = overlayPart("FullScreen");
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->activeSelf());
+    EXPECT_EQ(engine.timeScale, 0.0f);
+    EXPECT_FALSE(overlayPart("FullScreen/Close")->activeSelf());
+
+    double before = engine.time();
+    engine.run(125, kDt);  // just past 2 s on screen
+    EXPECT_EQ(engine.time(), before);  // game time stood still
+    eng::GameObject* close = overlayPart("FullScreen/Close");
+    ASSERT_TRUE(close->activeSelf());
+    tap(*close);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_FALSE(sb::SandboxScreen::fullScreenShowing());
+    engine.frame(kDt);
+    EXPECT_FALSE(overlayPart("FullScreen")->activeSelf());
+    EXPECT_EQ(engine.timeScale, 1.0f);
+}
+
+TEST_F(AdOverlayTest, RewardedVideoClosedEarlyIsSkippedAndTheOverlayFollowsSceneChanges) {
+    present(sb::AdKind::RewardedVideo);
+    engine.frame(kDt);
+    auto* countdown = overlayPart("FullScreen/Card/Countdown")->getComponent<eng::TextWidget>();
+    EXPECT_EQ(countdown->text, "Reward in 5 s");
+    engine.scenes().loadScene("2");  // the level moves on while the ad is up
+    engine.frame(kDt);
+    engine.frame(kDt);
+    EXPECT_EQ(engine.scenes().activeSceneName(), "2");
+    eng::GameObject* close = overlayPart("FullScreen/Close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(overlayPart("FullScreen")->activeSelf());
+    tap(*close);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], sb::AdOutcome::Skipped);
+}
+
+TEST_F(AdOverlayTest, AdLeftAloneEndsByItselfWithItsOutcome) {
+    present(sb::AdKind::RewardedVideo);
+    engine.run(305, kDt);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], sb::AdOutcome::Completed);
+    EXPECT_EQ(engine.timeScale, 1.0f);
+}
+
+}  // namespace
