@@ -459,7 +459,9 @@ int levelOfFileName(const std::string& name) {
 
 }  // namespace
 
-LevelLoadResult parseLevel(std::string_view text, const std::string& fileName, int expectedLevel) {
+namespace {
+
+LevelLoadResult readLevel(std::string_view text, const std::string& fileName, int expectedLevel) {
     LevelLoadResult result;
     Reader r(fileName);
     Json doc;
@@ -512,6 +514,20 @@ LevelLoadResult parseLevel(std::string_view text, const std::string& fileName, i
     result.errors = std::move(r.errors());
     if (result.errors.empty()) result.level = std::move(level);
     return result;
+}
+
+}  // namespace
+
+LevelLoadResult parseLevel(std::string_view text, const std::string& fileName, int expectedLevel) {
+    // The reader checks every type before it reads; this only keeps a slip from leaving
+    // the loader as an exception.
+    try {
+        return readLevel(text, fileName, expectedLevel);
+    } catch (const std::exception& e) {
+        LevelLoadResult r;
+        r.errors.push_back(fileName + ": level: cannot be read (" + e.what() + ")");
+        return r;
+    }
 }
 
 LevelLoadResult loadLevelFile(const std::string& path) {
