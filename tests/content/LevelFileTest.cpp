@@ -213,3 +213,31 @@ TEST(LevelFile, OptionalFieldsReadAndWriteBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LevelFile, DamagedTextIsRefusedNeverCrashes) {
+    auto text = eng::Paths::readFile(shippedPath(19));
+    ASSERT_TRUE(text);
+    // Every cut short copy is refused with a named error.
+    for (std::size_t n = 0; n + 1 < text->size(); n += 7) {
+        auto r = content::parseLevel(text->substr(0, n), "19.json", 19);
+        EXPECT_FALSE(r.ok()) << n;
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_EQ(r.errors[0].rfind("19.json: ", 0), 0u) << r.errors[0];
+    }
+    // Bytes swapped for others: read or refused, and refused with errors.
+    std::uint64_t seed = 7;
+    const std::string junk = "{}[]\",:0-9.eE \\x";
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = *text;
+        for (int k = 0; k < 3; ++k) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            damaged[(seed >> 33) % damaged.size()] = junk[(seed >> 17) % junk.size()];
+        }
+        auto r = content::parseLevel(damaged, "19.json", 19);
+        EXPECT_EQ(r.ok(), r.errors.empty());
+    }
+}
+
+}  // namespace
