@@ -34,6 +34,7 @@ eng::TextWidget& label(eng::Scene& s, eng::GameObject& parent, const char* name,
     auto& t = widget<eng::TextWidget>(child(s, parent, name), r, order);
     t.fontSize = size;
     t.color = color;
+    t.outline = false;
     return t;
 }
 
@@ -80,8 +81,16 @@ Overlay build(eng::Scene& s) {
     widget<eng::Button>(card, {{0.5f, 0.5f}, {0, 0}, {460, 620}}, kOverlayOrder + 1)
         .addListener([] { sb::SandboxScreen::clickPressed(); });
     o.kind = &label(s, card, "Kind", {{0.5f, 1.0f}, {0, -60}, {420, 50}}, 34, kWood, kOverlayOrder + 2);
-    auto& pitch = label(s, card, "Pitch", {{0.5f, 0.6f}, {0, 0}, {420, 160}}, 30, kAccent, kOverlayOrder + 2);
-    pitch.text = "Sharpen your aim!\nTimberline Pro";
+    // The "advert" itself: a poster in the game's colours.
+    eng::GameObject& poster = child(s, card, "Poster");
+    auto& posterImg = widget<eng::ImageWidget>(poster, {{0.5f, 0.6f}, {0, 0}, {400, 230}}, kOverlayOrder + 2);
+    posterImg.color = kAccent;
+    posterImg.cornerRadius = 18;
+    auto& line1 = label(s, poster, "Line1", {{0.5f, 0.68f}, {0, 0}, {380, 60}}, 40, kCream, kOverlayOrder + 3);
+    line1.text = "Sharpen your aim!";
+    line1.outline = true;
+    auto& line2 = label(s, poster, "Line2", {{0.5f, 0.3f}, {0, 0}, {380, 50}}, 30, kCream, kOverlayOrder + 3);
+    line2.text = "Timberline Pro";
     o.source = &label(s, card, "Source", {{0.5f, 0.35f}, {0, 0}, {420, 40}}, 20, kWood, kOverlayOrder + 2);
     o.countdown = &label(s, card, "Countdown", {{0.5f, 0.0f}, {0, 70}, {420, 50}}, 30, kWood, kOverlayOrder + 2);
 

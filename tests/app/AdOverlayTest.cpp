@@ -99,3 +99,51 @@ TEST_F(AdOverlayTest, AdLeftAloneEndsByItselfWithItsOutcome) {
 }
 
 }  // namespace
+
+// Drawn: the ad card covers the middle of the level with the backdrop dimming the rest.
+#include <cstdlib>
+#include "PixelProbe.h"
+#include "app/WindowLoop.h"
+#include "content/Scenes.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+TEST(AdOverlayRenderTest, FullScreenAdIsDrawnOverTheLevel) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sb::Sandbox::reset();
+    sb::SandboxScreen::reset();
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+    eng::Engine engine;
+    content::installScenes(engine);
+    eng::installTapRouting(engine);
+    app::installAdOverlay(engine);
+    app::WindowLoopOptions o;
+    o.offscreen = true;
+    o.audio = false;
+    auto loop = app::WindowLoop::open(engine, o);
+    ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
+    engine.scenes().loadScene("1");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(loop->step(kDt));
+    ASSERT_TRUE(sb::SandboxScreen::present(sb::AdKind::RewardedVideo, "Admob", "sandbox-admob-rewardvideo",
+                                           sb::AdOutcome::Completed, {}));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(loop->step(kDt));
+    test::Frame f;
+    ASSERT_TRUE(loop->readPixels(f.rgba, f.width, f.height));
+    EXPECT_TRUE(eng::savePng(std::string(TIMBERLINE_BINARY_DIR) + "/ad_overlay.png", f.rgba, f.width, f.height));
+    // Cream card in the middle, dark backdrop near the top corners.
+    test::Rgb mid = f.at(f.width / 2, f.height / 2 - 150);
+    EXPECT_GT(mid.r, 200);
+    EXPECT_GT(mid.g, 190);
+    test::Rgb corner = f.at(10, f.height - 150);
+    EXPECT_LT(corner.r + corner.g + corner.b, 150);
+    loop.reset();
+    sb::SandboxScreen::reset();
+    sb::Sandbox::reset();
+}
+
+}  // namespace
