@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/Widgets.h"
+#include "screens/ButtonCanvas.h"
 
 namespace {
 
@@ -124,6 +125,28 @@ TEST_F(RenderLevelTest, FrameAfterATargetHitShowsTheBurstAndTheScore) {
     auto* score = canvas->transform().find("Score")->gameObject().getComponent<eng::TextWidget>();
     EXPECT_EQ(score->text, "10");
     expectText(after, rectOf("Score"), "score after the hit");
+}
+
+TEST_F(RenderLevelTest, TheLosePanelCoversTheMiddleWithItsButtons) {
+    steps(5);
+    eng::GameObject* canvas = engine->scene()->findWithTag("ButtonCanvas");
+    ASSERT_TRUE(canvas);
+    canvas->getComponent<ButtonCanvas>()->lose = true;
+    steps(3);
+    test::Frame f = grab("level1_lost.png");
+    eng::Transform* panel = canvas->transform().find("LosePanel");
+    ASSERT_TRUE(panel && panel->gameObject().activeInHierarchy());
+    auto* image = panel->gameObject().getComponent<eng::ImageWidget>();
+    ASSERT_TRUE(image);
+    eng::ScreenRect r = eng::layoutRect(*image, screen());
+    // The panel hides the sky behind it.
+    int sky = f.count(int(r.x) + 10, int(r.y) + 10, int(r.w) - 20, int(r.h) - 20,
+                      [](test::Rgb c) { return c.b > c.r + 40; });
+    EXPECT_LT(sky, int(r.w * r.h) / 20);
+    for (const char* button : {"LosePanel/Retry/Text"}) {
+        SCOPED_TRACE(button);
+        expectText(f, rectOf(button), button);
+    }
 }
 
 }  // namespace
