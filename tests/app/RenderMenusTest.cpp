@@ -1,0 +1,36 @@
+// The level selection, all widgets, drawn by the UI renderer offscreen: not blank.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include "PixelProbe.h"
+#include "app/WindowLoop.h"
+#include "content/Scenes.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UILayout.h"
+
+namespace {
+
+TEST(RenderMenusTest, LevelSelectionDrawsItsButtons) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+    eng::Engine engine;
+    content::installScenes(engine);
+    eng::installTapRouting(engine);
+    app::WindowLoopOptions o;
+    o.offscreen = true;
+    o.audio = false;
+    auto loop = app::WindowLoop::open(engine, o);
+    ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
+    engine.scenes().loadScene("LevelSelection");
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(loop->step(1.0f / 60));
+    test::Frame f;
+    ASSERT_TRUE(loop->readPixels(f.rgba, f.width, f.height));
+    ASSERT_TRUE(eng::savePng(TIMBERLINE_BINARY_DIR "/level_selection.png", f.rgba, f.width, f.height));
+    EXPECT_GT(f.distinctColours(0, 0, f.width, f.height), 100);
+}
+
+}  // namespace
