@@ -303,8 +303,8 @@ struct Renderer::Impl {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
 
@@ -494,6 +494,7 @@ struct Renderer::Impl {
         glUniform2f(mu.fog, 40.0f, 160.0f);
         glUniform1i(mu.tex, 0);
 
+        drawShadows(cam);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);  // content of any winding shows; the depth test hides back faces
@@ -507,6 +508,43 @@ struct Renderer::Impl {
         glDepthMask(GL_FALSE);
         for (const DrawItem& d : transparent) drawOne(d);
         glDepthMask(GL_TRUE);
+    }
+
+    // A soft drop shadow of every opaque object on the backdrop, down and to the right,
+    // so flat-faced pieces stand off the sky. The stencil lets overlapping shadows darken
+    // a pixel only once.
+    void drawShadows(const Camera& cam) {
+        if (opaque.empty()) return;
+        Quat r = cam.transform().rotation();
+        float k = cam.orthographic ? cam.orthographicSize / 5.0f : 1.0f;
+        Vec3 offset = (r * Vec3{0.07f, -0.1f, 0}) * k;
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glUniform1i(mu.unlit, 1);
+        glUniform1i(mu.useTex, 0);
+        glUniform4f(mu.color, 0.08f, 0.1f, 0.16f, 0.22f);
+        glUniform2f(mu.fog, 1e6f, 2e6f);
+        for (const DrawItem& d : opaque) {
+            GpuMesh* g = gpuMesh(d.renderer->mesh);
+            if (!g || g->count == 0 || d.renderer->material.unlit) continue;
+            Mat4 m = d.model;
+            m.m[12] += offset.x;
+            m.m[13] += offset.y;
+            m.m[14] += offset.z;
+            glUniformMatrix4fv(mu.model, 1, GL_FALSE, m.m);
+            glBindVertexArray(g->vao);
+            glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+        }
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glUniform2f(mu.fog, 40.0f, 160.0f);
     }
 
     void drawOne(const DrawItem& d) {
@@ -645,7 +683,8 @@ void Renderer::render(const Scene* scene, int width, int height) {
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const Camera* cam = scene ? scene->mainCamera() : nullptr;
     d.drawSky(cam, width, height, d.msaaFbo ? d.msaaFbo : d.resolveFbo);
