@@ -1,5 +1,7 @@
 #include "content/art/Effects.h"
 #include "content/art/Noise.h"
+#include "content/art/SoundOnStart.h"
+#include "content/art/Sounds.h"
 #include "engine/render/Particles.h"
 #include "game/DestroySelf.h"
 
@@ -124,6 +126,7 @@ eng::TemplateRef wallSparks() {
 eng::TemplateRef bossBurst() {
     static auto t = [] {
         auto t = oneShot("BossBurst", 2.6f);
+        t->root().addComponent<SoundOnStart>().clip = bossDefeatSound();
         auto& c = chips(t->root(), 90, {kWoodLight, kWoodDark, kWoodMid, rgb(110, 112, 120)}, {4, 11});
         c.spread = 180;
         c.size = {0.1f, 0.3f};
@@ -146,6 +149,7 @@ eng::TemplateRef bossBurst() {
 eng::TemplateRef winConfetti() {
     static auto t = [] {
         auto t = oneShot("WinConfetti", 4.5f);
+        t->root().addComponent<SoundOnStart>().clip = winSound();
         auto& e = emitter(t->root());
         e.burstCount = 120;
         e.rate = 90;

@@ -9,8 +9,8 @@ namespace art {
 eng::TemplateRef woodChips();        ///< chips and dust where an axe bites into wood
 eng::TemplateRef targetSplinters();  ///< red and cream splinters, a flash: a target hit
 eng::TemplateRef wallSparks();       ///< sparks off stone or metal
-eng::TemplateRef bossBurst();        ///< the boss's defeat: wood, fire and gold
-eng::TemplateRef winConfetti();      ///< the round is won
+eng::TemplateRef bossBurst();        ///< the boss's defeat: wood, fire and gold, with its crash
+eng::TemplateRef winConfetti();      ///< the round is won, with a fanfare
 eng::TemplateRef bombBlast();        ///< a danger object goes off
 
 /// Turns `obj` into the axe's fire: flames that trail behind as it flies.
