@@ -7,6 +7,7 @@
 #include "content/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "service/VESSAManager.h"
 
 namespace app {
 
@@ -38,6 +39,9 @@ std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, cons
 }  // namespace
 
 int runAutoplay(eng::Engine& engine, const Options& opt) {
+    // The bot skips the main menu, so it starts the service layer as the menu would (once
+    // per process): level reports and level-end ads run as in a game.
+    Vessa::VESSAManager::init();
     content::AutoplayOptions bot;
     bot.from = opt.levelsFrom;
     bot.to = opt.levelsTo;
