@@ -195,16 +195,16 @@ eng::TemplateRef bombBlast() {
 void addAxeFire(eng::GameObject& obj) {
     auto& e = emitter(obj);
     e.burstCount = 0;
-    e.rate = 80;
-    e.maxParticles = 200;
+    e.rate = 110;
+    e.maxParticles = 240;
     e.shape = ParticleShape::Soft;
     e.colors = {rgb(255, 220, 90, 0.95f), rgb(255, 170, 50, 0.95f), rgb(255, 130, 30, 0.95f)};
     e.useEndColor = true;
     e.endColor = {0.8f, 0.12f, 0.02f, 0};
-    e.size = {0.1f, 0.18f};
-    e.endSize = 0.35f;
+    e.size = {0.2f, 0.34f};
+    e.endSize = 0.3f;
     e.speed = {0.2f, 0.6f};
-    e.spawnExtents = {0.03f, 0.08f, 0.03f};
+    e.spawnExtents = {0.05f, 0.12f, 0.1f};
     e.gravity = {0, 2.5f, 0};
     e.lifetime = {0.25f, 0.45f};
     e.fadeStart = 0.3f;

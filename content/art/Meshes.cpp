@@ -285,7 +285,7 @@ eng::MeshRef axeHeadMesh() {
                             {0.28f, 0.4f},  {0.26f, 0.52f}, {0.2f, 0.58f},  {0.04f, 0.46f}};
     const int n = int(std::size(profile));
     const Vec2 eye{0.0f, 0.41f};
-    auto half = [](float z) { return z < 0.04f ? 0.055f : 0.055f - (z - 0.04f) / 0.24f * 0.047f; };
+    auto half = [](float z) { return z < 0.04f ? 0.07f : 0.07f - (z - 0.04f) / 0.24f * 0.06f; };
     auto uvOf = [](Vec2 p) { return Vec2{(p.x + 0.1f) / 0.38f, 1 - (p.y - 0.24f) / 0.34f}; };
     for (float side : {-1.0f, 1.0f}) {
         std::vector<Vec3> pts{{side * half(eye.x), eye.y, eye.x}};

@@ -116,6 +116,17 @@ void buildShowcase(eng::Scene& s) {
     renderer(s.createObject("Handle", &stuckAxe), axeHandleMesh(), axeHandle());
     renderer(s.createObject("Head", &stuckAxe), axeHeadMesh(), steel(), 0.7f).material.shininess = 60;
 
+    // An axe in flight, on fire as in a boss level.
+    auto& flying = s.createObject("FlyingAxe");
+    flying.transform().setPosition({1.2f, -0.6f, 7});
+    flying.transform().setRotation(eng::Quat::euler(-35, 30, 20));
+    flying.transform().setLocalScale({1.2f, 1.2f, 1.2f});
+    renderer(s.createObject("Handle", &flying), axeHandleMesh(), axeHandle());
+    renderer(s.createObject("Head", &flying), axeHeadMesh(), steel(), 0.7f).material.shininess = 60;
+    auto& fire = s.createObject("Fire", &flying);
+    fire.transform().setLocalPosition({0, 0.42f, 0.12f});
+    addAxeFire(fire);
+
     auto& bomb = s.createObject("Bomb");
     bomb.transform().setPosition({2.2f, -2.0f, 12});
     renderer(bomb, sphere(0.8f), bombSkin(), 0.6f).material.shininess = 50;
