@@ -13,6 +13,7 @@ namespace app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+const Clock::time_point g_processStart = Clock::now();  // static init: about when the process began
 }
 
 WindowLoop::WindowLoop(eng::Engine& engine, WindowLoopOptions options) : engine_(engine), options_(std::move(options)) {}
@@ -61,7 +62,11 @@ int WindowLoop::run() {
         if (dt <= 0) dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
         last = start;
         if (!step(first && options_.fixedDeltaTime <= 0 ? 1.0f / 60.0f : dt)) break;
-        first = false;
+        if (first && engine_.scene()) {
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_processStart).count();
+            eng::Log::info("First frame of '" + engine_.scene()->name() + "' shown " + std::to_string(ms) + " ms after start");
+            first = false;
+        }
         if (options_.fixedDeltaTime > 0) continue;  // stepped runs go as fast as they can
         // Pace: vsync holds us to the display; a lower requested rate, or no vsync, sleeps.
         int target = engine_.targetFrameRate;

@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
+#include "content/art/Warmup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     eng::Preferences::setShared(std::make_unique<eng::Preferences>(eng::Paths::dataDir() + "/prefs.db"));
     if (opt.printPrefs) return printPrefs();
     if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
+
+    art::Warmup artWarmup;  // the art paints itself on other threads meanwhile
 
     eng::Engine::Settings settings;
     settings.headless = opt.headless;

@@ -80,6 +80,21 @@ void main() {
 }
 )";
 
+// Shadows need only the position: a small program compiles fast on the software renderer.
+const char* kShadowVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+const char* kShadowFs = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+out vec4 frag;
+void main() { frag = uColor; }
+)";
+
 const char* kSkyVs = R"(#version 300 es
 out vec2 vUv;
 void main() {
@@ -216,7 +231,8 @@ struct ParticleVertex {
 struct Renderer::Impl {
     RenderSettings settings;
     RenderStats stats;
-    GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0, copyProgram = 0;
+    GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0, copyProgram = 0, shadowProgram = 0;
+    GLint sModel = -1, sViewProj = -1, sColor = -1;
     // The sky depends only on the frame size and the camera's colour: painted once into a
     // texture, then copied each frame (the software renderer pays for every pixel).
     GLuint skyFbo = 0, skyTex = 0;
@@ -251,7 +267,11 @@ struct Renderer::Impl {
         skyProgram = gl::program(kSkyVs, kSkyFs, "sky");
         particleProgram = gl::program(kParticleVs, kParticleFs, "particles");
         copyProgram = gl::program(kSkyVs, kCopyFs, "copy");
-        if (!meshProgram || !skyProgram || !particleProgram || !copyProgram) return false;
+        shadowProgram = gl::program(kShadowVs, kShadowFs, "shadow");
+        if (!meshProgram || !skyProgram || !particleProgram || !copyProgram || !shadowProgram) return false;
+        sModel = glGetUniformLocation(shadowProgram, "uModel");
+        sViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
+        sColor = glGetUniformLocation(shadowProgram, "uColor");
         auto u = [&](const char* n) { return glGetUniformLocation(meshProgram, n); };
         mu = {u("uModel"),      u("uViewProj"),   u("uNormalMat"),     u("uColor"),      u("uUseTex"), u("uTex"),
               u("uUnlit"),      u("uToLight"),    u("uLightColor"),    u("uAmbientSky"), u("uAmbientGround"),
@@ -483,6 +503,7 @@ struct Renderer::Impl {
         Vec3 camPos = cam.transform().position();
         Vec3 fog = mix3(rgb(cam.background), {1.0f, 0.9f, 0.74f}, 0.5f);
 
+        drawShadows(cam, viewProj);
         glUseProgram(meshProgram);
         glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.m);
         glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
@@ -494,7 +515,6 @@ struct Renderer::Impl {
         glUniform2f(mu.fog, 40.0f, 160.0f);
         glUniform1i(mu.tex, 0);
 
-        drawShadows(cam);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);  // content of any winding shows; the depth test hides back faces
@@ -513,11 +533,14 @@ struct Renderer::Impl {
     // A soft drop shadow of every opaque object on the backdrop, down and to the right,
     // so flat-faced pieces stand off the sky. The stencil lets overlapping shadows darken
     // a pixel only once.
-    void drawShadows(const Camera& cam) {
+    void drawShadows(const Camera& cam, const Mat4& viewProj) {
         if (opaque.empty()) return;
         Quat r = cam.transform().rotation();
         float k = cam.orthographic ? cam.orthographicSize / 5.0f : 1.0f;
         Vec3 offset = (r * Vec3{0.07f, -0.1f, 0}) * k;
+        glUseProgram(shadowProgram);
+        glUniformMatrix4fv(sViewProj, 1, GL_FALSE, viewProj.m);
+        glUniform4f(sColor, 0.08f, 0.1f, 0.16f, 0.22f);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
@@ -525,10 +548,6 @@ struct Renderer::Impl {
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(GL_EQUAL, 0, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-        glUniform1i(mu.unlit, 1);
-        glUniform1i(mu.useTex, 0);
-        glUniform4f(mu.color, 0.08f, 0.1f, 0.16f, 0.22f);
-        glUniform2f(mu.fog, 1e6f, 2e6f);
         for (const DrawItem& d : opaque) {
             GpuMesh* g = gpuMesh(d.renderer->mesh);
             if (!g || g->count == 0 || d.renderer->material.unlit) continue;
@@ -536,7 +555,7 @@ struct Renderer::Impl {
             m.m[12] += offset.x;
             m.m[13] += offset.y;
             m.m[14] += offset.z;
-            glUniformMatrix4fv(mu.model, 1, GL_FALSE, m.m);
+            glUniformMatrix4fv(sModel, 1, GL_FALSE, m.m);
             glBindVertexArray(g->vao);
             glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
             ++stats.drawCalls;
@@ -544,7 +563,6 @@ struct Renderer::Impl {
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        glUniform2f(mu.fog, 40.0f, 160.0f);
     }
 
     void drawOne(const DrawItem& d) {
@@ -658,6 +676,7 @@ Renderer::~Renderer() {
     glDeleteProgram(d.skyProgram);
     glDeleteProgram(d.particleProgram);
     glDeleteProgram(d.copyProgram);
+    glDeleteProgram(d.shadowProgram);
     if (d.skyTex) glDeleteTextures(1, &d.skyTex);
     if (d.skyFbo) glDeleteFramebuffers(1, &d.skyFbo);
 }

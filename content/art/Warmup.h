@@ -1,0 +1,21 @@
+#pragma once
+// Paints the art (textures, pictures, sounds) on worker threads while the window and the
+// GL context open, so the first level is not kept waiting for it. Each piece is made once
+// (function-local statics); asking for one that a worker is still making waits for it.
+#include <thread>
+#include <vector>
+
+namespace art {
+
+class Warmup {
+public:
+    Warmup();
+    ~Warmup();  ///< joins the workers
+    Warmup(const Warmup&) = delete;
+    Warmup& operator=(const Warmup&) = delete;
+
+private:
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace art
