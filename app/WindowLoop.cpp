@@ -14,9 +14,10 @@ namespace app {
 namespace {
 using Clock = std::chrono::steady_clock;
 const Clock::time_point g_processStart = Clock::now();  // static init: about when the process began
-}
+}  // namespace
 
-WindowLoop::WindowLoop(eng::Engine& engine, WindowLoopOptions options) : engine_(engine), options_(std::move(options)) {}
+WindowLoop::WindowLoop(eng::Engine& engine, WindowLoopOptions options)
+    : engine_(engine), options_(std::move(options)) {}
 
 WindowLoop::~WindowLoop() {
     // Sound stops before the scene's sources go; the GL objects before the context.
@@ -64,7 +65,8 @@ int WindowLoop::run() {
         if (!step(first && options_.fixedDeltaTime <= 0 ? 1.0f / 60.0f : dt)) break;
         if (first && engine_.scene()) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_processStart).count();
-            eng::Log::info("First frame of '" + engine_.scene()->name() + "' shown " + std::to_string(ms) + " ms after start");
+            eng::Log::info("First frame of '" + engine_.scene()->name() + "' shown " + std::to_string(ms) +
+                           " ms after start");
             first = false;
         }
         if (options_.fixedDeltaTime > 0) continue;  // stepped runs go as fast as they can

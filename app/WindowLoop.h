@@ -16,10 +16,10 @@ class MixerBackend;
 namespace app {
 
 struct WindowLoopOptions {
-    int width = 540;   ///< window size in screen points
+    int width = 540;  ///< window size in screen points
     int height = 960;
-    bool offscreen = false;          ///< render through EGL without a display (tests, screenshots)
-    std::optional<int> frames;       ///< stop after this many frames
+    bool offscreen = false;                 ///< render through EGL without a display (tests, screenshots)
+    std::optional<int> frames;              ///< stop after this many frames
     std::optional<std::string> screenshot;  ///< save the last frame here as a PNG
     /// Seconds of game time per frame; 0: real time. Screenshots and tests use 1/60.
     float fixedDeltaTime = 0;

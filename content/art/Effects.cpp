@@ -15,7 +15,9 @@ using eng::ParticleShape;
 
 const Color kWoodLight = rgb(226, 178, 116), kWoodDark = rgb(150, 94, 48), kWoodMid = rgb(190, 134, 78);
 
-ParticleEmitter& emitter(eng::GameObject& obj) { return obj.addComponent<ParticleEmitter>(); }
+ParticleEmitter& emitter(eng::GameObject& obj) {
+    return obj.addComponent<ParticleEmitter>();
+}
 
 eng::TemplateRef oneShot(const char* name, float lifeline) {
     auto t = std::make_shared<eng::Template>(name);
@@ -156,8 +158,8 @@ eng::TemplateRef winConfetti() {
         e.duration = 0.8f;
         e.maxParticles = 500;
         e.shape = ParticleShape::Square;
-        e.colors = {rgb(240, 70, 60), rgb(255, 200, 50), rgb(80, 190, 90), rgb(70, 150, 240), rgb(250, 250, 240),
-                    rgb(230, 110, 200)};
+        e.colors = {rgb(240, 70, 60),  rgb(255, 200, 50),  rgb(80, 190, 90),
+                    rgb(70, 150, 240), rgb(250, 250, 240), rgb(230, 110, 200)};
         e.size = {0.12f, 0.22f};
         e.speed = {5, 10};
         e.direction = {0, 1, -0.2f};

@@ -36,7 +36,9 @@ struct Builder {
     }
 };
 
-Vec2 discUv(float x, float y, float radius) { return {0.5f + x / (2 * radius), 0.5f - y / (2 * radius)}; }
+Vec2 discUv(float x, float y, float radius) {
+    return {0.5f + x / (2 * radius), 0.5f - y / (2 * radius)};
+}
 
 // Moves every vertex by -c and returns the half extents of the result.
 Vec3 recentre(eng::Mesh& m, Vec3 c) {

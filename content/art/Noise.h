@@ -14,7 +14,9 @@ inline float hash2(int x, int y, int seed = 0) {
     return float(h & 0xFFFFFF) / float(0xFFFFFF);
 }
 
-inline float smooth(float t) { return t * t * (3 - 2 * t); }
+inline float smooth(float t) {
+    return t * t * (3 - 2 * t);
+}
 
 /// Value noise in [0, 1], smooth between integer lattice points.
 inline float valueNoise(float x, float y, int seed = 0) {
@@ -46,7 +48,11 @@ inline float smoothstep(float e0, float e1, float x) {
 inline eng::Color mix(eng::Color a, eng::Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-inline eng::Color shade(eng::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-constexpr eng::Color rgb(int r, int g, int b, float a = 1) { return {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, a}; }
+inline eng::Color shade(eng::Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+constexpr eng::Color rgb(int r, int g, int b, float a = 1) {
+    return {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, a};
+}
 
 }  // namespace art

@@ -23,8 +23,9 @@ eng::MeshRenderer& renderer(eng::GameObject& obj, eng::MeshRef mesh, eng::Textur
     return r;
 }
 
-template <class W> W& widget(eng::Scene& s, eng::GameObject* parent, const char* name, eng::Vec2 anchor,
-                             eng::Vec2 offset, eng::Vec2 size) {
+template <class W>
+W& widget(eng::Scene& s, eng::GameObject* parent, const char* name, eng::Vec2 anchor, eng::Vec2 offset,
+          eng::Vec2 size) {
     auto& o = s.createObject(name, parent);
     auto& w = o.addComponent<W>();
     w.rect = {anchor, offset, size};

@@ -76,7 +76,8 @@ float clang(float t, float pitch, float decay) {
     const float ratios[] = {1.0f, 2.32f, 3.61f, 5.13f, 6.9f};
     float v = 0;
     for (int k = 0; k < 5; ++k)
-        v += std::sin(kTau * 480 * pitch * ratios[k] * t) * env(t, 0.0005f, decay / (1 + 0.5f * float(k))) / (1 + float(k) * 0.6f);
+        v += std::sin(kTau * 480 * pitch * ratios[k] * t) * env(t, 0.0005f, decay / (1 + 0.5f * float(k))) /
+             (1 + float(k) * 0.6f);
     return v;
 }
 
@@ -96,7 +97,8 @@ float whoosh(float t, float len, Noise& noise, Svf& f) {
 
 float pluck(float t, float freq) {
     float e = env(t, 0.004f, 0.28f);
-    return (std::sin(kTau * freq * t) + 0.35f * std::sin(kTau * freq * 2 * t) + 0.12f * std::sin(kTau * freq * 3 * t)) * e;
+    return (std::sin(kTau * freq * t) + 0.35f * std::sin(kTau * freq * 2 * t) + 0.12f * std::sin(kTau * freq * 3 * t)) *
+           e;
 }
 
 }  // namespace
@@ -132,7 +134,8 @@ std::vector<eng::AudioClipRef> woodHitSounds() {
             Noise n(10 + std::uint32_t(k));
             Svf click;
             float p = pitches[k];
-            v.push_back(make("wood_hit_" + std::to_string(k), 0.3f, [&](float t, int) { return thunk(t, p, n, click); }));
+            v.push_back(
+                make("wood_hit_" + std::to_string(k), 0.3f, [&](float t, int) { return thunk(t, p, n, click); }));
         }
         return v;
     }();
@@ -209,7 +212,8 @@ eng::AudioClipRef bossDefeatSound() {
             // A falling minor chord under the crash.
             float fall = 1.0f - 0.25f * std::min(1.0f, t / 1.5f);
             float chord = (std::sin(kTau * 220 * fall * t) + std::sin(kTau * 261.6f * fall * t) +
-                           std::sin(kTau * 329.6f * fall * t)) * env(t - 0.05f, 0.05f, 0.7f) * 0.22f;
+                           std::sin(kTau * 329.6f * fall * t)) *
+                          env(t - 0.05f, 0.05f, 0.7f) * 0.22f;
             return boom + rattle + chord;
         });
     }();

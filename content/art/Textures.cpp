@@ -95,8 +95,7 @@ Color paintedRings(float x, float y, int seed, bool board = false) {
     float worn = smoothstep(0.7f, 0.78f, wear) * 0.55f;
     Color c = mix(paint, wood, worn);
     // Thin dark lines between the bands.
-    for (float e : edges)
-        c = mix(c, rgb(60, 28, 16), (1 - smoothstep(0.004f, 0.01f, std::abs(r - e))) * 0.8f);
+    for (float e : edges) c = mix(c, rgb(60, 28, 16), (1 - smoothstep(0.004f, 0.01f, std::abs(r - e))) * 0.8f);
     return c;
 }
 
@@ -353,8 +352,10 @@ eng::TextureRef bossFace() {
         for (int s = -1; s <= 1; s += 2) {
             float ex = (x - 0.3f * float(s)) / 0.14f, ey = (y - 0.16f) / 0.09f;
             float e = std::sqrt(ex * ex + ey * ey);
-            if (e < 1.0f) c = mix(rgb(255, 220, 80), rgb(200, 20, 10), smoothstep(0.1f, 0.8f, e));
-            else groove((e - 1.0f) * 0.09f, 0.04f);
+            if (e < 1.0f)
+                c = mix(rgb(255, 220, 80), rgb(200, 20, 10), smoothstep(0.1f, 0.8f, e));
+            else
+                groove((e - 1.0f) * 0.09f, 0.04f);
         }
         // A jagged grin.
         float mx = x / 0.5f, my = y + 0.32f;

@@ -62,7 +62,8 @@ eng::PictureRef axeIcon() {
         head = std::max(head, edgeArc);
         float shape = std::min(handle, head);
         c = over(c, {0.18f, 0.1f, 0.05f, smoothstep(aa, -aa, shape - 0.035f)});
-        Color wood = mix(Color{1.0f, 0.86f, 0.62f, 1}, Color{0.86f, 0.62f, 0.36f, 1}, smoothstep(-0.05f, 0.05f, x - y + 0.1f));
+        Color wood =
+            mix(Color{1.0f, 0.86f, 0.62f, 1}, Color{0.86f, 0.62f, 0.36f, 1}, smoothstep(-0.05f, 0.05f, x - y + 0.1f));
         c = over(c, {wood.r, wood.g, wood.b, smoothstep(aa, -aa, handle)});
         Color steel = mix(Color{0.98f, 0.99f, 1.0f, 1}, Color{0.66f, 0.7f, 0.76f, 1}, smoothstep(-0.25f, 0.05f, lx));
         c = over(c, {steel.r, steel.g, steel.b, smoothstep(aa, -aa, head)});

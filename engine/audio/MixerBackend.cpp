@@ -22,7 +22,8 @@ struct Converted {
     std::size_t count = 0;
 };
 
-template <class T> void put(std::vector<Uint8>& out, T v) {
+template <class T>
+void put(std::vector<Uint8>& out, T v) {
     Uint8 b[sizeof(T)];
     std::memcpy(b, &v, sizeof(T));
     out.insert(out.end(), b, b + sizeof(T));
@@ -31,12 +32,24 @@ template <class T> void put(std::vector<Uint8>& out, T v) {
 void appendSample(std::vector<Uint8>& out, Uint16 format, float s) {
     s = std::clamp(s, -1.0f, 1.0f);
     switch (format) {
-        case AUDIO_F32SYS: put<float>(out, s); break;
-        case AUDIO_S32SYS: put<Sint32>(out, Sint32(double(s) * 2147483647.0)); break;
-        case AUDIO_U16SYS: put<Uint16>(out, Uint16(s * 32767.0f + 32768.0f)); break;
-        case AUDIO_S8: put<Sint8>(out, Sint8(s * 127.0f)); break;
-        case AUDIO_U8: put<Uint8>(out, Uint8(s * 127.0f + 128.0f)); break;
-        default: put<Sint16>(out, Sint16(s * 32767.0f)); break;
+        case AUDIO_F32SYS:
+            put<float>(out, s);
+            break;
+        case AUDIO_S32SYS:
+            put<Sint32>(out, Sint32(double(s) * 2147483647.0));
+            break;
+        case AUDIO_U16SYS:
+            put<Uint16>(out, Uint16(s * 32767.0f + 32768.0f));
+            break;
+        case AUDIO_S8:
+            put<Sint8>(out, Sint8(s * 127.0f));
+            break;
+        case AUDIO_U8:
+            put<Uint8>(out, Uint8(s * 127.0f + 128.0f));
+            break;
+        default:
+            put<Sint16>(out, Sint16(s * 32767.0f));
+            break;
     }
 }
 
@@ -140,7 +153,11 @@ bool MixerBackend::playing(int handle) const {
     return ch < kChannels && impl_->generation[ch] == (handle >> 8) && Mix_Playing(ch) != 0;
 }
 
-int MixerBackend::sampleRate() const { return impl_->freq; }
-int MixerBackend::cachedClips() const { return int(impl_->cache.size()); }
+int MixerBackend::sampleRate() const {
+    return impl_->freq;
+}
+int MixerBackend::cachedClips() const {
+    return int(impl_->cache.size());
+}
 
 }  // namespace eng

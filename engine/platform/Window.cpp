@@ -37,16 +37,27 @@ bool keyFor(SDL_Keycode code, Key& out) {
     }
     switch (code) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: out = Key::Escape; return true;
-        case SDLK_SPACE: out = Key::Space; return true;
+        case SDLK_AC_BACK:
+            out = Key::Escape;
+            return true;
+        case SDLK_SPACE:
+            out = Key::Space;
+            return true;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: out = Key::Return; return true;
-        case SDLK_F11: out = Key::F11; return true;
-        default: return false;
+        case SDLK_KP_ENTER:
+            out = Key::Return;
+            return true;
+        case SDLK_F11:
+            out = Key::F11;
+            return true;
+        default:
+            return false;
     }
 }
 
-bool clipboardViaSdl(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+bool clipboardViaSdl(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
 
 }  // namespace
 
@@ -85,7 +96,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
 
     int w = options.width, h = options.height;
     SDL_Rect usable;
-    if (!options.offscreen && options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h - 40) {
+    if (!options.offscreen && options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
+        h > usable.h - 40) {
         // Keep the phone's shape on a short desktop screen.
         float k = float(usable.h - 40) / float(h);
         w = int(float(w) * k);
@@ -128,7 +140,9 @@ bool Window::pumpEvents(Engine& engine) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     d.refreshSize();
@@ -176,13 +190,16 @@ bool Window::pumpEvents(Engine& engine) {
                 if (keyFor(e.key.keysym.sym, k)) in.injectKeyUp(k);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return open;
 }
 
-void Window::swapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+void Window::swapBuffers() {
+    SDL_GL_SwapWindow(impl_->window);
+}
 
 void Window::toggleFullscreen() {
     bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -190,9 +207,15 @@ void Window::toggleFullscreen() {
     impl_->refreshSize();
 }
 
-int Window::drawableWidth() const { return impl_->drawableW; }
-int Window::drawableHeight() const { return impl_->drawableH; }
-bool Window::vsync() const { return impl_->vsync; }
+int Window::drawableWidth() const {
+    return impl_->drawableW;
+}
+int Window::drawableHeight() const {
+    return impl_->drawableH;
+}
+bool Window::vsync() const {
+    return impl_->vsync;
+}
 
 int Window::refreshRate() const {
     SDL_DisplayMode mode;

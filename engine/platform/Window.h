@@ -10,7 +10,7 @@ namespace eng {
 class Engine;
 
 struct WindowOptions {
-    int width = 540;   ///< window size in screen points
+    int width = 540;  ///< window size in screen points
     int height = 960;
     std::string title = "Timberline";
     bool resizable = true;

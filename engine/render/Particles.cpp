@@ -11,7 +11,9 @@ std::uint32_t nextSeed() {
     counter = counter * 1664525u + 1013904223u;
     return counter | 1u;
 }
-float lerpf(float a, float b, float t) { return a + (b - a) * t; }
+float lerpf(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 }  // namespace
 
 float ParticleEmitter::random01() {
@@ -75,7 +77,8 @@ void ParticleEmitter::emit(int n) {
         p.size = lerpf(size.x, size.y, random01()) * k;
         p.rotation = random01() * 360.0f;
         p.spin = lerpf(spin.x, spin.y, random01());
-        p.color = colors.empty() ? Color::white() : colors[std::min(colors.size() - 1, std::size_t(random01() * float(colors.size())))];
+        p.color = colors.empty() ? Color::white()
+                                 : colors[std::min(colors.size() - 1, std::size_t(random01() * float(colors.size())))];
         particles_.push_back(p);
     }
 }
@@ -102,12 +105,15 @@ Color ParticleEmitter::colorOf(const Particle& p) const {
     float t = lifeFraction(p);
     Color c = p.color;
     if (useEndColor) {
-        c = {lerpf(c.r, endColor.r, t), lerpf(c.g, endColor.g, t), lerpf(c.b, endColor.b, t), lerpf(c.a, endColor.a, t)};
+        c = {lerpf(c.r, endColor.r, t), lerpf(c.g, endColor.g, t), lerpf(c.b, endColor.b, t),
+             lerpf(c.a, endColor.a, t)};
     }
     if (t > fadeStart && fadeStart < 1) c.a *= 1.0f - (t - fadeStart) / (1.0f - fadeStart);
     return c;
 }
 
-float ParticleEmitter::sizeOf(const Particle& p) const { return p.size * lerpf(1.0f, endSize, lifeFraction(p)); }
+float ParticleEmitter::sizeOf(const Particle& p) const {
+    return p.size * lerpf(1.0f, endSize, lifeFraction(p));
+}
 
 }  // namespace eng

@@ -10,14 +10,14 @@
 namespace eng {
 
 struct Particle {
-    Vec3 position;      ///< world units, world frame (or the emitter's frame, see `worldSpace`)
-    Vec3 velocity;      ///< world units per second
-    float age = 0;      ///< seconds
-    float life = 1;     ///< seconds
-    float size = 0.1f;  ///< world units at birth
-    float rotation = 0; ///< degrees, in the screen plane
-    float spin = 0;     ///< degrees per second
-    Color color;        ///< colour at birth
+    Vec3 position;       ///< world units, world frame (or the emitter's frame, see `worldSpace`)
+    Vec3 velocity;       ///< world units per second
+    float age = 0;       ///< seconds
+    float life = 1;      ///< seconds
+    float size = 0.1f;   ///< world units at birth
+    float rotation = 0;  ///< degrees, in the screen plane
+    float spin = 0;      ///< degrees per second
+    Color color;         ///< colour at birth
 };
 
 enum class ParticleShape {
@@ -29,19 +29,19 @@ enum class ParticleShape {
 class ParticleEmitter : public ComponentOf<ParticleEmitter> {
 public:
     // Emission.
-    int burstCount = 20;      ///< particles emitted at once when the object starts
-    float rate = 0;           ///< particles per second while emitting; 0: the burst only
-    float duration = 0;       ///< seconds of continuous emission; 0: as long as the object lives
-    int maxParticles = 400;   ///< live particles at most
-    Vec3 spawnExtents{};      ///< half-size of the spawn box around the emitter, emitter frame
+    int burstCount = 20;     ///< particles emitted at once when the object starts
+    float rate = 0;          ///< particles per second while emitting; 0: the burst only
+    float duration = 0;      ///< seconds of continuous emission; 0: as long as the object lives
+    int maxParticles = 400;  ///< live particles at most
+    Vec3 spawnExtents{};     ///< half-size of the spawn box around the emitter, emitter frame
 
     // Each particle at birth, as (minimum, maximum) ranges.
-    Vec2 lifetime{0.5f, 1.0f};  ///< seconds
-    Vec2 speed{1, 3};           ///< world units per second
-    Vec3 direction{0, 1, 0};    ///< main direction, emitter frame
-    float spread = 180;         ///< half-angle in degrees of the cone around `direction`
-    Vec2 size{0.08f, 0.16f};    ///< world units
-    Vec2 spin{-360, 360};       ///< degrees per second
+    Vec2 lifetime{0.5f, 1.0f};                  ///< seconds
+    Vec2 speed{1, 3};                           ///< world units per second
+    Vec3 direction{0, 1, 0};                    ///< main direction, emitter frame
+    float spread = 180;                         ///< half-angle in degrees of the cone around `direction`
+    Vec2 size{0.08f, 0.16f};                    ///< world units
+    Vec2 spin{-360, 360};                       ///< degrees per second
     std::vector<Color> colors{Color::white()};  ///< start colour, one picked at random
 
     // Over each particle's life.
@@ -50,14 +50,14 @@ public:
     float endSize = 1;           ///< size at death as a factor of the birth size
     bool useEndColor = false;    ///< blend towards `endColor`; otherwise only fade out
     Color endColor{1, 1, 1, 0};
-    float fadeStart = 0.6f;      ///< share of the life after which the particle fades out
+    float fadeStart = 0.6f;  ///< share of the life after which the particle fades out
 
     // Look and lifetime.
     ParticleShape shape = ParticleShape::Soft;
-    bool additive = false;       ///< adds light (fire, sparks) instead of covering
-    bool worldSpace = true;      ///< particles stay where they were born when the emitter moves
-    bool scaleWithObject = true; ///< sizes, speeds and spawn box follow the object's world scale
-    float destroyAfter = 0;      ///< seconds after start the emitter destroys its object; 0: never
+    bool additive = false;        ///< adds light (fire, sparks) instead of covering
+    bool worldSpace = true;       ///< particles stay where they were born when the emitter moves
+    bool scaleWithObject = true;  ///< sizes, speeds and spawn box follow the object's world scale
+    float destroyAfter = 0;       ///< seconds after start the emitter destroys its object; 0: never
 
     void Start() override;
     void Update() override;
@@ -77,9 +77,9 @@ public:
 private:
     float random01();
     std::vector<Particle> particles_;
-    float emitted_ = 0;       // fractional particles owed to the continuous rate
-    float age_ = 0;           // seconds since Start
-    std::uint32_t rng_ = 0;   // own generator: effects never draw from the game's random source
+    float emitted_ = 0;      // fractional particles owed to the continuous rate
+    float age_ = 0;          // seconds since Start
+    std::uint32_t rng_ = 0;  // own generator: effects never draw from the game's random source
 };
 
 }  // namespace eng

@@ -212,8 +212,12 @@ struct DrawItem {
     float distance;
 };
 
-Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
-Vec3 mix3(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 rgb(Color c) {
+    return {c.r, c.g, c.b};
+}
+Vec3 mix3(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 
 // The 3x3 inverse transpose of the model matrix, column-major.
 void normalMatrix(const Mat4& m, float out[9]) {
@@ -253,6 +257,7 @@ struct Renderer::Impl {
     std::unordered_map<const Texture*, GpuTexture> textures;
     std::vector<DrawItem> opaque, transparent;
     std::vector<const ParticleEmitter*> emitters;
+    const DirectionalLight* sceneLight = nullptr;  // the first active one, this frame
     std::vector<ParticleVertex> particleVerts;
 
     struct MeshUniforms {
@@ -273,9 +278,9 @@ struct Renderer::Impl {
         sViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
         sColor = glGetUniformLocation(shadowProgram, "uColor");
         auto u = [&](const char* n) { return glGetUniformLocation(meshProgram, n); };
-        mu = {u("uModel"),      u("uViewProj"),   u("uNormalMat"),     u("uColor"),      u("uUseTex"), u("uTex"),
-              u("uUnlit"),      u("uToLight"),    u("uLightColor"),    u("uAmbientSky"), u("uAmbientGround"),
-              u("uCamPos"),     u("uSpecular"),   u("uShininess"),     u("uFogColor"),   u("uFog")};
+        mu = {u("uModel"),    u("uViewProj"),  u("uNormalMat"),  u("uColor"),      u("uUseTex"),        u("uTex"),
+              u("uUnlit"),    u("uToLight"),   u("uLightColor"), u("uAmbientSky"), u("uAmbientGround"), u("uCamPos"),
+              u("uSpecular"), u("uShininess"), u("uFogColor"),   u("uFog")};
         skyTop = glGetUniformLocation(skyProgram, "uTop");
         skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
         skyFar = glGetUniformLocation(skyProgram, "uFar");
@@ -382,7 +387,8 @@ struct Renderer::Impl {
         std::size_t offset = 0;
         for (GLuint a = 0; a < 4; ++a) {
             glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offset * sizeof(float)));
             offset += std::size_t(sizes[a]);
         }
         glBindVertexArray(0);
@@ -438,6 +444,8 @@ struct Renderer::Impl {
                 (r->material.transparent || r->material.color.a < 0.999f ? transparent : opaque).push_back(item);
             } else if (auto* e = dynamic_cast<const ParticleEmitter*>(c.get())) {
                 if (!e->particles().empty()) emitters.push_back(e);
+            } else if (auto* l = dynamic_cast<const DirectionalLight*>(c.get())) {
+                if (!sceneLight) sceneLight = l;
             }
         }
         for (Transform* ch : obj.transform().children()) gather(ch->gameObject(), camPos);
@@ -490,12 +498,8 @@ struct Renderer::Impl {
         ++stats.drawCalls;
     }
 
-    void drawMeshes(const Scene& scene, const Camera& cam, const Mat4& viewProj) {
-        const DirectionalLight* light = nullptr;
-        scene.forEachObject([&](GameObject& o) {
-            if (!light && o.activeInHierarchy())
-                if (auto* l = o.getComponent<DirectionalLight>()) light = l;
-        });
+    void drawMeshes(const Camera& cam, const Mat4& viewProj) {
+        const DirectionalLight* light = sceneLight;
         DirectionalLight defaults;
         if (!light) light = &defaults;
         Vec3 toLight = (-light->direction).normalized();
@@ -621,7 +625,9 @@ struct Renderer::Impl {
                     float a = p.rotation * kDeg2Rad;
                     float ca = std::cos(a), sa = std::sin(a);
                     // Squares tumble: one side shortens and grows as they turn over.
-                    float flip = e->shape == ParticleShape::Square ? 0.25f + 0.75f * std::abs(std::cos(a * 0.7f + p.life)) : 1.0f;
+                    float flip = e->shape == ParticleShape::Square
+                                     ? 0.25f + 0.75f * std::abs(std::cos(a * 0.7f + p.life))
+                                     : 1.0f;
                     ax = (right * ca + up * sa) * s;
                     ay = (up * ca - right * sa) * (s * flip);
                 }
@@ -640,12 +646,15 @@ struct Renderer::Impl {
                     unsigned b = i * 4;
                     idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
                 }
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(unsigned)), idx.data(), GL_STATIC_DRAW);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(unsigned)), idx.data(),
+                             GL_STATIC_DRAW);
             }
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts.size() * sizeof(ParticleVertex)), particleVerts.data(),
-                         GL_STREAM_DRAW);
-            if (e->additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts.size() * sizeof(ParticleVertex)),
+                         particleVerts.data(), GL_STREAM_DRAW);
+            if (e->additive)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glUniform1i(pShape, int(e->shape));
             glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
             ++stats.drawCalls;
@@ -712,9 +721,10 @@ void Renderer::render(const Scene* scene, int width, int height) {
         d.opaque.clear();
         d.transparent.clear();
         d.emitters.clear();
+        d.sceneLight = nullptr;
         Vec3 camPos = cam->transform().position();
         for (Transform* root : scene->roots()) d.gather(root->gameObject(), camPos);
-        d.drawMeshes(*scene, *cam, viewProj);
+        d.drawMeshes(*cam, viewProj);
         d.drawParticles(*cam, viewProj);
     }
     if (scene) d.stats.drawCalls += d.ui->draw(*scene, width, height);
@@ -753,9 +763,13 @@ bool Renderer::readPixels(std::vector<unsigned char>& rgba, int& width, int& hei
     return true;
 }
 
-void Renderer::finish() const { glFinish(); }
+void Renderer::finish() const {
+    glFinish();
+}
 
-const RenderStats& Renderer::stats() const { return impl_->stats; }
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
 
 std::string Renderer::gpuName() const {
     const GLubyte* s = glGetString(GL_RENDERER);

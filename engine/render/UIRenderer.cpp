@@ -70,7 +70,9 @@ struct CachedTexture {
     std::uint64_t lastUsed = 0;
 };
 
-Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color scaled(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 // The house style: warm wood and cream.
 const Color kOutline{0.22f, 0.12f, 0.05f, 1};
@@ -318,7 +320,9 @@ UIRenderer::~UIRenderer() {
     if (d.program) glDeleteProgram(d.program);
 }
 
-bool UIRenderer::ready() const { return impl_->program != 0; }
+bool UIRenderer::ready() const {
+    return impl_->program != 0;
+}
 
 int UIRenderer::draw(const Scene& scene, int width, int height) {
     Impl& d = *impl_;
@@ -338,9 +342,12 @@ int UIRenderer::draw(const Scene& scene, int width, int height) {
     glBindVertexArray(d.vao);
     for (const UIItem& item : items) {
         Widget* w = item.widget;
-        if (auto* img = dynamic_cast<ImageWidget*>(w)) d.drawImage(*img, item);
-        else if (auto* txt = dynamic_cast<TextWidget*>(w)) d.drawText(*txt, item);
-        else if (auto* sl = dynamic_cast<Slider*>(w)) d.drawSlider(*sl, item);
+        if (auto* img = dynamic_cast<ImageWidget*>(w))
+            d.drawImage(*img, item);
+        else if (auto* txt = dynamic_cast<TextWidget*>(w))
+            d.drawText(*txt, item);
+        else if (auto* sl = dynamic_cast<Slider*>(w))
+            d.drawSlider(*sl, item);
         else if (auto* b = dynamic_cast<Button*>(w)) {
             if (!w->gameObject().getComponent<ImageWidget>()) d.drawPlainButton(*b, item);
         }

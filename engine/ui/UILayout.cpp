@@ -26,7 +26,9 @@ Widget* firstWidget(const GameObject& obj) {
 }
 
 // Images and sliders first, texts on top, within one object.
-int kindRank(const Widget& w) { return dynamic_cast<const TextWidget*>(&w) ? 1 : 0; }
+int kindRank(const Widget& w) {
+    return dynamic_cast<const TextWidget*>(&w) ? 1 : 0;
+}
 
 struct Walker {
     Vec2 screen;
@@ -50,7 +52,8 @@ struct Walker {
             UIItem item;
             item.widget = w;
             item.scale = scale;
-            item.rect = dynamic_cast<Canvas*>(w) ? ScreenRect{0, 0, screen.x, screen.y} : place(w->rect, parentRect, scale);
+            item.rect =
+                dynamic_cast<Canvas*>(w) ? ScreenRect{0, 0, screen.x, screen.y} : place(w->rect, parentRect, scale);
             item.order = std::max(parentOrder, w->order);
             if (first && !dynamic_cast<Canvas*>(w)) {
                 childRect = item.rect;

@@ -33,7 +33,8 @@ struct Frame {
         return int(seen.size());
     }
     /// Pixels in a screen rect for which `pred(rgb)` holds.
-    template <class P> int count(int x0, int y0, int w, int h, P pred) const {
+    template <class P>
+    int count(int x0, int y0, int w, int h, P pred) const {
         int n = 0;
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x)

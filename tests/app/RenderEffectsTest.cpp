@@ -34,9 +34,9 @@ TEST(RenderEffectsTest, EffectsDrawWhereSpawnedAndRemoveThemselves) {
         eng::TemplateRef effect;
         eng::Vec3 at;
     } spawns[] = {
-        {"wood chips", art::woodChips(), {-1.5f, 3, 10}},      {"splinters", art::targetSplinters(), {1.5f, 3, 10}},
-        {"wall sparks", art::wallSparks(), {-1.5f, 0, 10}},   {"bomb blast", art::bombBlast(), {1.5f, 0, 10}},
-        {"boss burst", art::bossBurst(), {-1.5f, -3, 10}},   {"confetti", art::winConfetti(), {1.5f, -3.5f, 10}},
+        {"wood chips", art::woodChips(), {-1.5f, 3, 10}},   {"splinters", art::targetSplinters(), {1.5f, 3, 10}},
+        {"wall sparks", art::wallSparks(), {-1.5f, 0, 10}}, {"bomb blast", art::bombBlast(), {1.5f, 0, 10}},
+        {"boss burst", art::bossBurst(), {-1.5f, -3, 10}},  {"confetti", art::winConfetti(), {1.5f, -3.5f, 10}},
     };
     for (const Spawn& s : spawns) scene.instantiate(*s.effect, s.at, eng::Quat::identity());
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(loop->step(1.0f / 60));

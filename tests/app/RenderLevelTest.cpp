@@ -85,7 +85,8 @@ TEST_F(RenderLevelTest, FirstFramesShowTheTargetAndTheHud) {
 
     // The bullseye is painted red at the target's centre, where the camera puts it.
     eng::Vec3 p = engine->scene()->mainCamera()->worldToScreenPoint(targetCentre());
-    int red = f.count(int(p.x) - 6, int(p.y) - 6, 12, 12, [](test::Rgb c) { return c.r > 150 && c.g < 80 && c.b < 80; });
+    int red =
+        f.count(int(p.x) - 6, int(p.y) - 6, 12, 12, [](test::Rgb c) { return c.r > 150 && c.g < 80 && c.b < 80; });
     EXPECT_GT(red, 100);
     // Sky above the target, no target colours there.
     test::Rgb sky = f.at(f.width / 2, int(p.y) + 160);
@@ -140,8 +141,8 @@ TEST_F(RenderLevelTest, TheLosePanelCoversTheMiddleWithItsButtons) {
     ASSERT_TRUE(image);
     eng::ScreenRect r = eng::layoutRect(*image, screen());
     // The panel hides the sky behind it.
-    int sky = f.count(int(r.x) + 10, int(r.y) + 10, int(r.w) - 20, int(r.h) - 20,
-                      [](test::Rgb c) { return c.b > c.r + 40; });
+    int sky =
+        f.count(int(r.x) + 10, int(r.y) + 10, int(r.w) - 20, int(r.h) - 20, [](test::Rgb c) { return c.b > c.r + 40; });
     EXPECT_LT(sky, int(r.w * r.h) / 20);
     for (const char* button : {"LosePanel/Retry/Text"}) {
         SCOPED_TRACE(button);

@@ -2,12 +2,12 @@
 // (CI has Mesa and no display), checked by pixel regions.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include "PixelProbe.h"
 #include "app/WindowLoop.h"
 #include "content/art/Showcase.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
-#include "PixelProbe.h"
 
 namespace {
 

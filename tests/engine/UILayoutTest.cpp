@@ -6,7 +6,8 @@
 
 namespace {
 
-template <class W> W& add(eng::Scene& s, eng::GameObject* parent, eng::UIRect r) {
+template <class W>
+W& add(eng::Scene& s, eng::GameObject* parent, eng::UIRect r) {
     auto& o = s.createObject("w", parent);
     auto& w = o.addComponent<W>();
     w.rect = r;
