@@ -94,7 +94,7 @@ ParticleEmitter& flash(eng::GameObject& obj, Color color, float size) {
 
 eng::TemplateRef woodChips() {
     static auto t = [] {
-        auto t = oneShot("WoodChips", 1.2f);
+        auto t = oneShot("WoodParticles", 1.2f);
         chips(t->root(), 22, {kWoodLight, kWoodDark, kWoodMid}, {2, 5});
         puff(t->create("Dust"), 7, {0.86f, 0.74f, 0.56f, 0.55f}, 0.35f);
         return t;
@@ -104,7 +104,7 @@ eng::TemplateRef woodChips() {
 
 eng::TemplateRef targetSplinters() {
     static auto t = [] {
-        auto t = oneShot("TargetSplinters", 1.4f);
+        auto t = oneShot("TargetParticles", 1.4f);
         chips(t->root(), 36, {rgb(210, 40, 32), rgb(244, 234, 210), kWoodLight, kWoodDark}, {3, 7}).spread = 85;
         sparks(t->create("Streaks"), 12, {5, 9});
         flash(t->create("Flash"), {1.0f, 0.85f, 0.55f, 0.7f}, 0.9f);
@@ -116,7 +116,7 @@ eng::TemplateRef targetSplinters() {
 
 eng::TemplateRef wallSparks() {
     static auto t = [] {
-        auto t = oneShot("WallSparks", 1.0f);
+        auto t = oneShot("WallParticles", 1.0f);
         sparks(t->root(), 30, {4, 9});
         flash(t->create("Flash"), {1.0f, 0.8f, 0.45f, 0.6f}, 0.45f);
         puff(t->create("Dust"), 6, {0.7f, 0.7f, 0.68f, 0.5f}, 0.3f);
@@ -127,7 +127,7 @@ eng::TemplateRef wallSparks() {
 
 eng::TemplateRef bossBurst() {
     static auto t = [] {
-        auto t = oneShot("BossBurst", 2.6f);
+        auto t = oneShot("BossParticle", 2.6f);
         t->root().addComponent<SoundOnStart>().clip = bossDefeatSound();
         auto& c = chips(t->root(), 90, {kWoodLight, kWoodDark, kWoodMid, rgb(110, 112, 120)}, {4, 11});
         c.spread = 180;
@@ -150,7 +150,7 @@ eng::TemplateRef bossBurst() {
 
 eng::TemplateRef winConfetti() {
     static auto t = [] {
-        auto t = oneShot("WinConfetti", 4.5f);
+        auto t = oneShot("WinParticles", 4.5f);
         t->root().addComponent<SoundOnStart>().clip = winSound();
         auto& e = emitter(t->root());
         e.burstCount = 120;
@@ -177,7 +177,7 @@ eng::TemplateRef winConfetti() {
 
 eng::TemplateRef bombBlast() {
     static auto t = [] {
-        auto t = oneShot("BombBlast", 1.8f);
+        auto t = oneShot("DangerParticles", 1.8f);
         auto& fire = puff(t->root(), 26, rgb(255, 170, 60, 0.95f), 1.0f);
         fire.colors = {rgb(255, 210, 80, 0.95f), rgb(255, 140, 40, 0.95f), rgb(230, 70, 25, 0.95f)};
         fire.useEndColor = true;
