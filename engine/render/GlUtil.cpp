@@ -1,4 +1,5 @@
 #include "engine/render/GlUtil.h"
+#include <algorithm>
 #include <vector>
 #include "engine/core/Log.h"
 
@@ -54,7 +55,32 @@ GLuint texture(int width, int height, const unsigned char* rgba, bool mipmaps, b
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) {
+        // Box-filtered on the CPU: glGenerateMipmap costs the software renderer a blit
+        // pipeline of its own (over 100 ms the first time).
+        std::vector<unsigned char> level(rgba, rgba + std::size_t(width) * std::size_t(height) * 4), next;
+        int w = width, h = height;
+        for (int lv = 1; w > 1 || h > 1; ++lv) {
+            int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+            next.assign(std::size_t(nw) * std::size_t(nh) * 4, 0);
+            for (int y = 0; y < nh; ++y)
+                for (int x = 0; x < nw; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                        int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                        auto at = [&](int xx, int yy) {
+                            return int(
+                                level[(std::size_t(yy) * std::size_t(w) + std::size_t(xx)) * 4 + std::size_t(c)]);
+                        };
+                        next[(std::size_t(y) * std::size_t(nw) + std::size_t(x)) * 4 + std::size_t(c)] =
+                            static_cast<unsigned char>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+                    }
+            glTexImage2D(GL_TEXTURE_2D, lv, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+            level.swap(next);
+            w = nw;
+            h = nh;
+        }
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
