@@ -21,9 +21,7 @@ struct Window::Impl {
     Vec2 fromWindow(int x, int y) const {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
-        float sx = ww > 0 ? float(drawableW) / float(ww) : 1.0f;
-        float sy = wh > 0 ? float(drawableH) / float(wh) : 1.0f;
-        return {float(x) * sx, float(drawableH) - float(y) * sy};
+        return Window::toScreenPixels(float(x), float(y), ww, wh, drawableW, drawableH);
     }
     Vec2 fromTouch(float nx, float ny) const { return {nx * float(drawableW), (1.0f - ny) * float(drawableH)}; }
 };
@@ -68,6 +66,12 @@ Window::~Window() {
     if (impl_->context) SDL_GL_DeleteContext(impl_->context);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Vec2 Window::toScreenPixels(float x, float y, int windowW, int windowH, int drawableW, int drawableH) {
+    float sx = windowW > 0 ? float(drawableW) / float(windowW) : 1.0f;
+    float sy = windowH > 0 ? float(drawableH) / float(windowH) : 1.0f;
+    return {x * sx, float(drawableH) - y * sy};
 }
 
 bool Window::displayAvailable() {

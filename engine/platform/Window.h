@@ -4,6 +4,7 @@
 // Screen positions handed to the engine are drawable pixels with the origin bottom-left.
 #include <memory>
 #include <string>
+#include "engine/core/Math.h"
 
 namespace eng {
 
@@ -43,6 +44,10 @@ public:
     int refreshRate() const;
     /// The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     std::string driver() const;
+
+    /// A window point (origin top-left, in window points) as a screen position for the
+    /// engine: drawable pixels with the origin bottom-left (high-DPI windows scale).
+    static Vec2 toScreenPixels(float x, float y, int windowW, int windowH, int drawableW, int drawableH);
 
     /// True when a desktop display is reachable (X11 or Wayland), so a visible window can open.
     static bool displayAvailable();
