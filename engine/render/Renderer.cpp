@@ -136,6 +136,20 @@ void main() {
     vec2 d = (vUv - sunPos) * vec2(uAspect, 1.0);
     c += vec3(1.0, 0.88, 0.65) * (exp(-dot(d, d) * 900.0) * 0.5 + exp(-dot(d, d) * 9.0) * 0.14);
     float x = vUv.x * uAspect;
+    // A few soft clouds, each a cluster of round puffs with a flat, shaded underside.
+    float cloud = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        float fi = float(i);
+        vec2 c = vec2(fract(0.23 + fi * 0.37) * uAspect * 1.1 - 0.05, 0.62 + 0.14 * fract(fi * 0.61 + 0.2));
+        float w = 0.045 + 0.025 * fract(fi * 0.83);
+        for (int k = 0; k < 4; ++k) {
+            float fk = float(k);
+            vec2 o = vec2((fk - 1.5) * w * 0.7, (1.0 - abs(fk - 1.5) * 0.5) * w * 0.35);
+            vec2 q = (vec2(x, y) - c - o) / vec2(w, w * 0.75);
+            cloud = max(cloud, smoothstep(1.0, 0.9, length(q)) * smoothstep(c.y - 0.004, c.y + 0.002, y));
+        }
+    }
+    c = mix(c, mix(vec3(1.0, 0.99, 0.97), uHorizon, 0.2), cloud * 0.8);
     float hills = 0.36 + 0.04 * sin(x * 2.3 + 1.0) + 0.025 * sin(x * 5.3 + 2.0);
     c = mix(c, mix(uHorizon, uFar, 0.45), smoothstep(hills + 0.002, hills - 0.002, y));
     c = mix(c, uFar, firs(x, y, 14.0, 0.25, 0.09, 3.0));
