@@ -30,7 +30,7 @@ ParticleEmitter& chips(eng::GameObject& obj, int count, std::vector<Color> color
     e.burstCount = count;
     e.shape = ParticleShape::Square;
     e.colors = std::move(colors);
-    e.size = {0.05f, 0.13f};
+    e.size = {0.08f, 0.18f};
     e.speed = speed;
     e.direction = {0, 0.35f, -1};  // back towards the camera, a little upwards
     e.spread = 70;
@@ -105,9 +105,9 @@ eng::TemplateRef woodChips() {
 eng::TemplateRef targetSplinters() {
     static auto t = [] {
         auto t = oneShot("TargetParticles", 1.4f);
-        chips(t->root(), 36, {rgb(210, 40, 32), rgb(244, 234, 210), kWoodLight, kWoodDark}, {3, 7}).spread = 85;
+        chips(t->root(), 44, {rgb(210, 40, 32), rgb(244, 234, 210), kWoodLight, kWoodDark}, {3, 7}).spread = 85;
         sparks(t->create("Streaks"), 12, {5, 9});
-        flash(t->create("Flash"), {1.0f, 0.85f, 0.55f, 0.7f}, 0.9f);
+        flash(t->create("Flash"), {1.0f, 0.85f, 0.55f, 0.75f}, 1.3f);
         puff(t->create("Dust"), 8, {0.9f, 0.8f, 0.66f, 0.5f}, 0.45f);
         return t;
     }();

@@ -85,11 +85,12 @@ void sector(Builder& b, float radius, float thickness, float a0, float a1, int s
         b.quad(a, c, d, e);
     }
     if (!cuts) return;
-    // The two cut faces show the wood inside (the rings along the radius).
+    // The two cut faces show bare wood: the unpainted band just inside the bark.
     for (float a : {a0, a1}) {
         Vec3 dir{std::cos(a), std::sin(a), 0};
         Vec3 n = a == a0 ? Vec3{std::sin(a), -std::cos(a), 0} : Vec3{-std::sin(a), std::cos(a), 0};
-        Vec2 inner = discUv(0, 0, radius), outer = discUv(dir.x * radius * 0.88f, dir.y * radius * 0.88f, radius);
+        Vec2 inner = discUv(dir.x * radius * 0.855f, dir.y * radius * 0.855f, radius);
+        Vec2 outer = discUv(dir.x * radius * 0.885f, dir.y * radius * 0.885f, radius);
         unsigned p0 = b.vert({0, 0, zf}, n, inner);
         unsigned p1 = b.vert(dir * radius + Vec3{0, 0, zf}, n, outer);
         unsigned p2 = b.vert(dir * radius + Vec3{0, 0, zb}, n, outer);
