@@ -160,6 +160,18 @@ eng::MeshRef box(Vec3 size, float uvTile) {
     return b.done("box");
 }
 
+eng::MeshRef plankBox(Vec3 size, float uvTile) {
+    eng::MeshRef m = box(size, uvTile);
+    // Each face is four vertices; swap u and v where the face is taller than wide.
+    for (std::size_t f = 0; f + 3 < m->positions.size(); f += 4) {
+        Vec3 e1 = m->positions[f + 1] - m->positions[f], e2 = m->positions[f + 3] - m->positions[f];
+        if (e2.length() > e1.length())
+            for (std::size_t k = f; k < f + 4; ++k) std::swap(m->uvs[k].x, m->uvs[k].y);
+    }
+    m->name = "plank_box";
+    return m;
+}
+
 eng::MeshRef disc(float radius, float thickness, int segments) {
     Builder b;
     sector(b, radius, thickness, 0, kTau, std::max(8, segments), false);

@@ -17,6 +17,9 @@ struct Piece {
 
 /// A box centred on the origin; each face's texture repeats once per `uvTile` world units.
 eng::MeshRef box(eng::Vec3 size, float uvTile = 0);
+/// A box for grained wood: like `box`, with the texture's u turned to run along the longer
+/// side of each face, so a standing plank's grain runs up it.
+eng::MeshRef plankBox(eng::Vec3 size, float uvTile = 0);
 /// A log slice: face textures map over the disc, the rim samples the texture's edge (bark).
 eng::MeshRef disc(float radius, float thickness, int segments = 48);
 /// The disc cut into `count` wedges (first one starting at `startDegrees`), each its own mesh.
