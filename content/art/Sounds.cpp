@@ -38,7 +38,9 @@ float env(float t, float attack, float decay) {
     return std::exp(-(t - attack) / decay);
 }
 
-eng::AudioClipRef make(const std::string& name, float seconds, const std::function<float(float t, int i)>& fn) {
+// `level` is the clip's peak: whooshes sit under the hits, explosions on top.
+eng::AudioClipRef make(const std::string& name, float seconds, const std::function<float(float t, int i)>& fn,
+                       float level = 0.85f) {
     auto c = std::make_shared<eng::AudioClip>();
     c->name = name;
     c->sampleRate = kRate;
@@ -55,7 +57,7 @@ eng::AudioClipRef make(const std::string& name, float seconds, const std::functi
     for (int i = 0; i < n; ++i) {
         float v = std::tanh(c->samples[std::size_t(i)] * gain * 1.2f) / std::tanh(1.2f);
         float tail = std::min(1.0f, float(n - i) / (0.006f * kRate));
-        c->samples[std::size_t(i)] = v * 0.85f * tail;
+        c->samples[std::size_t(i)] = v * level * tail;
     }
     return c;
 }
@@ -107,7 +109,8 @@ eng::AudioClipRef swingSound() {
     static auto c = [] {
         Noise n(1);
         Svf f;
-        return make("swing", 0.4f, [&](float t, int) { return whoosh(t, 0.4f, n, f); });
+        return make(
+            "swing", 0.4f, [&](float t, int) { return whoosh(t, 0.4f, n, f); }, 0.55f);
     }();
     return c;
 }
@@ -116,12 +119,15 @@ eng::AudioClipRef fireSwingSound() {
     static auto c = [] {
         Noise n(2), n2(3);
         Svf f, roar;
-        return make("fire_swing", 0.55f, [&](float t, int) {
-            float w = whoosh(t, 0.5f, n, f);
-            float r = roar.step(n2.next(), 220, 1.2f) * std::sin(3.14159f * std::min(t / 0.55f, 1.0f)) * 1.5f;
-            float crackle = (n2.next() > 0.985f ? n2.next() : 0.0f) * 0.9f;
-            return w + r + crackle;
-        });
+        return make(
+            "fire_swing", 0.55f,
+            [&](float t, int) {
+                float w = whoosh(t, 0.5f, n, f);
+                float r = roar.step(n2.next(), 220, 1.2f) * std::sin(3.14159f * std::min(t / 0.55f, 1.0f)) * 1.5f;
+                float crackle = (n2.next() > 0.985f ? n2.next() : 0.0f) * 0.9f;
+                return w + r + crackle;
+            },
+            0.65f);
     }();
     return c;
 }
@@ -221,14 +227,17 @@ eng::AudioClipRef bossDefeatSound() {
 }
 
 eng::AudioClipRef winSound() {
-    static auto c = make("win", 1.3f, [](float t, int) {
-        const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};  // C E G C
-        float v = 0;
-        for (int k = 0; k < 4; ++k) v += pluck(t - 0.11f * float(k), notes[k]) * (k == 3 ? 1.3f : 1.0f);
-        // The last note rings on with a soft shimmer.
-        v += std::sin(kTau * 1568.0f * t) * env(t - 0.33f, 0.05f, 0.5f) * 0.15f;
-        return v;
-    });
+    static auto c = make(
+        "win", 1.3f,
+        [](float t, int) {
+            const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};  // C E G C
+            float v = 0;
+            for (int k = 0; k < 4; ++k) v += pluck(t - 0.11f * float(k), notes[k]) * (k == 3 ? 1.3f : 1.0f);
+            // The last note rings on with a soft shimmer.
+            v += std::sin(kTau * 1568.0f * t) * env(t - 0.33f, 0.05f, 0.5f) * 0.15f;
+            return v;
+        },
+        0.7f);
     return c;
 }
 
