@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
+#include "content/art/Sounds.h"
 #include "content/art/Warmup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     eng::Engine engine(settings);
     content::installScenes(engine);
     eng::installTapRouting(engine);
+    eng::setClickSound(art::clickSound());
     app::installAdOverlay(engine);
     // The main menu starts the service layer and moves on to the level to resume; a run
     // that opens a level directly starts the service layer itself.

@@ -241,4 +241,14 @@ eng::AudioClipRef winSound() {
     return c;
 }
 
+eng::AudioClipRef clickSound() {
+    static auto c = [] {
+        Noise n(80);
+        Svf click;
+        return make(
+            "click", 0.12f, [&](float t, int) { return thunk(t, 2.2f, n, click); }, 0.5f);
+    }();
+    return c;
+}
+
 }  // namespace art

@@ -10,6 +10,7 @@ eng::AudioClipRef swingSound();       ///< the whoosh of a thrown axe, about 0.4
 eng::AudioClipRef fireSwingSound();   ///< a whoosh with the roar and crackle of flames
 eng::AudioClipRef bossDefeatSound();  ///< a great crash and a falling chord
 eng::AudioClipRef winSound();         ///< a bright rising arpeggio
+eng::AudioClipRef clickSound();       ///< a short wooden tick for buttons
 
 // Lists the axe picks one clip from at random, so repeated hits do not sound the same.
 std::vector<eng::AudioClipRef> woodHitSounds();    ///< dull wooden thunks

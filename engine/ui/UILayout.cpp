@@ -69,7 +69,23 @@ struct Walker {
     }
 };
 
+AudioClipRef& clickClip() {
+    static AudioClipRef clip;
+    return clip;
+}
+float g_clickVolume = 0.6f;
+
+void playClick() {
+    AudioBackend* audio = AudioBackend::current();
+    if (audio && clickClip()) audio->play(*clickClip(), g_clickVolume);
+}
+
 }  // namespace
+
+void setClickSound(AudioClipRef clip, float volume) {
+    clickClip() = std::move(clip);
+    g_clickVolume = volume;
+}
 
 float uiScale(Vec2 screen, Vec2 reference) {
     if (reference.x <= 0 || reference.y <= 0) return 1;
@@ -136,8 +152,10 @@ void installTapRouting(Engine& engine) {
             if (b) {
                 b->pressed = false;
                 if (b->interactable && b->gameObject().activeInHierarchy() &&
-                    layoutRect(*b, screen).contains(in.pointerPosition()))
+                    layoutRect(*b, screen).contains(in.pointerPosition())) {
+                    playClick();
                     b->click();
+                }
             }
         }
     });

@@ -7,6 +7,7 @@
 // anchor * parent's size + offset * scale, size = size * scale, with one uniform scale per
 // canvas, min(screen width / reference width, screen height / reference height).
 #include <vector>
+#include "engine/audio/Audio.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Widgets.h"
 
@@ -48,5 +49,8 @@ Button* buttonAt(const Scene& scene, Vec2 screen, Vec2 point);
 /// the pointer (so the press does not throw an axe); releasing over the same button clicks
 /// it. Installed once per engine as a pre-update hook.
 void installTapRouting(Engine& engine);
+
+/// The clip every button click plays (none: silent); `volume` 0..1.
+void setClickSound(AudioClipRef clip, float volume = 0.6f);
 
 }  // namespace eng

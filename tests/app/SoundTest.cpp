@@ -10,7 +10,8 @@
 namespace {
 
 std::vector<eng::AudioClipRef> allClips() {
-    std::vector<eng::AudioClipRef> v{art::swingSound(), art::fireSwingSound(), art::bossDefeatSound(), art::winSound()};
+    std::vector<eng::AudioClipRef> v{art::swingSound(), art::fireSwingSound(), art::bossDefeatSound(), art::winSound(),
+                                     art::clickSound()};
     for (auto list : {art::woodHitSounds(), art::targetHitSounds(), art::dangerHitSounds(), art::wallHitSounds(),
                       art::bossHitSounds()})
         v.insert(v.end(), list.begin(), list.end());
