@@ -71,12 +71,15 @@ int WindowLoop::run() {
         }
         if (options_.fixedDeltaTime > 0) continue;  // stepped runs go as fast as they can
         // Pace: vsync holds us to the display; a lower requested rate, or no vsync, sleeps.
+        // A swap that should have waited but did not (hidden window, some X servers) is
+        // held to the display's rate too, so the loop never spins.
         int target = engine_.targetFrameRate;
         int refresh = window_->refreshRate() > 0 ? window_->refreshRate() : 60;
         int rate = target > 0 ? target : refresh;
-        if (window_->vsync() && rate >= refresh) continue;
-        auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-        std::this_thread::sleep_until(deadline);
+        double period = 1.0 / rate;
+        if (window_->vsync() && rate >= refresh) period = 0.9 / refresh;
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period)));
     }
     if (options_.screenshot) {
         if (!saveScreenshot(*options_.screenshot)) return 1;
