@@ -1,6 +1,10 @@
 #include "content/AxeTemplate.h"
 #include <cmath>
 #include "content/TestLevel.h"
+#include "content/art/Effects.h"
+#include "content/art/Meshes.h"
+#include "content/art/Sounds.h"
+#include "content/art/Textures.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -11,9 +15,9 @@
 namespace content {
 
 namespace {
-constexpr eng::Color kHandleColor{0.55f, 0.35f, 0.18f, 1};
-constexpr eng::Color kHeadColor{0.75f, 0.78f, 0.82f, 1};
-constexpr eng::Color kFireColor{1.0f, 0.45f, 0.1f, 1};
+// The textures carry the colours.
+constexpr eng::Color kHandleColor{1, 1, 1, 1};
+constexpr eng::Color kHeadColor{1, 1, 1, 1};
 
 eng::MeshRenderer& addRenderer(eng::GameObject& obj, eng::MeshRef mesh, eng::Color color) {
     auto& r = obj.addComponent<eng::MeshRenderer>();
@@ -36,18 +40,18 @@ void configureFlight(AxeController& axe) {
 }
 
 void configureLooks(AxeController& axe) {
-    axe.postHitTex = solidTexture("PostHit", {0.45f, 0.28f, 0.14f, 1});
-    axe.postHitDangerTex = solidTexture("PostHitDanger", {0.2f, 0.2f, 0.2f, 1});
-    axe.swing = placeholderClip("Swing", 0.25f, 320);
-    axe.fireSwing = placeholderClip("FireSwing", 0.3f, 220);
-    axe.wallHitSound = {placeholderClip("WallHit1", 0.2f, 180), placeholderClip("WallHit2", 0.2f, 200)};
-    axe.woodHitSound = {placeholderClip("WoodHit1", 0.25f, 260), placeholderClip("WoodHit2", 0.25f, 290)};
-    axe.targetHitSound = {placeholderClip("TargetHit1", 0.3f, 420), placeholderClip("TargetHit2", 0.3f, 460)};
-    axe.dangerHitSound = {placeholderClip("DangerHit", 0.5f, 110)};
-    axe.woodParticles = makeHitEffectTemplate("WoodParticles", {0.8f, 0.6f, 0.3f, 1}, 1.0f);
-    axe.wallParticles = makeHitEffectTemplate("WallParticles", {0.6f, 0.6f, 0.6f, 1}, 1.0f);
-    axe.targetParticles = makeHitEffectTemplate("TargetParticles", {1.0f, 0.85f, 0.4f, 1}, 1.0f);
-    axe.bossParticle = makeHitEffectTemplate("BossParticle", {1.0f, 0.3f, 0.1f, 1}, 2.0f);
+    axe.postHitTex = art::targetFaceHit();
+    axe.postHitDangerTex = art::bombSkinHit();
+    axe.swing = art::swingSound();
+    axe.fireSwing = art::fireSwingSound();
+    axe.wallHitSound = art::wallHitSounds();
+    axe.woodHitSound = art::woodHitSounds();
+    axe.targetHitSound = art::targetHitSounds();
+    axe.dangerHitSound = art::dangerHitSounds();
+    axe.woodParticles = art::woodChips();
+    axe.wallParticles = art::wallSparks();
+    axe.targetParticles = art::targetSplinters();
+    axe.bossParticle = art::bossBurst();
 }
 }  // namespace
 
@@ -63,15 +67,18 @@ eng::TemplateRef makeAxeTemplate() {
     body.setUseGravity(false);
     body.setConstraints(eng::RigidbodyConstraints::FreezeRotation);
     axeObj.addComponent<eng::AudioSource>();
-    addRenderer(axeObj, axeHandleMesh(), kHandleColor);
+    addRenderer(axeObj, axeHandleMesh(), kHandleColor).material.mainTexture = art::axeHandle();
 
     eng::GameObject& head = t->create("Head", &axeObj);
     head.transform().setLocalPosition({0, 0.62f, 0.08f});
-    addRenderer(head, axeHeadMesh(), kHeadColor);
+    auto& steel = addRenderer(head, axeHeadMesh(), kHeadColor).material;
+    steel.mainTexture = art::steel();
+    steel.specular = 0.7f;
+    steel.shininess = 60;
     eng::GameObject& hitPoint = t->create("HitPoint", &head);
     hitPoint.transform().setLocalPosition({0, 0, 0.12f});
     eng::GameObject& fire = t->create("Fire", &hitPoint);
-    addRenderer(fire, boxMesh({0.3f, 0.3f, 0.3f}), kFireColor).material.unlit = true;
+    art::addAxeFire(fire);
     fire.setActive(false);
 
     eng::GameObject& blade = t->create("Blade");
@@ -89,13 +96,17 @@ eng::TemplateRef makeAxeTemplate() {
 
 eng::MeshRef axeHandleMesh() {
     // The handle stands on the axe object's origin, the head on top of it.
-    auto m = boxMesh({0.08f, 0.8f, 0.08f});
-    for (eng::Vec3& p : m->positions) p.y += 0.3f;
+    auto m = art::axeHandleMesh();
+    for (eng::Vec3& p : m->positions) p = p * 0.8f + eng::Vec3{0, 0.3f, 0};
     return m;
 }
 
 eng::MeshRef axeHeadMesh() {
-    return boxMesh({0.1f, 0.22f, 0.34f});
+    // The art's head sits on a handle of length 1; here the handle is 0.8 and the head
+    // object stands at (0, 0.62, 0.08) on the axe.
+    auto m = art::axeHeadMesh();
+    for (eng::Vec3& p : m->positions) p = p * 0.8f + eng::Vec3{0, -0.32f, -0.08f};
+    return m;
 }
 
 eng::TemplateRef makeHitEffectTemplate(const std::string& name, eng::Color color, float lifeline) {
