@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include "content/art/Noise.h"
+#include "content/art/Paint.h"
 #include "content/art/UiArt.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -29,32 +30,6 @@ constexpr float kTileGap = 12;
 
 // --- pictures ----------------------------------------------------------------------------
 
-eng::PictureRef paint(const std::string& name, int w, int h, const std::function<Color(float, float)>& fn) {
-    auto p = std::make_shared<eng::Picture>();
-    p->name = name;
-    p->width = w;
-    p->height = h;
-    p->rgba.resize(std::size_t(w) * std::size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Color c = fn((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h));
-            unsigned char* d = &p->rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
-            d[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f);
-            d[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f);
-            d[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f);
-            d[3] = static_cast<unsigned char>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f);
-        }
-    p->version = 1;
-    return p;
-}
-
-Color over(Color dst, Color src) {
-    float a = src.a + dst.a * (1 - src.a);
-    if (a <= 0) return kClear;
-    auto ch = [&](float s, float d) { return (s * src.a + d * dst.a * (1 - src.a)) / a; };
-    return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), a};
-}
-
 Color withAlpha(Color c, float a) {
     return {c.r, c.g, c.b, c.a * a};
 }
@@ -71,15 +46,15 @@ Color woodTile(float x, float y, Color light, Color dark, int seed) {
     const float aa = 2.0f / 128.0f;
     float d = roundBox(x, y, 0.94f, 0.94f, 0.26f);
     Color c = kClear;
-    c = over(c, withAlpha(art::ui::kDarkWood, art::smoothstep(aa, -aa, d)));
+    c = art::over(c, withAlpha(art::ui::kDarkWood, art::smoothstep(aa, -aa, d)));
     float grain = 0.5f + 0.5f * std::sin((x * 1.5f + art::fbm(x * 1.2f + 3, y * 5, 3, seed) * 1.6f) * 9.0f);
     Color face = art::mix(light, dark, std::pow(grain, 3.0f) * 0.6f);
     face = art::shade(face, 0.92f + 0.14f * y);  // lit from the top
-    c = over(c, withAlpha(face, art::smoothstep(aa, -aa, d + 0.1f)));
+    c = art::over(c, withAlpha(face, art::smoothstep(aa, -aa, d + 0.1f)));
     // Bevel: a bright top lip and a dark lower lip just inside the rim.
     float inner = art::smoothstep(-0.22f, -0.1f, d) * art::smoothstep(aa, -aa, d + 0.1f);
-    c = over(c, withAlpha(Color{1, 0.97f, 0.86f, 1}, inner * std::clamp(y * 1.5f, 0.0f, 1.0f) * 0.45f));
-    c = over(c, withAlpha(Color{0.25f, 0.13f, 0.05f, 1}, inner * std::clamp(-y * 1.5f, 0.0f, 1.0f) * 0.45f));
+    c = art::over(c, withAlpha(Color{1, 0.97f, 0.86f, 1}, inner * std::clamp(y * 1.5f, 0.0f, 1.0f) * 0.45f));
+    c = art::over(c, withAlpha(Color{0.25f, 0.13f, 0.05f, 1}, inner * std::clamp(-y * 1.5f, 0.0f, 1.0f) * 0.45f));
     return c;
 }
 
@@ -90,21 +65,21 @@ Color padlock(Color c, float x, float y) {
     float ring = std::abs(std::sqrt(x * x + (y - 0.14f) * (y - 0.14f)) - 0.2f) - 0.065f;
     float shackle = std::max(ring, -(y - 0.12f));
     float shape = std::min(body, shackle);
-    c = over(c, withAlpha(Color{0.14f, 0.08f, 0.04f, 1}, art::smoothstep(aa, -aa, shape - 0.05f)));
+    c = art::over(c, withAlpha(Color{0.14f, 0.08f, 0.04f, 1}, art::smoothstep(aa, -aa, shape - 0.05f)));
     Color iron =
         art::mix(Color{0.78f, 0.76f, 0.72f, 1}, Color{0.45f, 0.43f, 0.42f, 1}, art::smoothstep(0.3f, -0.4f, y));
-    c = over(c, withAlpha(iron, art::smoothstep(aa, -aa, shackle)));
+    c = art::over(c, withAlpha(iron, art::smoothstep(aa, -aa, shackle)));
     Color brass = art::mix(Color{0.98f, 0.8f, 0.36f, 1}, Color{0.7f, 0.46f, 0.15f, 1}, art::smoothstep(0.1f, -0.4f, y));
-    c = over(c, withAlpha(brass, art::smoothstep(aa, -aa, body)));
+    c = art::over(c, withAlpha(brass, art::smoothstep(aa, -aa, body)));
     float hole =
         std::min(std::sqrt(x * x + (y + 0.08f) * (y + 0.08f)) - 0.06f, roundBox(x, y + 0.2f, 0.025f, 0.09f, 0.02f));
-    c = over(c, withAlpha(Color{0.2f, 0.1f, 0.04f, 1}, art::smoothstep(aa, -aa, hole)));
+    c = art::over(c, withAlpha(Color{0.2f, 0.1f, 0.04f, 1}, art::smoothstep(aa, -aa, hole)));
     return c;
 }
 
 /// The wall behind the menus: four upright planks with seams, grain and a dark vignette.
 eng::PictureRef plankWall() {
-    static auto p = paint("menu_planks", 256, 456, [](float u, float v) {
+    static auto p = art::paintPicture("menu_planks", 256, 456, [](float u, float v) {
         const float planks = 4;
         float pu = u * planks;
         int plank = int(pu);
@@ -203,7 +178,7 @@ eng::Button& addPanelButton(eng::Scene& scene, eng::GameObject& frame, const std
 // --- pictures ----------------------------------------------------------------------------
 
 eng::PictureRef unlockedLevelPicture() {
-    static auto p = paint("level_unlocked", 128, 128, [](float u, float v) {
+    static auto p = art::paintPicture("level_unlocked", 128, 128, [](float u, float v) {
         float x = u * 2 - 1, y = 1 - v * 2;
         return woodTile(x, y, Color{1.0f, 0.86f, 0.52f, 1}, Color{0.82f, 0.56f, 0.26f, 1}, 50);
     });
@@ -211,7 +186,7 @@ eng::PictureRef unlockedLevelPicture() {
 }
 
 eng::PictureRef lockedLevelPicture() {
-    static auto p = paint("level_locked", 128, 128, [](float u, float v) {
+    static auto p = art::paintPicture("level_locked", 128, 128, [](float u, float v) {
         float x = u * 2 - 1, y = 1 - v * 2;
         Color c = woodTile(x, y, Color{0.6f, 0.5f, 0.42f, 1}, Color{0.42f, 0.33f, 0.26f, 1}, 51);
         return padlock(c, x, y);

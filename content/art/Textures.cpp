@@ -2,31 +2,13 @@
 #include <functional>
 #include <string>
 #include "content/art/Noise.h"
+#include "content/art/Paint.h"
 
 namespace art {
 
 namespace {
 
 using eng::Color;
-using Painter = std::function<Color(float u, float v)>;
-
-eng::TextureRef paint(const std::string& name, int size, const Painter& fn) {
-    auto t = std::make_shared<eng::Texture>();
-    t->name = name;
-    t->width = t->height = size;
-    t->rgba.resize(std::size_t(size) * std::size_t(size) * 4);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            Color c = fn((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
-            unsigned char* p = &t->rgba[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4];
-            p[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f);
-            p[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f);
-            p[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f);
-            p[3] = static_cast<unsigned char>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f);
-        }
-    t->version = 1;
-    return t;
-}
 
 const Color kEarlyWood = rgb(222, 176, 118);
 const Color kLateWood = rgb(170, 110, 58);
@@ -117,7 +99,7 @@ float crackMask(float x, float y, int seed) {
 }  // namespace
 
 eng::TextureRef plankWood() {
-    static auto t = paint("plank_wood", 256, [](float u, float v) {
+    static auto t = paintTexture("plank_wood", 256, [](float u, float v) {
         float d = fbm(u * 3, v * 10, 4, 2) * 0.35f;
         // Knots bend the grain around them.
         const float kx[] = {0.3f, 0.75f}, ky[] = {0.35f, 0.7f};
@@ -145,7 +127,7 @@ eng::TextureRef plankWood() {
 }
 
 eng::TextureRef logSlice() {
-    static auto t = paint("log_slice", 256, [](float u, float v) {
+    static auto t = paintTexture("log_slice", 256, [](float u, float v) {
         float x, y;
         discPoint(u, v, x, y);
         return endGrain(x, y, 1);
@@ -154,7 +136,7 @@ eng::TextureRef logSlice() {
 }
 
 eng::TextureRef bark() {
-    static auto t = paint("bark", 128, [](float u, float v) {
+    static auto t = paintTexture("bark", 128, [](float u, float v) {
         float ridges = fbm(u * 24, v * 3, 4, 8);
         float deep = smoothstep(0.35f, 0.6f, ridges);
         Color c = mix(rgb(46, 30, 20), rgb(112, 80, 54), deep);
@@ -164,7 +146,7 @@ eng::TextureRef bark() {
 }
 
 eng::TextureRef targetFace() {
-    static auto t = paint("target_face", 256, [](float u, float v) {
+    static auto t = paintTexture("target_face", 256, [](float u, float v) {
         float x, y;
         discPoint(u, v, x, y);
         return paintedRings(x, y, 1);
@@ -173,7 +155,7 @@ eng::TextureRef targetFace() {
 }
 
 eng::TextureRef targetBoard() {
-    static auto t = paint("target_board", 256, [](float u, float v) {
+    static auto t = paintTexture("target_board", 256, [](float u, float v) {
         float x, y;
         discPoint(u, v, x, y);
         return paintedRings(x, y, 2, true);
@@ -182,7 +164,7 @@ eng::TextureRef targetBoard() {
 }
 
 eng::TextureRef targetFaceHit() {
-    static auto t = paint("target_face_hit", 256, [](float u, float v) {
+    static auto t = paintTexture("target_face_hit", 256, [](float u, float v) {
         float x, y;
         discPoint(u, v, x, y);
         Color c = shade(paintedRings(x, y, 1), 0.62f);
@@ -195,7 +177,7 @@ eng::TextureRef targetFaceHit() {
 }
 
 eng::TextureRef bombSkin() {
-    static auto t = paint("bomb_skin", 256, [](float u, float v) {
+    static auto t = paintTexture("bomb_skin", 256, [](float u, float v) {
         Color iron = shade(rgb(34, 34, 40), 0.85f + 0.3f * fbm(u * 30, v * 30, 3, 12));
         float lat = v - 0.5f;
         // A band of red and black hazard stripes around the middle.
@@ -214,7 +196,7 @@ eng::TextureRef bombSkin() {
 }
 
 eng::TextureRef bombSkinHit() {
-    static auto t = paint("bomb_skin_hit", 256, [](float u, float v) {
+    static auto t = paintTexture("bomb_skin_hit", 256, [](float u, float v) {
         Color c = shade(rgb(26, 20, 18), 0.7f + 0.5f * fbm(u * 20, v * 20, 4, 13));
         float x = u * 2 - 1, y = v * 2 - 1;
         float m = crackMask(x * 1.4f, y * 1.4f, 7);
@@ -253,7 +235,7 @@ Color bombAt(float x, float y, bool hit) {
 }  // namespace
 
 eng::TextureRef bombFace() {
-    static auto t = paint("bomb_face", 256, [](float u, float v) {
+    static auto t = paintTexture("bomb_face", 256, [](float u, float v) {
         float x, y;
         discPoint(u, v, x, y);
         return bombAt(x, y, false);
@@ -262,7 +244,7 @@ eng::TextureRef bombFace() {
 }
 
 eng::TextureRef bombFaceHit() {
-    static auto t = paint("bomb_face_hit", 256, [](float u, float v) {
+    static auto t = paintTexture("bomb_face_hit", 256, [](float u, float v) {
         float x, y;
         discPoint(u, v, x, y);
         return bombAt(x, y, true);
@@ -271,7 +253,7 @@ eng::TextureRef bombFaceHit() {
 }
 
 eng::TextureRef barrel() {
-    static auto t = paint("barrel", 256, [](float u, float v) {
+    static auto t = paintTexture("barrel", 256, [](float u, float v) {
         float x = u * 2 - 1;
         float curve = std::sqrt(std::max(0.0f, 1 - x * x * 0.8f));
         Color c = shade(rgb(196, 52, 30), 0.55f + 0.5f * curve);
@@ -289,7 +271,7 @@ eng::TextureRef barrel() {
 }
 
 eng::TextureRef stoneWall() {
-    static auto t = paint("stone_wall", 256, [](float u, float v) {
+    static auto t = paintTexture("stone_wall", 256, [](float u, float v) {
         const float rows = 8, cols = 4;
         float row = std::floor(v * rows);
         float uu = u * cols + (int(row) % 2 ? 0.5f : 0.0f);
@@ -308,7 +290,7 @@ eng::TextureRef stoneWall() {
 }
 
 eng::TextureRef metalWall() {
-    static auto t = paint("metal_wall", 256, [](float u, float v) {
+    static auto t = paintTexture("metal_wall", 256, [](float u, float v) {
         float fx = std::fmod(u * 2, 1.0f), fy = std::fmod(v * 2, 1.0f);
         float edge = std::min(std::min(fx, 1 - fx), std::min(fy, 1 - fy));
         Color c = shade(rgb(128, 136, 146), 0.85f + 0.25f * fbm(u * 4, v * 90, 3, 14));
@@ -323,7 +305,7 @@ eng::TextureRef metalWall() {
 }
 
 eng::TextureRef bossFace() {
-    static auto t = paint("boss_face", 256, [](float u, float v) {
+    static auto t = paintTexture("boss_face", 256, [](float u, float v) {
         float x, y;
         discPoint(u, v, x, y);
         float r = std::sqrt(x * x + y * y);
@@ -374,7 +356,7 @@ eng::TextureRef bossFace() {
 }
 
 eng::TextureRef steel() {
-    static auto t = paint("steel", 128, [](float u, float v) {
+    static auto t = paintTexture("steel", 128, [](float u, float v) {
         Color c = shade(rgb(150, 156, 166), 0.85f + 0.2f * fbm(u * 6, v * 120, 3, 16));
         c = mix(c, rgb(232, 238, 246), smoothstep(0.8f, 0.95f, u));  // the honed edge
         c = mix(c, rgb(70, 72, 80), smoothstep(0.2f, 0.0f, u) * 0.6f);
@@ -384,7 +366,7 @@ eng::TextureRef steel() {
 }
 
 eng::TextureRef axeHandle() {
-    static auto t = paint("axe_handle", 128, [](float u, float v) {
+    static auto t = paintTexture("axe_handle", 128, [](float u, float v) {
         float g = 0.5f + 0.5f * std::sin((u + fbm(u * 2, v * 6, 3, 17) * 0.3f) * 2 * eng::kPi * 6);
         Color c = mix(rgb(228, 184, 124), rgb(184, 128, 72), std::pow(g, 3.0f));
         if (v > 0.72f) {  // leather wrap where the hand holds it

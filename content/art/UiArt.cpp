@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 #include "content/art/Noise.h"
+#include "content/art/Paint.h"
 
 namespace art {
 
@@ -9,38 +10,12 @@ namespace {
 
 using eng::Color;
 
-eng::PictureRef paintPicture(const std::string& name, int w, int h, const std::function<Color(float, float)>& fn) {
-    auto p = std::make_shared<eng::Picture>();
-    p->name = name;
-    p->width = w;
-    p->height = h;
-    p->rgba.resize(std::size_t(w) * std::size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Color c = fn((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h));
-            unsigned char* d = &p->rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
-            d[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f);
-            d[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f);
-            d[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f);
-            d[3] = static_cast<unsigned char>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f);
-        }
-    p->version = 1;
-    return p;
-}
-
 // Signed distance from p to the segment a-b minus a half width.
 float capsule(float px, float py, float ax, float ay, float bx, float by, float r) {
     float pax = px - ax, pay = py - ay, bax = bx - ax, bay = by - ay;
     float h = std::clamp((pax * bax + pay * bay) / (bax * bax + bay * bay), 0.0f, 1.0f);
     float dx = pax - bax * h, dy = pay - bay * h;
     return std::sqrt(dx * dx + dy * dy) - r;
-}
-
-Color over(Color dst, Color src) {
-    float a = src.a + dst.a * (1 - src.a);
-    if (a <= 0) return {0, 0, 0, 0};
-    auto ch = [&](float s, float d) { return (s * src.a + d * dst.a * (1 - src.a)) / a; };
-    return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), a};
 }
 
 }  // namespace
