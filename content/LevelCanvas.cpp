@@ -8,6 +8,7 @@
 #include "game/DestroySelf.h"
 #include "screens/ButtonCanvas.h"
 #include "screens/LosePanel.h"
+#include "service/VESSALocalization.h"
 
 namespace content {
 
@@ -114,10 +115,12 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
         art::bossBarFrame();
     sliderObj.setActive(false);
 
-    addButton(scene, root, "Restart", rectAt({0, 0}, {90, 60}, {150, 60}), "Restart", call(bc, &ButtonCanvas::Restart));
-    addButton(scene, root, "LevelSelection", rectAt({0.5f, 0}, {0, 60}, {150, 60}), "Levels",
-              call(bc, &ButtonCanvas::LevelSelection));
-    addButton(scene, root, "ResetAll", rectAt({1, 0}, {-90, 60}, {150, 60}), "Reset",
+    using Vessa::VESSALocalization;
+    addButton(scene, root, "Restart", rectAt({0, 0}, {90, 60}, {150, 60}), VESSALocalization::getString("restart"),
+              call(bc, &ButtonCanvas::Restart));
+    addButton(scene, root, "LevelSelection", rectAt({0.5f, 0}, {0, 60}, {150, 60}),
+              VESSALocalization::getString("levels"), call(bc, &ButtonCanvas::LevelSelection));
+    addButton(scene, root, "ResetAll", rectAt({1, 0}, {-90, 60}, {150, 60}), VESSALocalization::getString("reset"),
               call(bc, &ButtonCanvas::ResetAll));
 
     // The lose panel's own component wires its buttons when it first shows.
@@ -130,6 +133,10 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     panel.borderColor = art::ui::kDarkWood;
     panel.shade = 0.25f;
     panel.gameObject().addComponent<LosePanel>();
+    eng::TextWidget& title = addText(scene, panel.gameObject(), "Title", rectAt({0.5f, 1}, {0, -62}, {400, 56}), 44);
+    title.text = VESSALocalization::getString("levelfailed");
+    title.color = art::ui::kCream;
+    title.order = 11;
     eng::Button& watch =
         addButton(scene, panel.gameObject(), "WatchAd", rectAt({0.5f, 0.5f}, {0, 60}, {320, 90}), "Continue");
     watch.order = 11;
