@@ -54,26 +54,26 @@ eng::GameObject& addPiece(eng::Scene& scene, eng::GameObject& group, const std::
     return piece;
 }
 
-eng::GameObject& addRoot(eng::Scene& scene, const std::string& name, const std::string& tag, const ElementSpec& spec) {
+eng::GameObject& addRoot(eng::Scene& scene, const std::string& name, const std::string& tag, const ElementSpec& element) {
     eng::GameObject& root = scene.createObject(name);
     root.tag = tag;
-    root.transform().setPosition(spec.position);
-    if (spec.mover) root.attach(spec.mover->clone());
+    root.transform().setPosition(element.position);
+    if (element.mover) root.attach(element.mover->clone());
     return root;
 }
 
-/// A root with a group of columns x rows box pieces filling `spec.size`.
+/// A root with a group of columns x rows box pieces filling `element.size`.
 eng::GameObject& addShattering(eng::Scene& scene, const std::string& name, const std::string& rootTag,
-                               const std::string& pieceTag, eng::Color color, const ElementSpec& spec) {
-    eng::GameObject& root = addRoot(scene, name, rootTag, spec);
+                               const std::string& pieceTag, eng::Color color, const ElementSpec& element) {
+    eng::GameObject& root = addRoot(scene, name, rootTag, element);
     eng::GameObject& group = scene.createObject("Group", &root);
-    const int cols = std::max(1, spec.columns), rows = std::max(1, spec.rows);
-    const eng::Vec3 piece{spec.size.x / static_cast<float>(cols), spec.size.y / static_cast<float>(rows), spec.size.z};
+    const int cols = std::max(1, element.columns), rows = std::max(1, element.rows);
+    const eng::Vec3 piece{element.size.x / static_cast<float>(cols), element.size.y / static_cast<float>(rows), element.size.z};
     eng::MeshRef mesh = boxMesh(piece);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            eng::Vec3 at{(static_cast<float>(c) + 0.5f) * piece.x - spec.size.x * 0.5f,
-                         (static_cast<float>(r) + 0.5f) * piece.y - spec.size.y * 0.5f, 0};
+            eng::Vec3 at{(static_cast<float>(c) + 0.5f) * piece.x - element.size.x * 0.5f,
+                         (static_cast<float>(r) + 0.5f) * piece.y - element.size.y * 0.5f, 0};
             addPiece(scene, group, pieceTag, at, piece, color, mesh);
         }
     return root;
@@ -151,24 +151,24 @@ LevelBase buildLevelBase(eng::Scene& scene) {
     return base;
 }
 
-eng::GameObject& addTarget(eng::Scene& scene, const ElementSpec& spec) {
-    return addShattering(scene, "Target", "TargetParent", "Target", kTargetColor, spec);
+eng::GameObject& addTarget(eng::Scene& scene, const ElementSpec& element) {
+    return addShattering(scene, "Target", "TargetParent", "Target", kTargetColor, element);
 }
 
-eng::GameObject& addDanger(eng::Scene& scene, const ElementSpec& spec) {
-    return addShattering(scene, "Danger", "Untagged", "Danger", kDangerColor, spec);
+eng::GameObject& addDanger(eng::Scene& scene, const ElementSpec& element) {
+    return addShattering(scene, "Danger", "Untagged", "Danger", kDangerColor, element);
 }
 
-eng::GameObject& addWood(eng::Scene& scene, const ElementSpec& spec) {
-    eng::GameObject& root = addRoot(scene, "Wood", "Untagged", spec);
+eng::GameObject& addWood(eng::Scene& scene, const ElementSpec& element) {
+    eng::GameObject& root = addRoot(scene, "Wood", "Untagged", element);
     eng::GameObject& group = scene.createObject("Group", &root);
     eng::GameObject& plank = scene.createObject("Plank", &group);
     plank.tag = "Wood";
     auto& collider = plank.addComponent<eng::BoxCollider>();
-    collider.setSize(spec.size);
+    collider.setSize(element.size);
     collider.setTrigger(true);
     auto& r = plank.addComponent<eng::MeshRenderer>();
-    r.mesh = boxMesh(spec.size);
+    r.mesh = boxMesh(element.size);
     r.material.color = kWoodColor;
     return root;
 }
@@ -184,8 +184,8 @@ eng::GameObject& addWall(eng::Scene& scene, const eng::Vec3& position, const eng
     return wall;
 }
 
-eng::GameObject& addBoss(eng::Scene& scene, const ElementSpec& spec, float health, float damage, int noOfAxeRequired) {
-    eng::GameObject& root = addShattering(scene, "Boss", "BossParent", "Boss", kBossColor, spec);
+eng::GameObject& addBoss(eng::Scene& scene, const ElementSpec& element, float health, float damage, int noOfAxeRequired) {
+    eng::GameObject& root = addShattering(scene, "Boss", "BossParent", "Boss", kBossColor, element);
     auto& record = root.addComponent<BossScript>();
     record.health = health;
     record.damage = damage;

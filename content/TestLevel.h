@@ -40,16 +40,16 @@ struct ElementSpec {
 };
 
 /// A target: root tagged "TargetParent", pieces tagged "Target".
-eng::GameObject& addTarget(eng::Scene& scene, const ElementSpec& spec);
+eng::GameObject& addTarget(eng::Scene& scene, const ElementSpec& element);
 /// A danger object: untagged root, pieces tagged "Danger".
-eng::GameObject& addDanger(eng::Scene& scene, const ElementSpec& spec);
+eng::GameObject& addDanger(eng::Scene& scene, const ElementSpec& element);
 /// Wood: untagged root, one plank tagged "Wood" (trigger, no body that shatters).
-eng::GameObject& addWood(eng::Scene& scene, const ElementSpec& spec);
+eng::GameObject& addWood(eng::Scene& scene, const ElementSpec& element);
 /// A solid wall tagged "Wall".
 eng::GameObject& addWall(eng::Scene& scene, const eng::Vec3& position, const eng::Vec3& size);
 /// The boss: root tagged "BossParent" with its BossScript, pieces tagged "Boss". Sets the
 /// canvas's boss slider to the range [0, health] at full health.
-eng::GameObject& addBoss(eng::Scene& scene, const ElementSpec& spec, float health, float damage, int noOfAxeRequired);
+eng::GameObject& addBoss(eng::Scene& scene, const ElementSpec& element, float health, float damage, int noOfAxeRequired);
 
 /// The level of that number: three targets, wood, a danger object and a back wall; every
 /// fifth level a boss instead of the targets.

@@ -70,9 +70,9 @@ void main() {
         float diffuse = max(ndl, 0.0) * 0.85 + max(ndl + 0.35, 0.0) / 1.35 * 0.15;  // a little wrap
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         vec3 h = normalize(uToLight + v);
-        float spec = pow(max(dot(n, h), 0.0), uShininess) * uSpecular * step(0.0, ndl);
+        float specular = pow(max(dot(n, h), 0.0), uShininess) * uSpecular * step(0.0, ndl);
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-        rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + uAmbientSky * rim;
+        rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + uAmbientSky * rim;
     }
     float dist = length(uCamPos - vWorld);
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 0.6);
