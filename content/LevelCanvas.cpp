@@ -18,13 +18,7 @@ constexpr eng::Color kIconColor{1.0f, 0.95f, 0.86f, 1};  // a warm tint on the p
 constexpr eng::Color kButtonColor = art::ui::kWood;
 constexpr eng::Vec2 kIconSize{40, 40};
 
-eng::UIRect rectAt(eng::Vec2 anchor, eng::Vec2 offset, eng::Vec2 size) {
-    eng::UIRect r;
-    r.anchor = anchor;
-    r.offset = offset;
-    r.size = size;
-    return r;
-}
+constexpr auto rectAt = &eng::UIRect::at;
 
 eng::TextWidget& addText(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::UIRect rect,
                          float fontSize, eng::TextAlign align = eng::TextAlign::Center) {

@@ -98,13 +98,7 @@ eng::PictureRef plankWall() {
 
 // --- widgets -----------------------------------------------------------------------------
 
-eng::UIRect rectAt(eng::Vec2 anchor, eng::Vec2 offset, eng::Vec2 size) {
-    eng::UIRect r;
-    r.anchor = anchor;
-    r.offset = offset;
-    r.size = size;
-    return r;
-}
+constexpr auto rectAt = &eng::UIRect::at;
 
 eng::TextWidget& addText(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::UIRect rect,
                          float fontSize, Color color = art::ui::kCream) {

@@ -29,6 +29,7 @@ struct UIRect {
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset{0, 0};
     Vec2 size{100, 40};
+    static constexpr UIRect at(Vec2 anchor, Vec2 offset, Vec2 size) { return {anchor, offset, size}; }
 };
 
 /// Base of all widgets: layout plus draw order (higher draws later, on top).
