@@ -1,10 +1,18 @@
 #pragma once
 // Inside the physics layer only (include from engine/physics .cpp files): the Bullet types
 // and the world's bookkeeping behind Rigidbody, BoxCollider and PhysicsWorld.
+//
+// PhysicsWorld::Impl is defined across the files named after the steps of a fixed step:
+//   PhysicsBodies.cpp  bodies and colliders and their Bullet objects (registration, build)
+//   PhysicsSync.cpp    poses and changes in before the step, poses out after it
+//   PhysicsEvents.cpp  trigger tests, contacts and the enter events sent to components
+//   PhysicsWorld.cpp   the facade: the world's operations in the order a step runs them
 #include <btBulletDynamicsCommon.h>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "engine/core/ObjectRef.h"
 #include "engine/physics/Physics.h"
 
 namespace eng::physics_detail {
@@ -61,4 +69,125 @@ struct BodyRecord {
     bool kinematicBuilt = false;
 };
 
+// Collision filter groups: statics never pair with statics.
+constexpr int kBodyGroup = 1 << 6;
+constexpr int kStaticGroup = 1 << 7;
+
+using Clock = std::chrono::steady_clock;
+inline double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+/// A trigger's collision object answers no contact.
+inline bool isTriggerObject(const btCollisionObject* o) {
+    return !o->hasContactResponse();
+}
+
+inline btTransform poseOf(const Transform& t) {
+    return btTransform(toBt(t.rotation()), toBt(t.position()));
+}
+
+/// Ancestors of an object.
+int depthOf(const GameObject& o);
+/// Equal within 1e-5 on each axis.
+bool nearlyEqual(const Vec3& a, const Vec3& b);
+/// Same origin and rotation within 1e-5.
+bool samePose(const btTransform& a, const btTransform& b);
+
+/// Keeps Bullet's narrowphase off trigger pairs; the world tests those after the step.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
 }  // namespace eng::physics_detail
+
+namespace eng {
+
+struct PhysicsWorld::Impl {
+    using BodyRecord = physics_detail::BodyRecord;
+    using ColliderRecord = physics_detail::ColliderRecord;
+
+    struct Touch {
+        std::uint64_t key;
+        ColliderRecord* a;
+        ColliderRecord* b;
+        bool operator<(const Touch& o) const { return key < o.key; }
+    };
+    struct Event {
+        ObjectRef a, b;
+        Weak<BoxCollider> colA, colB;
+        bool trigger;
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    std::vector<BodyRecord*> writeOrder;  // bodies, parents before children
+    bool orderDirty = true;
+    bool membershipDirty = true;  // a body came or went: colliders look up their body again
+    std::uint32_t nextId = 1;
+    std::vector<Touch> touching, previous;  // sorted by key
+    std::vector<Event> events;
+    btManifoldArray scratchManifolds;
+
+    Impl();
+
+    // --- registration (PhysicsBodies.cpp) ------------------------------------------------
+    void add(Rigidbody& rb, PhysicsWorld& owner);
+    void add(BoxCollider& col, PhysicsWorld& owner);
+    void forget(Rigidbody& rb);
+    void forget(BoxCollider& col);
+
+    // --- Bullet objects (PhysicsBodies.cpp) ----------------------------------------------
+    void removeObject(ColliderRecord& c);
+    /// Takes a body (and the triggers riding on it) out of the simulation until rebuilt.
+    void takeOut(BodyRecord& b);
+    /// Takes a collider out of its body; the body is rebuilt without it before the next step.
+    void detach(ColliderRecord& c);
+    void rebuildStatic(ColliderRecord& c);
+    /// (Re)makes a body's shape and puts it into the simulation with its field values.
+    void build(BodyRecord& b);
+    /// Mass, gravity and constraints of a body that is built; a kinematic switch needs a rebuild.
+    void applySettings(BodyRecord& b);
+
+    // Steps of build, in order.
+    /// Reads the live parts' boxes and poses; returns the solid ones.
+    static std::vector<ColliderRecord*> gatherParts(BodyRecord& b);
+    /// The body's collision shape from its primary parts.
+    static btCollisionShape* makeShape(BodyRecord& b);
+    /// Creates the Bullet body on its first build, or gives it the new shape; true when created.
+    static bool createOrReshape(BodyRecord& b, btCollisionShape* shape);
+    static void setMotionType(BodyRecord& b, bool solid, bool fresh);
+    static void setContinuousCollision(BodyRecord& b, const std::vector<ColliderRecord*>& solids);
+    void addRiders(BodyRecord& b);
+
+    static void makeBox(ColliderRecord& c);
+    /// Pose of a collider's box relative to its body's object (scale applied to the offset).
+    static btTransform localPose(const ColliderRecord& c, const GameObject& bodyObj);
+    static btTransform staticPose(const ColliderRecord& c);
+    static bool wantsLive(const BoxCollider& col);
+    static btVector3 inertiaFor(const BodyRecord& b, btScalar mass);
+
+    // --- before the step: what the game changed (PhysicsSync.cpp) ------------------------
+    void prepare();
+    void refreshCollider(ColliderRecord& c);
+    void refreshBody(BodyRecord& b);
+    void placeRiders(BodyRecord& b);
+    BodyRecord* ownerOf(const GameObject& obj) const;
+
+    // --- after the step: poses out (PhysicsSync.cpp) -------------------------------------
+    void writePoses();
+
+    // --- after the step: contacts in, events out (PhysicsEvents.cpp) ---------------------
+    void testTriggerPairs();
+    void collectTouches();
+    /// Pairs touching now that were not touching after the previous step.
+    void gatherEnters();
+    /// Sends the gathered events; returns how many component calls were made.
+    std::uint64_t dispatch();
+};
+
+}  // namespace eng

@@ -1,0 +1,174 @@
+// Pose sync around the step: before it, what the game changed (moves, re-parenting, scale,
+// switched colliders, activation, forces) goes into Bullet; after it, poses come out.
+#include <algorithm>
+#include <cmath>
+#include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace eng {
+
+using namespace physics_detail;
+
+namespace {
+
+// A world point in the parent's frame. A parent frame without shear (the usual case) is
+// inverted by its columns; otherwise through the full matrix.
+Vec3 toLocal(const Transform& parent, const Vec3& world) {
+    const Mat4& m = parent.localToWorld();
+    const Vec3 c0{m.m[0], m.m[1], m.m[2]}, c1{m.m[4], m.m[5], m.m[6]}, c2{m.m[8], m.m[9], m.m[10]};
+    const float l0 = dot(c0, c0), l1 = dot(c1, c1), l2 = dot(c2, c2);
+    const float skew = std::fabs(dot(c0, c1)) + std::fabs(dot(c1, c2)) + std::fabs(dot(c0, c2));
+    if (skew > 1e-6f * (l0 + l1 + l2) || l0 < 1e-12f || l1 < 1e-12f || l2 < 1e-12f)
+        return parent.inverseTransformPoint(world);
+    const Vec3 d = world - Vec3{m.m[12], m.m[13], m.m[14]};
+    return {dot(c0, d) / l0, dot(c1, d) / l1, dot(c2, d) / l2};
+}
+
+}  // namespace
+
+int physics_detail::depthOf(const GameObject& o) {
+    int d = 0;
+    for (const Transform* t = o.transform().parent(); t; t = t->parent()) ++d;
+    return d;
+}
+
+bool physics_detail::nearlyEqual(const Vec3& a, const Vec3& b) {
+    constexpr float eps = 1e-5f;
+    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
+}
+
+bool physics_detail::samePose(const btTransform& a, const btTransform& b) {
+    constexpr btScalar eps = 1e-5f;
+    return (a.getOrigin() - b.getOrigin()).length2() <= eps * eps &&
+           std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1) <= eps;
+}
+
+// --- before the step: what the game changed --------------------------------------------------
+
+void PhysicsWorld::Impl::prepare() {
+    for (auto& c : colliders) refreshCollider(*c);
+    membershipDirty = false;
+    for (auto& b : bodies) refreshBody(*b);
+}
+
+PhysicsWorld::Impl::BodyRecord* PhysicsWorld::Impl::ownerOf(const GameObject& obj) const {
+    Rigidbody* rb = obj.getComponentInParent<Rigidbody>();
+    return rb ? rb->record_ : nullptr;
+}
+
+void PhysicsWorld::Impl::refreshCollider(ColliderRecord& c) {
+    const BoxCollider& col = *c.collider;
+    const Transform& t = col.gameObject().transform();
+    const unsigned version = t.version();
+    const bool moved = version != c.version;
+    if (!c.resolved || moved || membershipDirty) {
+        BodyRecord* owner = ownerOf(col.gameObject());
+        c.resolved = true;
+        if (owner != c.body) {
+            if (c.body)
+                detach(c);
+            else
+                removeObject(c);
+            c.body = owner;
+            c.live = false;
+            if (owner) {
+                owner->parts.push_back(&c);
+                owner->shapeDirty = true;
+            }
+        }
+    }
+    const bool changed = wantsLive(col) != c.live || col.isTrigger() != c.trigger ||
+                         (c.live && (!nearlyEqual(col.center(), c.center) || !nearlyEqual(col.size(), c.size)));
+    if (c.body) {
+        if (changed) {
+            c.body->shapeDirty = true;
+        } else if (moved && c.live && !c.body->shapeDirty) {
+            // A part moved against its body (or the body's object was scaled).
+            if (!nearlyEqual(t.lossyScale(), c.worldScale) || !samePose(localPose(c, c.body->rb->gameObject()), c.local))
+                c.body->shapeDirty = true;
+        }
+    } else if (changed || (c.live && !nearlyEqual(t.lossyScale(), c.worldScale))) {
+        rebuildStatic(c);
+    } else if (moved && c.live) {
+        c.object->setWorldTransform(staticPose(c));
+        world.updateSingleAabb(c.object.get());
+    }
+    c.version = version;
+}
+
+void PhysicsWorld::Impl::placeRiders(BodyRecord& b) {
+    for (ColliderRecord* r : b.riders) r->object->setWorldTransform(b.body->getWorldTransform() * r->local);
+}
+
+void PhysicsWorld::Impl::refreshBody(BodyRecord& b) {
+    Rigidbody& rb = *b.rb;
+    GameObject& obj = rb.gameObject();
+    if (!obj.activeInHierarchy()) {
+        if (b.inWorld) takeOut(b);
+        rb.force_ = {};
+        rb.torque_ = {};
+        return;
+    }
+    const unsigned version = obj.transform().version();
+    if (version != b.version) {
+        // The game (or a parent) moved the object: the body goes where the transform is.
+        // A kinematic body gets its velocity from the move, so it pushes what it meets.
+        btTransform pose = poseOf(obj.transform());
+        if (b.body) {
+            b.body->setWorldTransform(pose);
+            if (!rb.kinematic_) {
+                b.body->setInterpolationWorldTransform(pose);
+                b.body->activate(true);
+            }
+        }
+        b.version = version;
+        if (depthOf(obj) != b.depth) orderDirty = true;  // re-parented: parents write first
+    }
+    if (b.shapeDirty || !b.inWorld) build(b);
+    placeRiders(b);
+    if (!rb.kinematic_ && (rb.force_ != Vec3{} || rb.torque_ != Vec3{})) {
+        b.body->applyCentralForce(toBt(rb.force_));
+        b.body->applyTorque(toBt(rb.torque_));
+        b.body->activate(true);
+    }
+    rb.force_ = {};
+    rb.torque_ = {};
+}
+
+// --- after the step: poses out ---------------------------------------------------------------
+
+void PhysicsWorld::Impl::writePoses() {
+    if (orderDirty) {
+        writeOrder.clear();
+        for (auto& b : bodies) {
+            b->depth = depthOf(b->rb->gameObject());
+            writeOrder.push_back(b.get());
+        }
+        std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                         [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+        orderDirty = false;
+    }
+    for (BodyRecord* b : writeOrder) {
+        if (!b->inWorld || b->kinematicBuilt || !b->body->isActive()) continue;
+        const btTransform& pose = b->body->getWorldTransform();
+        Transform& t = b->rb->gameObject().transform();
+        Vec3 p = fromBt(pose.getOrigin());
+        Quat r = fromBt(pose.getRotation());
+        if (const Transform* parent = t.parent()) {
+            t.setLocalPosition(toLocal(*parent, p));
+            t.setLocalRotation(parent->rotation().inverse() * r);
+        } else {
+            t.setLocalPosition(p);
+            t.setLocalRotation(r);
+        }
+        placeRiders(*b);
+    }
+    // Versions read after all writes, so only the game's own moves count as moves.
+    for (BodyRecord* b : writeOrder) {
+        if (!b->inWorld || b->kinematicBuilt) continue;
+        b->version = b->rb->gameObject().transform().version();
+        for (ColliderRecord* c : b->parts) c->version = c->collider->gameObject().transform().version();
+    }
+}
+
+}  // namespace eng
