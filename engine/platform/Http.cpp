@@ -1,8 +1,10 @@
 #include "engine/platform/Http.h"
 #include <curl/curl.h>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace eng {
 
@@ -11,7 +13,9 @@ struct Http::Request {
     curl_slist* headers = nullptr;
     std::string payload;
     std::string received;
+    std::size_t maxBody = Http::kDefaultMaxBodyBytes;
     bool gotBytes = false;
+    bool overCap = false;
     bool finished = false;
     HttpResponse response;
     ~Request() {
@@ -26,6 +30,8 @@ struct Client {
     CURLM* multi = nullptr;
     std::map<CURL*, std::shared_ptr<Http::Request>> active;
     HttpSettings settings;
+    /// The system's bundle followed by the extra CA file; empty without one.
+    std::string caBundle;
     Client() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi = curl_multi_init();
@@ -44,13 +50,40 @@ Client& client() {
 
 size_t onData(char* data, size_t size, size_t n, void* user) {
     auto* r = static_cast<Http::Request*>(user);
+    if (size * n > r->maxBody - r->received.size()) {
+        r->overCap = true;
+        return 0;  // aborts the transfer
+    }
     r->received.append(data, size * n);
     r->gotBytes = true;
     return size * n;
 }
 
-std::shared_ptr<Http::Request> start(const std::string& url, const std::string* body, const std::string& contentType) {
+std::string sizeText(std::size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+long milliseconds(double seconds) {
+    return std::max(1L, static_cast<long>(seconds * 1000.0 + 0.5));
+}
+
+/// Where libcurl finds the system's certificates by default; empty when it has no bundle.
+std::string systemCaBundlePath() {
+    std::string path;
+    if (CURL* probe = curl_easy_init()) {
+        char* p = nullptr;
+        if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &p) == CURLE_OK && p) path = p;
+        curl_easy_cleanup(probe);
+    }
+    return path;
+}
+
+std::shared_ptr<Http::Request> start(const std::string& url, const std::string* body, const std::string& contentType,
+                                     std::size_t maxBody) {
     auto r = std::make_shared<Http::Request>();
+    r->maxBody = maxBody;
     Client& c = client();
     r->easy = curl_easy_init();
     if (!r->easy) {
@@ -65,10 +98,18 @@ std::shared_ptr<Http::Request> start(const std::string& url, const std::string* 
     curl_easy_setopt(r->easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(r->easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(r->easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(r->easy, CURLOPT_TIMEOUT, c.settings.timeoutSeconds);
+    curl_easy_setopt(r->easy, CURLOPT_TIMEOUT_MS, milliseconds(c.settings.timeoutSeconds));
+    curl_easy_setopt(r->easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     milliseconds(std::min(c.settings.connectTimeoutSeconds, c.settings.timeoutSeconds)));
+    curl_easy_setopt(r->easy, CURLOPT_USERAGENT, Http::userAgent().c_str());
+    // A declared length over the cap is refused before any byte arrives.
+    curl_easy_setopt(r->easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));
     curl_easy_setopt(r->easy, CURLOPT_WRITEFUNCTION, &onData);
     curl_easy_setopt(r->easy, CURLOPT_WRITEDATA, r.get());
-    if (!c.settings.caFile.empty()) curl_easy_setopt(r->easy, CURLOPT_CAINFO, c.settings.caFile.c_str());
+    if (!c.caBundle.empty()) {
+        curl_blob blob{c.caBundle.data(), c.caBundle.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(r->easy, CURLOPT_CAINFO_BLOB, &blob);
+    }
     if (body) {
         r->payload = *body;
         r->headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
@@ -87,7 +128,11 @@ void finish(Http::Request& r, CURLcode code) {
     long status = 0;
     curl_easy_getinfo(r.easy, CURLINFO_RESPONSE_CODE, &status);
     r.response.status = status;
-    if (code != CURLE_OK) {
+    if (r.overCap || code == CURLE_FILESIZE_EXCEEDED) {
+        r.response.networkError = true;
+        r.response.error = "response body over " + sizeText(r.maxBody);
+        r.gotBytes = false;  // a cut body is no body
+    } else if (code != CURLE_OK) {
         r.response.networkError = true;
         r.response.error = curl_easy_strerror(code);
     } else if (status >= 400) {
@@ -116,13 +161,35 @@ void Http::pump() {
     }
 }
 
-void Http::configure(HttpSettings s) { client().settings = std::move(s); }
+bool Http::configure(HttpSettings s) {
+    Client& c = client();
+    std::string bundle;
+    if (!s.caFile.empty()) {
+        const auto extra = Paths::readFile(s.caFile);
+        if (!extra) {
+            Log::error("Cannot read the CA file " + s.caFile);
+            return false;
+        }
+        // libcurl takes one bundle: the system's, then ours, so both are trusted.
+        if (const std::string system = systemCaBundlePath(); !system.empty())
+            bundle = Paths::readFile(system).value_or("") + "\n";
+        bundle += *extra;
+    }
+    c.settings = std::move(s);
+    c.caBundle = std::move(bundle);
+    return true;
+}
+
+std::string Http::userAgent() { return "Timberline/" + Device::version(); }
 std::size_t Http::inFlight() { return client().active.size(); }
 
-Http::Pending Http::get(const std::string& url) { return Pending(start(url, nullptr, "")); }
+Http::Pending Http::get(const std::string& url, std::size_t maxBodyBytes) {
+    return Pending(start(url, nullptr, "", maxBodyBytes));
+}
 
-Http::Pending Http::post(const std::string& url, std::string body, const std::string& contentType) {
-    return Pending(start(url, &body, contentType));
+Http::Pending Http::post(const std::string& url, std::string body, const std::string& contentType,
+                         std::size_t maxBodyBytes) {
+    return Pending(start(url, &body, contentType, maxBodyBytes));
 }
 
 bool Http::Pending::await_ready() const {

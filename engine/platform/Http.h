@@ -4,6 +4,7 @@
 //
 //   HttpResponse r = co_await Http::post(url, "did=..&os=Android");
 //   if (!r.ok()) Log::error(r.error);
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,9 @@ struct HttpResponse {
 };
 
 struct HttpSettings {
-    long timeoutSeconds = 20;
-    std::string caFile;  ///< replaces the system CA bundle when set (tests)
+    double timeoutSeconds = 20;        ///< total time of one request, seconds
+    double connectTimeoutSeconds = 10;  ///< time to get connected, seconds (never above the total)
+    std::string caFile;                 ///< PEM file trusted beside the system's certificates
 };
 
 class Http {
@@ -41,13 +43,22 @@ public:
         std::shared_ptr<Request> r_;
     };
 
-    static Pending get(const std::string& url);
+    /// Largest response body taken by default, bytes; a longer one aborts the transfer
+    /// with the error "response body over 1 MiB" and no body.
+    static constexpr std::size_t kDefaultMaxBodyBytes = std::size_t(1) << 20;
+
+    static Pending get(const std::string& url, std::size_t maxBodyBytes = kDefaultMaxBodyBytes);
     /// POST of a body in `contentType` (a URL-encoded form by default).
     static Pending post(const std::string& url, std::string body,
-                        const std::string& contentType = "application/x-www-form-urlencoded");
+                        const std::string& contentType = "application/x-www-form-urlencoded",
+                        std::size_t maxBodyBytes = kDefaultMaxBodyBytes);
     /// Advances every transfer; called by the waiting tasks each frame, cheap when idle.
     static void pump();
-    static void configure(HttpSettings s);
+    /// Settings of the requests started from now on. False (settings kept) when the CA
+    /// file cannot be read.
+    static bool configure(HttpSettings s);
+    /// "Timberline/<version>", sent with every request.
+    static std::string userAgent();
     static std::size_t inFlight();
 };
 
