@@ -6,6 +6,7 @@
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 

@@ -46,7 +46,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Writes RGBA8 pixels (rows top to bottom) to a PNG file; false (error logged) on failure.
-[[nodiscard]] bool savePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height);
-
 }  // namespace eng

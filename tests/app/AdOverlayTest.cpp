@@ -5,6 +5,7 @@
 #include "ads/networks/SandboxScreen.h"
 #include "app/AdOverlay.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Image.h"
 #include "engine/ui/UILayout.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "content/art/Effects.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
 

@@ -9,6 +9,7 @@
 #include "content/Scenes.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Renderer.h"

@@ -6,6 +6,7 @@
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Renderer.h"

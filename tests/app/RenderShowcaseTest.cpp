@@ -7,6 +7,7 @@
 #include "content/art/Showcase.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Renderer.h"
 
 namespace {

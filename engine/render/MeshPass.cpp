@@ -1,0 +1,155 @@
+// The mesh pass: the scene's mesh renderers gathered into opaque and transparent lists, a
+// drop shadow of the opaque ones, then the opaque meshes and the transparent ones back to front.
+#include <algorithm>
+#include "engine/core/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Light.h"
+#include "engine/render/Particles.h"
+#include "engine/render/RendererInternal.h"
+
+namespace eng {
+
+using namespace render_detail;
+
+namespace {
+
+/// Shadow offset in camera right/up, world units at an orthographic size of 5 (scaled with it).
+constexpr Vec3 kShadowOffset{0.07f, -0.1f, 0};
+constexpr float kShadowReferenceSize = 5.0f;
+constexpr Color kShadowColor{0.08f, 0.1f, 0.16f, 0.22f};
+/// Below this alpha a material draws with the transparent ones.
+constexpr float kOpaqueAlpha = 0.999f;
+
+// The 3x3 inverse transpose of the model matrix, column-major.
+void normalMatrix(const Mat4& m, float out[9]) {
+    Mat4 inv = m.inverse();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.at(c, r);
+}
+
+}  // namespace
+
+void Renderer::Impl::gatherScene(const Scene& scene, const Camera& cam) {
+    opaque.clear();
+    transparent.clear();
+    emitters.clear();
+    sceneLight = nullptr;
+    Vec3 camPos = cam.transform().position();
+    for (Transform* root : scene.roots()) gather(root->gameObject(), camPos);
+}
+
+void Renderer::Impl::gather(GameObject& obj, const Vec3& camPos) {
+    if (!obj.activeSelf()) return;
+    for (auto& c : obj.components()) {
+        if (c->removed() || !c->enabled) continue;
+        if (auto* r = dynamic_cast<const MeshRenderer*>(c.get())) {
+            if (!r->enabled || !r->mesh) continue;
+            const Mat4& m = obj.transform().localToWorld();
+            DrawItem item{r, m, distance(obj.transform().position(), camPos)};
+            (r->material.transparent || r->material.color.a < kOpaqueAlpha ? transparent : opaque).push_back(item);
+        } else if (auto* e = dynamic_cast<const ParticleEmitter*>(c.get())) {
+            if (!e->particles().empty()) emitters.push_back(e);
+        } else if (auto* l = dynamic_cast<const DirectionalLight*>(c.get())) {
+            if (!sceneLight) sceneLight = l;
+        }
+    }
+    for (Transform* ch : obj.transform().children()) gather(ch->gameObject(), camPos);
+}
+
+void Renderer::Impl::drawMeshes(const Camera& cam, const Mat4& viewProj) {
+    const DirectionalLight* light = sceneLight;
+    DirectionalLight defaults;
+    if (!light) light = &defaults;
+    Vec3 toLight = (-light->direction).normalized();
+    Vec3 lc = rgb(light->color) * light->intensity;
+    Vec3 camPos = cam.transform().position();
+    Vec3 fog = mix3(rgb(cam.background), kHorizonTint, 0.5f);
+
+    drawShadows(cam, viewProj);
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
+    glUniform3f(mu.lightColor, lc.x, lc.y, lc.z);
+    glUniform3f(mu.ambientSky, light->ambientSky.r, light->ambientSky.g, light->ambientSky.b);
+    glUniform3f(mu.ambientGround, light->ambientGround.r, light->ambientGround.g, light->ambientGround.b);
+    glUniform3f(mu.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform3f(mu.fogColor, fog.x, fog.y, fog.z);
+    glUniform2f(mu.fog, kFogStart, kFogEnd);
+    glUniform1i(mu.tex, 0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // content of any winding shows; the depth test hides back faces
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    for (const DrawItem& d : opaque) drawOne(d);
+    std::sort(transparent.begin(), transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem& d : transparent) drawOne(d);
+    glDepthMask(GL_TRUE);
+}
+
+// A soft drop shadow of every opaque object on the backdrop, down and to the right,
+// so flat-faced pieces stand off the sky. The stencil lets overlapping shadows darken
+// a pixel only once.
+void Renderer::Impl::drawShadows(const Camera& cam, const Mat4& viewProj) {
+    if (opaque.empty()) return;
+    Quat r = cam.transform().rotation();
+    float k = cam.orthographic ? cam.orthographicSize / kShadowReferenceSize : 1.0f;
+    Vec3 offset = (r * kShadowOffset) * k;
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(sViewProj, 1, GL_FALSE, viewProj.m);
+    glUniform4f(sColor, kShadowColor.r, kShadowColor.g, kShadowColor.b, kShadowColor.a);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    for (const DrawItem& d : opaque) {
+        GpuMesh* g = gpuMesh(d.renderer->mesh);
+        if (!g || g->count == 0 || d.renderer->material.unlit) continue;
+        Mat4 m = d.model;
+        m.m[12] += offset.x;
+        m.m[13] += offset.y;
+        m.m[14] += offset.z;
+        glUniformMatrix4fv(sModel, 1, GL_FALSE, m.m);
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::drawOne(const DrawItem& d) {
+    GpuMesh* g = gpuMesh(d.renderer->mesh);
+    if (!g || g->count == 0) return;
+    const Material& mat = d.renderer->material;
+    float nm[9];
+    normalMatrix(d.model, nm);
+    glUniformMatrix4fv(mu.model, 1, GL_FALSE, d.model.m);
+    glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, nm);
+    glUniform4f(mu.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    GLuint tex = gpuTexture(mat.mainTexture);
+    glUniform1i(mu.useTex, tex ? 1 : 0);
+    if (tex) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+    }
+    glUniform1i(mu.unlit, mat.unlit ? 1 : 0);
+    glUniform1f(mu.specular, mat.specular);
+    glUniform1f(mu.shininess, std::max(1.0f, mat.shininess));
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += g->count / 3;
+}
+
+}  // namespace eng

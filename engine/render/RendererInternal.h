@@ -1,0 +1,156 @@
+#pragma once
+// Inside the renderer only (include from engine/render .cpp files): Renderer::Impl and what
+// its passes share. Impl is defined across the files named after the parts of a frame:
+//   Shaders.cpp        the programs' sources
+//   GpuCache.cpp       meshes and textures uploaded once, kept while used
+//   FrameTargets.cpp   the frame buffers drawn into, resolved, shown and read back
+//   SkyPass.cpp        the sky, painted once per size and colour, copied every frame
+//   MeshPass.cpp       gathering the scene, drop shadows, opaque then transparent meshes
+//   ParticlePass.cpp   particle emitters as camera-facing quads
+//   Renderer.cpp       setup, teardown and `render`, the list of passes
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+#include "engine/core/Math.h"
+#include "engine/render/GlUtil.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UIRenderer.h"
+
+namespace eng {
+
+class Camera;
+class DirectionalLight;
+class GameObject;
+class ParticleEmitter;
+
+namespace render_detail {
+
+/// Fog starts and is thickest at these distances from the camera (world units).
+constexpr float kFogStart = 40.0f;
+constexpr float kFogEnd = 160.0f;
+/// A cached mesh or texture unused for this many frames is released.
+constexpr std::uint64_t kCacheIdleFrames = 300;
+/// Frames between sweeps of the cache.
+constexpr std::uint64_t kEvictEveryFrames = 120;
+/// Sky colour when there is no camera.
+constexpr Color kDefaultSky{0.55f, 0.75f, 0.95f, 1};
+/// The warm horizon the sky and the fog blend towards.
+constexpr Vec3 kHorizonTint{1.0f, 0.9f, 0.74f};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    unsigned version = 0;
+    std::weak_ptr<Mesh> source;
+    std::uint64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    GLuint tex = 0;
+    unsigned version = 0;
+    std::weak_ptr<Texture> source;
+    std::uint64_t lastUsed = 0;
+};
+
+struct DrawItem {
+    const MeshRenderer* renderer;
+    Mat4 model;
+    float distance;
+};
+
+struct ParticleVertex {
+    float x, y, z, u, v, r, g, b, a;
+};
+
+inline Vec3 rgb(Color c) {
+    return {c.r, c.g, c.b};
+}
+inline Vec3 mix3(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+
+}  // namespace render_detail
+
+struct Renderer::Impl {
+    using GpuMesh = render_detail::GpuMesh;
+    using GpuTexture = render_detail::GpuTexture;
+    using DrawItem = render_detail::DrawItem;
+    using ParticleVertex = render_detail::ParticleVertex;
+
+    RenderSettings settings;
+    RenderStats stats;
+    GLuint meshProgram = 0, skyProgram = 0, particleProgram = 0, copyProgram = 0, shadowProgram = 0;
+    GLint sModel = -1, sViewProj = -1, sColor = -1;
+    // The sky depends only on the frame size and the camera's colour: painted once into a
+    // texture, then copied each frame (the software renderer pays for every pixel).
+    GLuint skyFbo = 0, skyTex = 0;
+    int skyW = 0, skyH = 0;
+    Color skyColor{-1, -1, -1, -1};
+    GLuint skyVao = 0;
+    GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
+    std::size_t particleCapacity = 0;
+    std::unique_ptr<UIRenderer> ui;
+    // Frame targets: a multisampled one drawn into, and a single-sampled copy read back.
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+    int samples = 0;
+    int targetW = 0, targetH = 0;
+    bool hasFrame = false;
+    std::uint64_t frame = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<const ParticleEmitter*> emitters;
+    const DirectionalLight* sceneLight = nullptr;  // the first active one, this frame
+    std::vector<ParticleVertex> particleVerts;
+
+    struct MeshUniforms {
+        GLint model, viewProj, normalMat, color, useTex, tex, unlit, toLight, lightColor, ambientSky, ambientGround,
+            camPos, specular, shininess, fogColor, fog;
+    } mu{};
+    GLint skyTop = -1, skyHorizon = -1, skyFar = -1, skyNear = -1, skyAspect = -1;
+    GLint pViewProj = -1, pShape = -1;
+
+    // --- setup and teardown (Renderer.cpp) -----------------------------------------------
+    bool init();
+    bool initPrograms();
+    void release();
+
+    // --- frame targets (FrameTargets.cpp) ------------------------------------------------
+    void ensureTargets(int w, int h);
+    void destroyTargets();
+    static bool makeTarget(GLuint& fbo, GLuint& color, GLuint& depth, int n, int w, int h);
+    /// The buffer passes draw into: the multisampled one when there is one.
+    [[nodiscard]] GLuint drawTarget() const { return msaaFbo ? msaaFbo : resolveFbo; }
+    void beginFrame(int w, int h);
+    /// Resolves the multisampled frame and copies it to the window's framebuffer.
+    void present(int w, int h);
+
+    // --- GPU cache (GpuCache.cpp) --------------------------------------------------------
+    GpuMesh* gpuMesh(const MeshRef& mesh);
+    GLuint gpuTexture(const TextureRef& tex);
+    /// Releases entries whose source is gone or that went unused for kCacheIdleFrames.
+    void evict();
+    void releaseCache();
+
+    // --- sky (SkyPass.cpp) ---------------------------------------------------------------
+    void drawSky(const Camera* cam, int w, int h, GLuint target);
+    void paintSky(Color bg, int w, int h);
+
+    // --- meshes (MeshPass.cpp) -----------------------------------------------------------
+    /// Sorts the scene's mesh renderers, emitters and light into this frame's lists.
+    void gatherScene(const Scene& scene, const Camera& cam);
+    void gather(GameObject& obj, const Vec3& camPos);
+    void drawMeshes(const Camera& cam, const Mat4& viewProj);
+    void drawShadows(const Camera& cam, const Mat4& viewProj);
+    void drawOne(const DrawItem& d);
+
+    // --- particles (ParticlePass.cpp) ----------------------------------------------------
+    void initParticles();
+    void drawParticles(const Camera& cam, const Mat4& viewProj);
+    void uploadParticleIndices(std::size_t quads);
+};
+
+}  // namespace eng

@@ -1,0 +1,57 @@
+// The sky pass: a gradient with a low sun, clouds, hills and firs. It depends only on the
+// frame size and the camera's colour, so it is painted into a texture once and copied after.
+#include "engine/core/Camera.h"
+#include "engine/render/RendererInternal.h"
+
+namespace eng {
+
+using namespace render_detail;
+
+void Renderer::Impl::paintSky(Color bg, int w, int h) {
+    Vec3 b = rgb(bg);
+    Vec3 top = b * 0.78f + Vec3{0.0f, 0.02f, 0.08f};
+    Vec3 horizon = mix3(b, kHorizonTint, 0.5f);
+    Vec3 far = mix3(horizon, {0.35f, 0.5f, 0.5f}, 0.45f);
+    Vec3 nearRow = mix3(horizon, {0.16f, 0.3f, 0.26f}, 0.7f);
+    glUseProgram(skyProgram);
+    glUniform3f(skyTop, top.x, top.y, top.z);
+    glUniform3f(skyHorizon, horizon.x, horizon.y, horizon.z);
+    glUniform3f(skyFar, far.x, far.y, far.z);
+    glUniform3f(skyNear, nearRow.x, nearRow.y, nearRow.z);
+    glUniform1f(skyAspect, h > 0 ? float(w) / float(h) : 1.0f);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void Renderer::Impl::drawSky(const Camera* cam, int w, int h, GLuint target) {
+    Color bg = cam ? cam->background : kDefaultSky;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    if (!skyTex || skyW != w || skyH != h || !(skyColor == bg)) {
+        if (!skyTex) {
+            glGenTextures(1, &skyTex);
+            glGenFramebuffers(1, &skyFbo);
+        }
+        glBindTexture(GL_TEXTURE_2D, skyTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, skyTex, 0);
+        paintSky(bg, w, h);
+        ++stats.drawCalls;
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        skyW = w;
+        skyH = h;
+        skyColor = bg;
+    }
+    glUseProgram(copyProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, skyTex);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+}  // namespace eng
