@@ -42,6 +42,8 @@ void LSCanvas::Update() {
     const eng::Input& in = engine().input();
     if (in.keyUp(eng::Key::Escape)) engine().requestQuit();
     CheckLevels();
+    // Developer keys: on a desktop keyboard a stray key must not wipe a player's progress.
+    if (!Vessa::VESSAManager::ifDebug()) return;
     if (in.keyDown(eng::Key::D)) eng::Preferences::shared().deleteAll();
     if (in.keyDown(eng::Key::U)) UnlockAll();
 }

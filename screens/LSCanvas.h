@@ -2,7 +2,7 @@
 // LSCanvas: the level selection ("LevelSelection"). One button per level, locked or
 // unlocked by the saved progress and refreshed every frame; a level button opens its level.
 // The back key quits the app; keys D (delete every stored value) and U (unlock every level)
-// are developer shortcuts.
+// are developer shortcuts, live only in the service layer's debug mode.
 #include <string>
 #include <vector>
 #include "engine/core/Component.h"
@@ -23,7 +23,7 @@ public:
 
     /// Level 1 unlocked for good, texts, the about button, the debug-only unlock button.
     void Start() override;
-    /// Back key (on release), the level buttons, keys D and U, in that order.
+    /// Back key (on release), the level buttons, keys D and U (debug mode), in that order.
     void Update() override;
 
     /// Stores 1 under the keys of levels 1 to N, N being the number of level buttons.

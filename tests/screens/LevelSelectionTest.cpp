@@ -105,8 +105,12 @@ TEST_F(LevelSelectionTest, ChangesShowInTheNextFrameAndOtherValuesKeepTheState) 
     EXPECT_TRUE(locked(2));
 }
 
-TEST_F(LevelSelectionTest, KeyUUnlocksEveryButtonFromTheNextFrame) {
+TEST_F(LevelSelectionTest, KeyUUnlocksEveryButtonFromTheNextFrameInDebugModeOnly) {
+    ASSERT_TRUE(Vessa::VESSAManager::readGbConfig(std::string(R"({"debug": false})")));
     load("LevelSelection");
+    press(eng::Key::U);
+    EXPECT_EQ(pref("1"), 0) << "a stray U on a player's keyboard";
+    ASSERT_TRUE(Vessa::VESSAManager::readGbConfig(std::string(R"({"debug": true})")));
     press(eng::Key::U);
     for (int n = 1; n <= 100; ++n) EXPECT_EQ(pref(std::to_string(n)), 1) << n;
     EXPECT_TRUE(locked(2));  // the check of that frame ran before the key
@@ -114,11 +118,17 @@ TEST_F(LevelSelectionTest, KeyUUnlocksEveryButtonFromTheNextFrame) {
     EXPECT_EQ(unlockedLevels().size(), 100u);
 }
 
-TEST_F(LevelSelectionTest, KeyDDeletesEveryStoredValueAndLocksLevelOne) {
+TEST_F(LevelSelectionTest, KeyDDeletesEveryStoredValueAndLocksLevelOneInDebugModeOnly) {
     winLevels(1, 3);
     setPref("BestScore", 50);
     eng::Preferences::shared().setString("gbconfig", "{}");
+    ASSERT_TRUE(Vessa::VESSAManager::readGbConfig(std::string(R"({"debug": false})")));
     load("LevelSelection");
+    press(eng::Key::D);
+    EXPECT_EQ(pref("BestScore"), 50) << "a stray D on a player's keyboard";
+    EXPECT_EQ(unlockedLevels(), (std::set<int>{1, 2, 3, 4}));
+
+    ASSERT_TRUE(Vessa::VESSAManager::readGbConfig(std::string(R"({"debug": true})")));
     ASSERT_TRUE(unlocked(1));
     press(eng::Key::D);
     EXPECT_TRUE(eng::Preferences::shared().all().empty());
