@@ -40,6 +40,11 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
     loop->renderer_ = eng::Renderer::create();
     if (!loop->renderer_) return nullptr;
     engine.setScreenSize(loop->window_->drawableWidth(), loop->window_->drawableHeight());
+    // The scene a frame leaves is drawn once more before it goes: its last state is what
+    // the player saw (the main menu is on screen for one frame, with its title).
+    engine.addPreSwitchHook([loop = loop.get(), alive = std::weak_ptr<int>(loop->alive_)](eng::Engine&) {
+        if (!alive.expired()) loop->present();
+    });
     if (options.audio) {
         loop->audio_ = eng::MixerBackend::open();
         if (loop->audio_) eng::AudioBackend::setCurrent(loop->audio_.get());
@@ -49,10 +54,18 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
 
 bool WindowLoop::step(float dt) {
     if (!window_->pumpEvents(engine_)) return false;
+    presented_ = false;
     engine_.frame(dt);
-    renderer_->render(engine_.scene(), window_->drawableWidth(), window_->drawableHeight());
-    window_->swapBuffers();
+    if (!presented_) present();
     return !engine_.quitRequested();
+}
+
+void WindowLoop::present() {
+    const eng::Scene* scene = engine_.scene();
+    if (scene && !scene->hasStarted()) return;
+    renderer_->render(scene, window_->drawableWidth(), window_->drawableHeight());
+    window_->swapBuffers();
+    presented_ = true;
 }
 
 int WindowLoop::run() {
@@ -64,7 +77,7 @@ int WindowLoop::run() {
         if (dt <= 0) dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
         last = start;
         if (!step(first && options_.fixedDeltaTime <= 0 ? 1.0f / 60.0f : dt)) break;
-        if (first && engine_.scene()) {
+        if (first && engine_.scene() && presented_) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_processStart).count();
             eng::Log::info("First frame of '" + engine_.scene()->name() + "' shown " + std::to_string(ms) +
                            " ms after start");

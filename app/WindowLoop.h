@@ -56,6 +56,13 @@ private:
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::Renderer> renderer_;
     std::unique_ptr<eng::MixerBackend> audio_;
+    /// Drawn and presented during this step already (the old scene's last frame).
+    bool presented_ = false;
+    /// Kept alive by the loop; the engine's switch hook holds it weakly.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    /// Draws and presents the active scene once it has started; a scene that has not run
+    /// its Start yet is not shown (blank labels, template values).
+    void present();
 };
 
 /// The play loop of `main`: picks offscreen rendering when there is no display and a

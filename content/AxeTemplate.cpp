@@ -10,7 +10,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/AxeController.h"
 #include "game/BladeProxy.h"
-#include "game/DestroySelf.h"
 
 namespace content {
 
@@ -63,6 +62,8 @@ eng::TemplateRef makeAxeTemplate() {
     auto& controller = axeObj.addComponent<AxeController>();
     configureFlight(controller);
     configureLooks(controller);
+    // Stored at the starting scale, so the frame that instantiates it already shows it there.
+    axeObj.transform().setLocalScale({AxeController::START_SCALE, AxeController::START_SCALE, AxeController::START_SCALE});
     auto& body = axeObj.addComponent<eng::Rigidbody>();
     body.setUseGravity(false);
     body.setConstraints(eng::RigidbodyConstraints::FreezeRotation);
@@ -107,38 +108,6 @@ eng::MeshRef axeHeadMesh() {
     auto m = art::axeHeadMesh();
     for (eng::Vec3& p : m->positions) p = p * 0.8f + eng::Vec3{0, -0.32f, -0.08f};
     return m;
-}
-
-eng::TemplateRef makeHitEffectTemplate(const std::string& name, eng::Color color, float lifeline) {
-    auto t = std::make_shared<eng::Template>(name);
-    auto& r = addRenderer(t->root(), boxMesh({0.25f, 0.25f, 0.25f}), color);
-    r.material.unlit = true;
-    t->root().addComponent<DestroySelf>().lifeline = lifeline;
-    return t;
-}
-
-eng::AudioClipRef placeholderClip(const std::string& name, float seconds, float frequency) {
-    auto clip = std::make_shared<eng::AudioClip>();
-    clip->name = name;
-    const int n = static_cast<int>(seconds * static_cast<float>(clip->sampleRate));
-    clip->samples.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(clip->sampleRate);
-        // A plucked tone that dies away within the clip.
-        clip->samples[static_cast<std::size_t>(i)] =
-            0.4f * std::exp(-t * 18.0f) * std::sin(2.0f * eng::kPi * frequency * t);
-    }
-    return clip;
-}
-
-eng::TextureRef solidTexture(const std::string& name, eng::Color color) {
-    auto tex = std::make_shared<eng::Texture>();
-    tex->name = name;
-    tex->width = tex->height = 4;
-    auto byte = [](float v) { return static_cast<unsigned char>(std::lround(eng::clamp01(v) * 255.0f)); };
-    for (int i = 0; i < 16; ++i)
-        for (float c : {color.r, color.g, color.b, color.a}) tex->rgba.push_back(byte(c));
-    return tex;
 }
 
 }  // namespace content

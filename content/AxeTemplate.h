@@ -22,9 +22,5 @@ inline constexpr float kBladeLift = 0.6f;
 // The parts, apart so the look can be replaced without touching the layout.
 [[nodiscard]] eng::MeshRef axeHandleMesh();
 [[nodiscard]] eng::MeshRef axeHeadMesh();
-[[nodiscard]] eng::TemplateRef makeHitEffectTemplate(const std::string& name, eng::Color color, float lifeline);
-/// A short synthesized click of `seconds` (a placeholder until the real sounds come).
-[[nodiscard]] eng::AudioClipRef placeholderClip(const std::string& name, float seconds, float frequency);
-[[nodiscard]] eng::TextureRef solidTexture(const std::string& name, eng::Color color);
 
 }  // namespace content

@@ -110,29 +110,6 @@ eng::MeshRef boxMesh(const eng::Vec3& size) {
     return m;
 }
 
-eng::MeshRef discMesh(float radius, float depth, int segments) {
-    auto m = std::make_shared<eng::Mesh>();
-    m->name = "Disc";
-    segments = std::max(3, segments);
-    const float hz = depth * 0.5f;
-    // Front face (towards the camera, -z) as a fan around its centre.
-    m->positions.push_back({0, 0, -hz});
-    m->normals.push_back({0, 0, -1});
-    m->uvs.push_back({0.5f, 0.5f});
-    for (int i = 0; i <= segments; ++i) {
-        float a = 2.0f * eng::kPi * static_cast<float>(i) / static_cast<float>(segments);
-        m->positions.push_back({radius * std::cos(a), radius * std::sin(a), -hz});
-        m->normals.push_back({0, 0, -1});
-        m->uvs.push_back({0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
-    }
-    for (int i = 1; i <= segments; ++i) {
-        m->indices.push_back(0);
-        m->indices.push_back(static_cast<unsigned>(i + 1));
-        m->indices.push_back(static_cast<unsigned>(i));
-    }
-    return m;
-}
-
 LevelBase buildLevelBase(eng::Scene& scene) {
     LevelBase base;
     eng::GameObject& camObj = scene.createObject("Main Camera");

@@ -1,7 +1,7 @@
 #pragma once
 // A small level built in code: camera, canvas, throw input and a few targets, wood, a
-// danger object, walls, or a boss. Every level scene uses it until levels come from data;
-// tests build their own arrangements from the same parts.
+// danger object, walls, or a boss. The game's levels come from their files; tests build
+// this one, and their own arrangements from the same parts.
 //
 // Layout of a target (danger and boss alike):
 //   root  [TargetParent | BossParent]      optional MovementScript, BossScript on a boss
@@ -57,6 +57,5 @@ void buildTestLevel(eng::Scene& scene, int level);
 
 // Looks, apart so they can be replaced.
 [[nodiscard]] eng::MeshRef boxMesh(const eng::Vec3& size);
-[[nodiscard]] eng::MeshRef discMesh(float radius, float depth, int segments = 24);
 
 }  // namespace content

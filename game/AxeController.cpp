@@ -11,7 +11,6 @@
 #include "screens/ButtonCanvas.h"
 
 namespace {
-constexpr eng::Vec3 kStartScale{8, 8, 8};
 constexpr eng::Vec3 kRestingScale{0.9f, 0.9f, 0.9f};
 constexpr float kStickTiltDegrees = 25;
 constexpr double kPieceLifetime = 5;        // seconds a shattered piece stays
@@ -37,7 +36,7 @@ const eng::AudioClipRef* pick(const std::vector<eng::AudioClipRef>& clips) {
 
 void AxeController::Start() {
     rb = getComponent<eng::Rigidbody>();
-    transform().setLocalScale(kStartScale);
+    transform().setLocalScale(eng::Vec3{START_SCALE, START_SCALE, START_SCALE});
     if (eng::GameObject* canvas = scene()->findWithTag("ButtonCanvas")) bc = canvas->getComponent<ButtonCanvas>();
     aS = getComponent<eng::AudioSource>();
     if (!aS) return;

@@ -22,6 +22,8 @@ class ButtonCanvas;
 class AxeController : public eng::ComponentOf<AxeController> {
 public:
     using Range = std::pair<float, float>;  ///< (minimum, maximum) of a uniform draw
+    /// The axe object's uniform scale at creation; it shrinks towards 0.9 from there.
+    static constexpr float START_SCALE = 8;
 
     float moveSpeed = 5;                ///< world units per second along world +z
     float rotSpeed = 5;                 ///< degrees per frame about the local x axis, not scaled by frame time

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/BossScript.h"
+#include "screens/LosePanel.h"
 #include "screens/SavedProgress.h"
 #include "service/VESSALocalization.h"
 #include "service/VESSAManager.h"
@@ -32,7 +33,7 @@ eng::Weak<W> widgetAt(eng::Transform& root, std::string_view path) {
 
 void ButtonCanvas::Start() {
     eng::Transform* panel = transform().find("LosePanel");
-    (void)Vessa::VESSAManager::loadAdvertmentIfNot(std::string(AD_REWARDNAME), panel ? &panel->gameObject() : nullptr);
+    (void)Vessa::VESSAManager::loadAdvertmentIfNot(std::string(LosePanel::AD_REWARDNAME), panel ? &panel->gameObject() : nullptr);
     Reset();
 }
 

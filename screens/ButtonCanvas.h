@@ -21,8 +21,6 @@ class ButtonCanvas : public eng::ComponentOf<ButtonCanvas>, public Vessa::advert
 public:
     static constexpr const char* TAG = "ButtonCanvas adver";
     static constexpr const char* AD_GAMEOBJECT = "ButtonCanvas";
-    /// The revive video, preloaded at every level start with the lose panel as listener.
-    static constexpr const char* AD_REWARDNAME = "pastlevel_rv";
 
     eng::TemplateRef axePrefab;                        ///< one axe icon; copies fill the icon row at setup
     eng::ObjectRef axesParent;                         ///< the icon row; child 0 is in the scene

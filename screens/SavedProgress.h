@@ -36,9 +36,5 @@ inline void setBestScore(std::int32_t v) {
 inline void setLevelValue(const std::string& levelName, std::int32_t v) {
     eng::Preferences::shared().setInt(levelName, v);
 }
-/// A level counts as completed for scoring when its value is exactly 1.
-[[nodiscard]] inline bool levelCompleted(const std::string& levelName) {
-    return levelValue(levelName) == 1;
-}
 
 }  // namespace SavedProgress

@@ -109,6 +109,8 @@ void Engine::frame(float dt) {
     }
     Tasks::step();
     if (Scene* s = scene()) s->endOfFrame(time_);
+    if (scenes_.hasPendingLoad())
+        for (auto& h : preSwitch_) h(*this);
     if (scenes_.applyPending()) physicsAccumulator_ = 0;
     for (auto& h : postFrame_) h(*this);
 }

@@ -108,6 +108,9 @@ public:
 
     /// Hook run after input, before physics (the UI routes taps to widgets here).
     void addPreUpdateHook(std::function<void(Engine&)> h) { preUpdate_.push_back(std::move(h)); }
+    /// Hook run at the end of a frame that switches scenes, while the old scene is still
+    /// active (the window draws the old scene's last frame here).
+    void addPreSwitchHook(std::function<void(Engine&)> h) { preSwitch_.push_back(std::move(h)); }
     /// Hook run after the scene switch at the end of a frame.
     void addPostFrameHook(std::function<void(Engine&)> h) { postFrame_.push_back(std::move(h)); }
 
@@ -122,7 +125,7 @@ private:
     double physicsAccumulator_ = 0;
     std::uint64_t frameCount_ = 0;
     bool quit_ = false;
-    std::vector<std::function<void(Engine&)>> preUpdate_, postFrame_;
+    std::vector<std::function<void(Engine&)>> preUpdate_, preSwitch_, postFrame_;
 };
 
 /// Frame time, read by components.

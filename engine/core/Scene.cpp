@@ -214,6 +214,7 @@ void Scene::gatherActive(std::vector<Component*>& out) const {
 }
 
 void Scene::startPending() {
+    hasStarted_ = true;
     if (!startDirty_) return;
     startDirty_ = false;
     // Components added by a Start get their own Start in the same pass. Memory of removed

@@ -127,6 +127,9 @@ public:
     }
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
 
+    /// True once the first start pass ran: before it, the scene is not ready to be drawn.
+    bool hasStarted() const { return hasStarted_; }
+
     // Frame phases, driven by Engine.
     void startPending();
     void updateAll();
@@ -156,6 +159,7 @@ private:
     std::vector<Weak<Component>> sequenceOwners_;
     bool startDirty_ = true;     // some component may be waiting for its Start
     bool removedDirty_ = false;  // some component was removed this frame
+    bool hasStarted_ = false;
 };
 
 }  // namespace eng

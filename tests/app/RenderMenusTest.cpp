@@ -34,4 +34,27 @@ TEST(RenderMenusTest, LevelSelectionDrawsItsButtons) {
     EXPECT_GT(f.distinctColours(0, 0, f.width, f.height), 100);
 }
 
+TEST(RenderMenusTest, MainMenuIsDrawnOnItsOnlyFrameWithItsTitleAndNoSceneBeforeItsStart) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+    eng::Engine engine;
+    content::installScenes(engine);
+    app::WindowLoopOptions o;
+    o.offscreen = true;
+    o.audio = false;
+    auto loop = app::WindowLoop::open(engine, o);
+    ASSERT_TRUE(loop);
+    engine.scenes().loadScene("MainMenu");
+    ASSERT_TRUE(loop->step(1.0f / 60));  // builds the menu: not drawn before its start
+    ASSERT_TRUE(loop->step(1.0f / 60));  // its start requests level 1, which replaces it
+    ASSERT_EQ(engine.scene()->name(), "1");
+    EXPECT_FALSE(engine.scene()->hasStarted());
+    test::Frame f;
+    ASSERT_TRUE(loop->readPixels(f.rgba, f.width, f.height));
+    // The menu's last frame is what shows: the golden title on its sign.
+    auto gold = [](test::Rgb c) { return c.r > 200 && c.g > 150 && c.b < 110; };
+    EXPECT_GT(f.count(100, 760, 340, 60, gold), 2000);
+}
+
 }  // namespace
