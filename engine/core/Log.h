@@ -1,6 +1,8 @@
 #pragma once
 // Platform log with information, warning and error channels. Lines go to every sink:
-// stderr, the log file in the data folder, and any capture a test installs.
+// stderr, the log file in the data folder, and any capture a test installs. A message is
+// made printable first (control bytes escaped, cut after 4 KiB); stderr and the file put
+// a UTC time stamp and the channel before it.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -22,6 +24,15 @@ public:
     static void warning(std::string_view msg) { write(LogChannel::Warning, msg); }
     static void error(std::string_view msg) { write(LogChannel::Error, msg); }
     static void write(LogChannel ch, std::string_view msg);
+
+    /// Bytes of a message kept in a line; the rest is replaced by "… (N bytes)".
+    static constexpr std::size_t kMaxValueBytes = 4096;
+    /// Size at which the log file is moved to "<file>.1" (one older file kept), bytes.
+    static constexpr long kRotateBytes = 1L << 20;
+    /// The message as a line shows it: cut after kMaxValueBytes with "… (N bytes)" (N the
+    /// message's length), line feed, carriage return and tab as \n \r \t, other control
+    /// bytes and NUL as \xHH.
+    static std::string printable(std::string_view msg);
 
     /// Adds the log file sink (appends). Returns false if the file cannot be opened.
     static bool openFile(const std::string& path);

@@ -31,7 +31,9 @@ TEST_F(VESSAManagerInitTest, FirstStartUsesTheShippedFileAndCountsRunOne) {
     EXPECT_TRUE(VESSAManager::ifInit());
     EXPECT_TRUE(log.contains("VESSAMSG VESSAManager adver VESSAManager init"));
     EXPECT_TRUE(log.contains("VESSAMSG VESSAManager adver VESSAManager read localCFG "));
-    EXPECT_TRUE(log.contains("VESSAMSG VESSAManager adver VESSAManager read localCFG null use assets " + file));
+    // The file's line breaks reach the log escaped.
+    EXPECT_TRUE(log.contains("VESSAMSG VESSAManager adver VESSAManager read localCFG null use assets " +
+                             eng::Log::printable(file)));
     EXPECT_EQ(VESSAManager::appname(), "Timberline");
     EXPECT_EQ(VESSAManager::channel(), "desktop");
     EXPECT_EQ(storedText(), "") << "the start stores nothing";
