@@ -1,6 +1,5 @@
 #include "ads/AdvertAdmobControllers.h"
 
-#include "ads/AdvertManager.h"
 #include "ads/networks/AdmobSdk.h"
 
 namespace Vessa::advertisement::Admob {
@@ -13,19 +12,16 @@ constexpr int kErrorLine = VESSAUtil::LOG_TYPE_ERROR;
 
 AdvertAdmobBannerController::AdvertAdmobBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_BANNER;
-    m_source = AdvertManager::ADSOURCE_ADMOB;
-    m_controllerName = "AdmobBannerController";
-    m_testid = std::string(TEST_ID);
-}
+    : AdvertBaseController(AdvertAdapter::AdmobBanner, std::move(cfgObj), std::move(appName), std::move(appDesc),
+                           ifDebug) {}
 
 AdvertAdmobBannerController::~AdvertAdmobBannerController() = default;
 
 bool AdvertAdmobBannerController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
-    AdvertBaseController::load(host, listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    return requestLoad(host, listener);
+}
+
+void AdvertAdmobBannerController::request() {
     if (m_BannerAd) m_BannerAd->Destroy();
     m_BannerAd = std::make_unique<AdmobBannerView>(ID(), AdmobAdSize::Banner, AdmobAdPosition::Bottom);
     adapterLog(kDebugLine, "VESSAAdAdmobBannerController show with " + ID());
@@ -37,8 +33,6 @@ bool AdvertAdmobBannerController::load(eng::ObjectRef host, AdvertControllerList
     e.OnAdClosed.add(handOver(this, &Self::onClosed));
     e.OnAdLeavingApplication.add(handOver(this, &Self::onLeavingApplication));
     m_BannerAd->LoadAd(AdmobAdRequest{});
-    baseOnRequest();
-    return true;
 }
 
 bool AdvertAdmobBannerController::Loaded() {
@@ -89,19 +83,16 @@ void AdvertAdmobBannerController::onLeavingApplication() {
 
 AdvertAdmobInterstitialController::AdvertAdmobInterstitialController(AdvertEntry cfgObj, OptString appName,
                                                                      OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_INTERSTITIAL;
-    m_source = AdvertManager::ADSOURCE_ADMOB;
-    m_controllerName = "AdmobIntersController";
-    m_testid = std::string(TEST_ID);
-}
+    : AdvertBaseController(AdvertAdapter::AdmobInterstitial, std::move(cfgObj), std::move(appName), std::move(appDesc),
+                           ifDebug) {}
 
 AdvertAdmobInterstitialController::~AdvertAdmobInterstitialController() = default;
 
 bool AdvertAdmobInterstitialController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
-    AdvertBaseController::load(host, listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    return requestLoad(host, listener);
+}
+
+void AdvertAdmobInterstitialController::request() {
     if (m_InterstitialAd) m_InterstitialAd->Destroy();
     m_InterstitialAd = std::make_unique<AdmobInterstitialAd>(ID());
     adapterLog(kDebugLine, "VESSAAdAdmobInterstitialController load with " + ID());
@@ -113,8 +104,6 @@ bool AdvertAdmobInterstitialController::load(eng::ObjectRef host, AdvertControll
     e.OnAdClosed.add(handOver(this, &Self::onClosed));
     e.OnAdLeavingApplication.add(handOver(this, &Self::onLeavingApplication));
     m_InterstitialAd->LoadAd(AdmobAdRequest{});
-    baseOnRequest();
-    return true;
 }
 
 bool AdvertAdmobInterstitialController::Loaded() {
@@ -132,8 +121,7 @@ bool AdvertAdmobInterstitialController::loadAndShow(eng::ObjectRef host, AdvertC
 }
 
 bool AdvertAdmobInterstitialController::close() {
-    AdvertBaseController::close();
-    return true;
+    return AdvertBaseController::close();
 }
 
 void AdvertAdmobInterstitialController::onLoaded() {
@@ -165,19 +153,16 @@ void AdvertAdmobInterstitialController::onLeavingApplication() {
 
 AdvertAdmobRewardedVideoController::AdvertAdmobRewardedVideoController(AdvertEntry cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_REWARDVIDEO;
-    m_source = AdvertManager::ADSOURCE_ADMOB;
-    m_controllerName = "AdmobRewaredController";
-    m_testid = std::string(TEST_ID);
-}
+    : AdvertBaseController(AdvertAdapter::AdmobRewardedVideo, std::move(cfgObj), std::move(appName), std::move(appDesc),
+                           ifDebug) {}
 
 AdvertAdmobRewardedVideoController::~AdvertAdmobRewardedVideoController() = default;
 
 bool AdvertAdmobRewardedVideoController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
-    AdvertBaseController::load(host, listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    return requestLoad(host, listener);
+}
+
+void AdvertAdmobRewardedVideoController::request() {
     m_RewardedAd = std::make_unique<AdmobRewardedAd>(ID());  // the previous one is dropped, not destroyed
     adapterLog(kDebugLine, "VESSAAdAdmobRewardVideoController load with " + ID());
     using Self = AdvertAdmobRewardedVideoController;
@@ -190,8 +175,6 @@ bool AdvertAdmobRewardedVideoController::load(eng::ObjectRef host, AdvertControl
     e.OnUserEarnedReward.add([earned](const AdmobReward& reward) { earned(reward.toString()); });
     e.OnAdClosed.add(handOver(this, &Self::onClosed));
     m_RewardedAd->LoadAd(AdmobAdRequest{});
-    baseOnRequest();
-    return true;
 }
 
 bool AdvertAdmobRewardedVideoController::Loaded() {
@@ -209,8 +192,7 @@ bool AdvertAdmobRewardedVideoController::loadAndShow(eng::ObjectRef host, Advert
 }
 
 bool AdvertAdmobRewardedVideoController::close() {
-    AdvertBaseController::close();
-    return true;
+    return AdvertBaseController::close();
 }
 
 void AdvertAdmobRewardedVideoController::onLoaded() {

@@ -17,8 +17,6 @@ namespace Vessa::advertisement::Admob {
 
 class AdvertAdmobBannerController : public AdvertBaseController {
 public:
-    static constexpr const char* TEST_ID = "ca-app-pub-3940256099942544/6300978111";
-
     AdvertAdmobBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
     ~AdvertAdmobBannerController() override;
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
@@ -29,6 +27,7 @@ public:
     [[nodiscard]] bool hasBannerView() const { return m_BannerAd != nullptr; }
 
 private:
+    void request() override;
     void onLoaded();
     void onFailedToLoad(const std::string& message);
     void onOpening();
@@ -40,8 +39,6 @@ private:
 
 class AdvertAdmobInterstitialController : public AdvertBaseController {
 public:
-    static constexpr const char* TEST_ID = "ca-app-pub-3940256099942544/1033173712";
-
     AdvertAdmobInterstitialController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
     ~AdvertAdmobInterstitialController() override;
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
@@ -51,6 +48,7 @@ public:
     bool close() override;
 
 private:
+    void request() override;
     void onLoaded();
     void onFailedToLoad(const std::string& message);
     void onOpening();
@@ -63,8 +61,6 @@ private:
 class AdvertAdmobRewardedVideoController : public AdvertBaseController {
 public:
     // The network's sample id as the rewarded unit uses it (the same text as the interstitial's).
-    static constexpr const char* TEST_ID = "ca-app-pub-3940256099942544/1033173712";
-
     AdvertAdmobRewardedVideoController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
     ~AdvertAdmobRewardedVideoController() override;
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
@@ -74,6 +70,7 @@ public:
     bool close() override;
 
 private:
+    void request() override;
     void onLoaded();
     void onFailedToLoad(const std::string& message);
     void onOpening();

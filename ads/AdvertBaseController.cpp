@@ -30,6 +30,16 @@ AdvertBaseController::AdvertBaseController(AdvertEntry cfgObj, OptString appName
     m_validShowTimes = m_cfgObj.getInt(CFG_TAG_ADSHOWTIMES).value_or(0);
 }
 
+AdvertBaseController::AdvertBaseController(AdvertAdapter adapter, AdvertEntry cfgObj, OptString appName,
+                                           OptString appDesc, bool ifDebug)
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
+    const AdvertAdapterIdentity& identity = advertAdapterIdentity(adapter);
+    m_type = identity.type;
+    m_source = identity.source;
+    m_controllerName = identity.controllerName;
+    if (identity.testId) m_testid = std::string(identity.testId);
+}
+
 AdvertBaseController::~AdvertBaseController() {
     m_alive->alive = false;
 }
@@ -73,6 +83,15 @@ bool AdvertBaseController::load(eng::ObjectRef host, AdvertControllerListener* l
     log(VESSAUtil::LOG_TYPE_DEBUG, " load called");
     if (host) m_gameObject = host;
     if (listener) m_listener = listener;
+    return true;
+}
+
+bool AdvertBaseController::requestLoad(eng::ObjectRef host, AdvertControllerListener* listener) {
+    AdvertBaseController::load(host, listener);
+    if (m_state == STATE_LOADING) return true;  // one request at a time
+    m_state = STATE_LOADING;
+    request();
+    baseOnRequest();
     return true;
 }
 

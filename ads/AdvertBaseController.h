@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include "ads/AdvertAdapterTable.h"
 #include "ads/AdvertControllerListener.h"
 #include "ads/AdvertEntry.h"
 #include "engine/core/MainThread.h"
@@ -75,6 +76,15 @@ public:
     [[nodiscard]] eng::ObjectRef host() const { return m_gameObject; }
 
 protected:
+    /// An adapter: the base construction, then the adapter's identity from its table row.
+    AdvertBaseController(AdvertAdapter adapter, AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+
+    /// The load of an adapter that asks its network for an ad: the base `load`, then, unless
+    /// a request is pending, `request` and the "request" event. True in every case.
+    bool requestLoad(eng::ObjectRef host, AdvertControllerListener* listener);
+    /// The network call of a load with its log line; adapters that use `requestLoad` make it.
+    virtual void request() {}
+
     virtual void baseOnRequest();
     virtual void baseOnLoaded();
     virtual void baseOnShowed();

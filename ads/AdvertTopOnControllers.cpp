@@ -1,6 +1,5 @@
 #include "ads/AdvertTopOnControllers.h"
 
-#include "ads/AdvertManager.h"
 #include "ads/networks/TopOnSdk.h"
 #include "engine/core/Engine.h"
 
@@ -14,10 +13,8 @@ constexpr int kErrorLine = VESSAUtil::LOG_TYPE_ERROR;
 
 AdvertTopOnBannerController::AdvertTopOnBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_BANNER;
-    m_source = AdvertManager::ADSOURCE_TOPON;
-    m_controllerName = "TopOnBannerController adver";
+    : AdvertBaseController(AdvertAdapter::TopOnBanner, std::move(cfgObj), std::move(appName), std::move(appDesc),
+                           ifDebug) {
     using Self = AdvertTopOnBannerController;
     sandbox::TopOnBannerReceiver r;
     r.loaded = handOver(this, &Self::onLoaded);
@@ -32,15 +29,14 @@ AdvertTopOnBannerController::AdvertTopOnBannerController(AdvertEntry cfgObj, Opt
 }
 
 bool AdvertTopOnBannerController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
-    AdvertBaseController::load(host, listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    return requestLoad(host, listener);
+}
+
+void AdvertTopOnBannerController::request() {
     const auto* engine = eng::Engine::current();
     const int width = engine ? engine->settings().screenWidth : 0;
     TopOnSdk::loadBanner(ID(), {width, BANNER_HEIGHT, true});
     adapterLog(kDebugLine, "VESSATopOnBannerController load with " + ID());
-    baseOnRequest();
-    return true;
 }
 
 bool AdvertTopOnBannerController::Loaded() {
@@ -104,10 +100,8 @@ void AdvertTopOnBannerController::onCloseButtonTapped(const std::string&) {
 
 AdvertTopOnInterstitialController::AdvertTopOnInterstitialController(AdvertEntry cfgObj, OptString appName,
                                                                      OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_INTERSTITIAL;
-    m_source = AdvertManager::ADSOURCE_TOPON;
-    m_controllerName = "TopOnIntersController adver";
+    : AdvertBaseController(AdvertAdapter::TopOnInterstitial, std::move(cfgObj), std::move(appName), std::move(appDesc),
+                           ifDebug) {
     using Self = AdvertTopOnInterstitialController;
     sandbox::TopOnInterstitialReceiver r;
     r.loaded = handOver(this, &Self::onLoaded);
@@ -123,13 +117,12 @@ AdvertTopOnInterstitialController::AdvertTopOnInterstitialController(AdvertEntry
 }
 
 bool AdvertTopOnInterstitialController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
-    AdvertBaseController::load(host, listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    return requestLoad(host, listener);
+}
+
+void AdvertTopOnInterstitialController::request() {
     TopOnSdk::loadInterstitial(ID(), {});
     adapterLog(kDebugLine, "VESSATopOnInterstitialController load with " + ID());
-    baseOnRequest();
-    return true;
 }
 
 bool AdvertTopOnInterstitialController::Loaded() {
@@ -147,8 +140,7 @@ bool AdvertTopOnInterstitialController::loadAndShow(eng::ObjectRef host, AdvertC
 }
 
 bool AdvertTopOnInterstitialController::close() {
-    AdvertBaseController::close();
-    return true;
+    return AdvertBaseController::close();
 }
 
 void AdvertTopOnInterstitialController::onLoaded(const std::string& id) {
@@ -198,10 +190,8 @@ void AdvertTopOnInterstitialController::onVideoFailed(const std::string& id, con
 
 AdvertTopOnRewardedVideoController::AdvertTopOnRewardedVideoController(AdvertEntry cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_REWARDVIDEO;
-    m_source = AdvertManager::ADSOURCE_TOPON;
-    m_controllerName = "TopOnRewaredController adver";
+    : AdvertBaseController(AdvertAdapter::TopOnRewardedVideo, std::move(cfgObj), std::move(appName), std::move(appDesc),
+                           ifDebug) {
     using Self = AdvertTopOnRewardedVideoController;
     sandbox::TopOnRewardedVideoReceiver r;
     r.loaded = handOver(this, &Self::onLoaded);
@@ -216,13 +206,12 @@ AdvertTopOnRewardedVideoController::AdvertTopOnRewardedVideoController(AdvertEnt
 }
 
 bool AdvertTopOnRewardedVideoController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
-    AdvertBaseController::load(host, listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    return requestLoad(host, listener);
+}
+
+void AdvertTopOnRewardedVideoController::request() {
     TopOnSdk::loadRewardedVideo(ID(), {});
     adapterLog(kDebugLine, "VESSATopOnRewardVideoController load with " + ID());
-    baseOnRequest();
-    return true;
 }
 
 bool AdvertTopOnRewardedVideoController::Loaded() {
@@ -242,8 +231,7 @@ bool AdvertTopOnRewardedVideoController::loadAndShow(eng::ObjectRef host, Advert
 }
 
 bool AdvertTopOnRewardedVideoController::close() {
-    AdvertBaseController::close();
-    return true;
+    return AdvertBaseController::close();
 }
 
 void AdvertTopOnRewardedVideoController::onLoaded(const std::string& id) {

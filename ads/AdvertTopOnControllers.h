@@ -21,6 +21,7 @@ public:
     bool close() override;
 
 private:
+    void request() override;
     void onLoaded(const std::string& id);
     void onLoadFailed(const std::string& id, const std::string& code, const std::string& msg);
     void onImpression(const std::string& id);
@@ -41,6 +42,7 @@ public:
     bool close() override;
 
 private:
+    void request() override;
     void onLoaded(const std::string& id);
     void onLoadFailed(const std::string& id, const std::string& code, const std::string& msg);
     void onShown(const std::string& id);
@@ -62,6 +64,7 @@ public:
     bool close() override;
 
 private:
+    void request() override;
     void onLoaded(const std::string& id);
     void onLoadFailed(const std::string& id, const std::string& code, const std::string& msg);
     void onPlayStarted(const std::string& id);

@@ -1,6 +1,5 @@
 #include "ads/AdvertUnityControllers.h"
 
-#include "ads/AdvertManager.h"
 
 namespace Vessa::advertisement::Unity {
 
@@ -15,10 +14,8 @@ constexpr const char* FINISHED = "AdvertUnityInterstitial Finished";
 
 AdvertUnityBannerController::AdvertUnityBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_BANNER;
-    m_source = AdvertManager::ADSOURCE_UNITY;
-    m_controllerName = "UnityBannerController adver";
+    : AdvertBaseController(AdvertAdapter::UnityBanner, std::move(cfgObj), std::move(appName), std::move(appDesc),
+                           ifDebug) {
     using Self = AdvertUnityBannerController;
     m_loadOptions.loadCallback = handOver(this, &Self::onBannerLoaded);
     m_loadOptions.errorCallback = handOver(this, &Self::onBannerError);
@@ -27,13 +24,12 @@ AdvertUnityBannerController::AdvertUnityBannerController(AdvertEntry cfgObj, Opt
 }
 
 bool AdvertUnityBannerController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
-    AdvertBaseController::load(host, listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    return requestLoad(host, listener);
+}
+
+void AdvertUnityBannerController::request() {
     UnityAds::Banner::SetPosition(UnityBannerPosition::TopCenter);
     UnityAds::Banner::Load(ID(), m_loadOptions);
-    baseOnRequest();
-    return true;
 }
 
 bool AdvertUnityBannerController::Loaded() {
@@ -80,13 +76,11 @@ void AdvertUnityBannerController::onBannerHidden() {
 
 // ---- interstitial and rewarded video
 
-AdvertUnityFullScreenController::AdvertUnityFullScreenController(AdvertEntry cfgObj, OptString appName,
-                                                                 OptString appDesc, bool ifDebug, int type,
-                                                                 const char* name, bool rewarded)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug), m_rewarded(rewarded) {
-    m_type = type;
-    m_source = AdvertManager::ADSOURCE_UNITY;
-    m_controllerName = name;
+AdvertUnityFullScreenController::AdvertUnityFullScreenController(AdvertAdapter adapter, AdvertEntry cfgObj,
+                                                                 OptString appName, OptString appDesc, bool ifDebug,
+                                                                 bool rewarded)
+    : AdvertBaseController(adapter, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
+      m_rewarded(rewarded) {
     using Self = AdvertUnityFullScreenController;
     UnityAdsListener l;
     l.OnUnityAdsReady = handOver(this, &Self::onReady);
@@ -145,12 +139,12 @@ void AdvertUnityFullScreenController::onFinish(const std::string& id, UnityShowR
 
 AdvertUnityInterstitialController::AdvertUnityInterstitialController(AdvertEntry cfgObj, OptString appName,
                                                                      OptString appDesc, bool ifDebug)
-    : AdvertUnityFullScreenController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug,
-                                      AdvertManager::ADTYPE_INTERSTITIAL, "UnityIntersController adver", false) {}
+    : AdvertUnityFullScreenController(AdvertAdapter::UnityInterstitial, std::move(cfgObj), std::move(appName),
+                                      std::move(appDesc), ifDebug, false) {}
 
 AdvertUnityRewardedVideoController::AdvertUnityRewardedVideoController(AdvertEntry cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertUnityFullScreenController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug,
-                                      AdvertManager::ADTYPE_REWARDVIDEO, "UnityRewardController adver", true) {}
+    : AdvertUnityFullScreenController(AdvertAdapter::UnityRewardedVideo, std::move(cfgObj), std::move(appName),
+                                      std::move(appDesc), ifDebug, true) {}
 
 }  // namespace Vessa::advertisement::Unity

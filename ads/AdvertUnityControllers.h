@@ -19,6 +19,7 @@ public:
     bool close() override;
 
 private:
+    void request() override;
     void onBannerLoaded();
     void onBannerError(const std::string& message);
     void onBannerShown();
@@ -37,8 +38,8 @@ public:
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
 
 protected:
-    AdvertUnityFullScreenController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug, int type,
-                                    const char* name, bool rewarded);
+    AdvertUnityFullScreenController(AdvertAdapter adapter, AdvertEntry cfgObj, OptString appName, OptString appDesc,
+                                    bool ifDebug, bool rewarded);
 
 private:
     void onReady(const std::string& id);
