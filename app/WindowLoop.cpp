@@ -1,8 +1,6 @@
 #include "app/WindowLoop.h"
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <string_view>
-#include <thread>
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -18,7 +16,7 @@ const Clock::time_point g_processStart = Clock::now();  // static init: about wh
 }  // namespace
 
 WindowLoop::WindowLoop(eng::Engine& engine, WindowLoopOptions options)
-    : engine_(engine), options_(std::move(options)) {}
+    : engine_(engine), options_(std::move(options)), lastFrame_(Clock::now()) {}
 
 WindowLoop::~WindowLoop() {
     // Sound stops before the scene's sources go; the GL objects before the context.
@@ -68,33 +66,24 @@ void WindowLoop::present() {
     presented_ = true;
 }
 
-int WindowLoop::run() {
-    auto last = Clock::now();
-    bool first = true;
-    for (int n = 0; !options_.frames || n < *options_.frames; ++n) {
-        auto start = Clock::now();
-        float dt = options_.fixedDeltaTime;
-        if (dt <= 0) dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
-        last = start;
-        if (!step(first && options_.fixedDeltaTime <= 0 ? 1.0f / 60.0f : dt)) break;
-        if (first && engine_.scene() && presented_) {
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_processStart).count();
-            eng::Log::info("First frame of '" + engine_.scene()->name() + "' shown " + std::to_string(ms) +
-                           " ms after start");
-            first = false;
-        }
-        if (options_.fixedDeltaTime > 0) continue;  // stepped runs go as fast as they can
-        // Pace: vsync holds us to the display; a lower requested rate, or no vsync, sleeps.
-        // A swap that should have waited but did not (hidden window, some X servers) is
-        // held to the display's rate too, so the loop never spins.
-        int target = engine_.targetFrameRate;
-        int refresh = window_->refreshRate() > 0 ? window_->refreshRate() : 60;
-        int rate = target > 0 ? target : refresh;
-        double period = 1.0 / rate;
-        if (window_->vsync() && rate >= refresh) period = 0.9 / refresh;
-        std::this_thread::sleep_until(
-            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period)));
+bool WindowLoop::runFrame() {
+    if (options_.frames && framesRun_ >= *options_.frames) return false;
+    const auto start = Clock::now();
+    float dt = options_.fixedDeltaTime;
+    if (dt <= 0) dt = std::min(0.1f, std::chrono::duration<float>(start - lastFrame_).count());
+    lastFrame_ = start;
+    ++framesRun_;
+    if (!step(!firstShown_ && options_.fixedDeltaTime <= 0 ? 1.0f / 60.0f : dt)) return false;
+    if (!firstShown_ && engine_.scene() && presented_) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_processStart).count();
+        eng::Log::info("First frame of '" + engine_.scene()->name() + "' shown " + std::to_string(ms) +
+                       " ms after start");
+        firstShown_ = true;
     }
+    return true;
+}
+
+int WindowLoop::finishRun() {
     if (options_.screenshot) {
         if (!saveScreenshot(*options_.screenshot)) return 1;
         eng::Log::info("Screenshot saved to " + *options_.screenshot);
@@ -114,24 +103,6 @@ bool WindowLoop::saveScreenshot(const std::string& path) const {
         return false;
     }
     return eng::savePng(path, px, w, h);
-}
-
-int runWindowed(eng::Engine& engine, const WindowLoopOptions& options) {
-    WindowLoopOptions o = options;
-    if (o.screenshot) {
-        // A screenshot is a stepped, reproducible run; without a display it renders offscreen.
-        o.fixedDeltaTime = 1.0f / 60.0f;
-        if (!o.frames) o.frames = 60;
-        if (!eng::Window::displayAvailable()) o.offscreen = true;
-    } else if (const char* drv = std::getenv("SDL_VIDEODRIVER"); drv && std::string_view(drv) == "offscreen") {
-        o.offscreen = true;
-    } else if (!o.offscreen && !eng::Window::displayAvailable()) {
-        eng::Log::error("No display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); try --headless");
-        return 1;
-    }
-    auto loop = WindowLoop::open(engine, o);
-    if (!loop) return 1;
-    return loop->run();
 }
 
 }  // namespace app

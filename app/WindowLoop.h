@@ -1,6 +1,11 @@
 #pragma once
 // The windowed game loop: platform events -> engine frame -> render -> present, paced to
 // the display (vsync where offered) and to Engine::targetFrameRate.
+//
+// `runFrame` is one frame of a running game, for whichever loop drives it: the native
+// backend's blocking `run` (app/native/) calls it and then sleeps until the next frame is
+// due; a browser's main loop calls it once per animation frame and `finishRun` at the end.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +43,14 @@ public:
     /// One frame: events, `engine.frame(dt)`, draw, present. False once the window closed or
     /// the game asked to quit.
     bool step(float dt);
-    /// Runs frames until the window closes, the game quits or `frames` are done; then saves
-    /// the screenshot if one was asked for. Returns the process exit code.
+    /// The next frame of the run: `step` with the fixed frame time, or with the real time
+    /// since the last frame (1/60 s until the first scene shows, at most 0.1 s), logging
+    /// when the first scene was shown. False once the run is over (also when `frames` are done).
+    bool runFrame();
+    /// Ends a run: saves the screenshot if one was asked for. Returns the process exit code.
+    int finishRun();
+    /// Runs frames until the window closes, the game quits or `frames` are done, paced to
+    /// the display; then `finishRun`. Returns the process exit code.
     int run();
     /// Saves the last drawn frame as a PNG.
     [[nodiscard]] bool saveScreenshot(const std::string& path) const;
@@ -63,10 +74,13 @@ private:
     /// Draws and presents the active scene once it has started; a scene that has not run
     /// its Start yet is not shown (blank labels, template values).
     void present();
+    std::chrono::steady_clock::time_point lastFrame_;
+    int framesRun_ = 0;
+    bool firstShown_ = false;  // the first frame of a scene was shown
 };
 
-/// The play loop of `main`: picks offscreen rendering when there is no display and a
-/// screenshot is wanted. Returns the exit code.
+/// The play loop of `main` (one per backend): picks offscreen rendering when there is no
+/// display and a screenshot is wanted. Returns the exit code.
 int runWindowed(eng::Engine& engine, const WindowLoopOptions& options);
 
 }  // namespace app

@@ -1,17 +1,12 @@
+// Folders, device facts and the shell's services every platform shares; the opener and the
+// device id come from the platform's backend files.
 #include "engine/platform/Platform.h"
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
-#include <thread>
 #include "engine/core/Log.h"
-
-extern char** environ;
+#include "engine/platform/PlatformBackend.h"
 
 namespace eng {
 
@@ -93,25 +88,7 @@ std::optional<std::string>& languageSlot() {
     static std::optional<std::string> l;
     return l;
 }
-// FNV-1a, 64 bit: a stable digest so the raw machine id never leaves the machine.
-std::uint64_t fnv1a(std::string_view s, std::uint64_t h = 1469598103934665603ull) {
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 }  // namespace
-
-std::string Device::deviceId() {
-    std::string machine = Paths::readFile("/etc/machine-id").value_or("no-machine-id");
-    while (!machine.empty() && (machine.back() == '\n' || machine.back() == ' ')) machine.pop_back();
-    std::string seed = "timberline|" + machine + "|" + Paths::dataDir();
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(fnv1a(seed)),
-                  static_cast<unsigned long long>(fnv1a(seed, fnv1a(machine))));
-    return buf;
-}
 
 std::string Device::packageName() { return packageSlot(); }
 void Device::setPackageName(const std::string& name) { packageSlot() = name; }
@@ -135,27 +112,8 @@ bool Device::isChinese(const std::string& lang) {
 // --- Shell -------------------------------------------------------------------------------
 
 namespace {
-bool spawnOpener(const std::string& url) {
-    // The address is one argv element of xdg-open: no shell ever parses it.
-    pid_t pid = 0;
-    std::string prog = "xdg-open";
-    char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        Log::error("Cannot start xdg-open to open an address");
-        return false;
-    }
-    // Reap it in the background so no zombie is left.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    return true;
-}
 Shell::Opener& openerSlot() {
-    static Shell::Opener o = &spawnOpener;
+    static Shell::Opener o = &platform_detail::openAddress;
     return o;
 }
 Shell::ClipboardFn& clipboardSlot() {
@@ -181,7 +139,7 @@ bool Shell::openURL(const std::string& url) {
     return openerSlot()(url);
 }
 
-void Shell::setOpener(Opener o) { openerSlot() = o ? o : &spawnOpener; }
+void Shell::setOpener(Opener o) { openerSlot() = o ? o : &platform_detail::openAddress; }
 
 bool Shell::setClipboard(const std::string& text) {
     auto f = clipboardSlot();

@@ -1,9 +1,9 @@
 #include "engine/ui/Font.h"
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include "engine/core/Log.h"
+#include "engine/ui/FontLookup.h"
 
 namespace eng {
 
@@ -15,34 +15,6 @@ struct Font::Impl {
 };
 
 namespace {
-
-struct Match {
-    std::string file;
-    int index = 0;
-};
-
-bool matchFont(const std::string& pattern, Match& out) {
-    if (!FcInit()) return false;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!pat) return false;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pat, &result);
-    bool ok = false;
-    if (found) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
-            out.file = reinterpret_cast<const char*>(file);
-            int index = 0;
-            if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
-            ok = true;
-        }
-        FcPatternDestroy(found);
-    }
-    FcPatternDestroy(pat);
-    return ok;
-}
 
 // A rendered surface as tightly packed RGBA8 rows.
 bool toRgba(SDL_Surface* s, TextBitmap& out) {
@@ -93,19 +65,16 @@ void over(TextBitmap& dst, const TextBitmap& src, int ox, int oy, float alpha) {
 
 Font::~Font() = default;
 
-std::unique_ptr<Font> Font::open(const std::string& pattern) {
+std::unique_ptr<Font> Font::open() {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         Log::error(std::string("Font: SDL_ttf could not start: ") + TTF_GetError());
         return nullptr;
     }
-    Match m;
-    if (!matchFont(pattern, m)) {
-        Log::error("Font: fontconfig has no match for '" + pattern + "'");
-        return nullptr;
-    }
-    TTF_Font* f = TTF_OpenFontIndex(m.file.c_str(), 32, m.index);
+    const std::optional<FontFace> m = findTextFace();
+    if (!m) return nullptr;
+    TTF_Font* f = TTF_OpenFontIndex(m->file.c_str(), 32, m->index);
     if (!f) {
-        Log::error("Font: could not open " + m.file + ": " + TTF_GetError());
+        Log::error("Font: could not open " + m->file + ": " + TTF_GetError());
         return nullptr;
     }
     TTF_SetFontStyle(f, TTF_STYLE_BOLD);
@@ -113,7 +82,7 @@ std::unique_ptr<Font> Font::open(const std::string& pattern) {
     std::unique_ptr<Font> font(new Font());
     font->impl_ = std::make_unique<Impl>();
     font->impl_->font = f;
-    font->file_ = m.file;
+    font->file_ = m->file;
     return font;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Text rasterizing with SDL2_ttf over one CJK-capable face found through fontconfig, so
-// English and Chinese texts draw with the same font.
+// Text rasterizing with SDL2_ttf over one CJK-capable face (found by the platform's font
+// lookup, FontLookup.h), so English and Chinese texts draw with the same font.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +16,8 @@ struct TextBitmap {
 
 class Font {
 public:
-    /// Opens the face fontconfig matches for `pattern`; nullptr (error logged) when none opens.
-    [[nodiscard]] static std::unique_ptr<Font> open(const std::string& pattern = "sans-serif:lang=zh-cn");
+    /// Opens the face `findTextFace` gives; nullptr (error logged) when none opens.
+    [[nodiscard]] static std::unique_ptr<Font> open();
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

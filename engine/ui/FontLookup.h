@@ -1,0 +1,17 @@
+#pragma once
+// Where the text face comes from: one function per platform backend (engine/ui/<platform>/).
+#include <optional>
+#include <string>
+
+namespace eng {
+
+struct FontFace {
+    std::string file;
+    int index = 0;  ///< face within a collection (.ttc)
+};
+
+/// The one face all text is drawn with, able to draw Chinese as well as Latin text;
+/// nullopt (error logged) when the platform has none.
+[[nodiscard]] std::optional<FontFace> findTextFace();
+
+}  // namespace eng
