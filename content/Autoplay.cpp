@@ -250,7 +250,9 @@ struct AutoplayBot::State {
         r.score = eng::Preferences::shared().getInt("Score");
         results.push_back(r);
         if (onEnd) onEnd(r);
-        if (level >= options.to) finished = true;
+        // A won level is stored and reported by its win sequence, so the run ends once the
+        // game has moved on from the last level (`enter`), not at the win itself.
+        if (level >= options.to && !won) finished = true;
     }
 
     void moveOn() {
@@ -401,7 +403,10 @@ struct AutoplayBot::State {
         if (ended) {
             // The game moves on by itself after a win; a lost level is left at once.
             sinceEnd += dt;
-            if (sinceEnd > 3) moveOn();
+            if (sinceEnd > 3) {
+                if (level >= options.to) finished = true;  // the win sequence never moved on
+                moveOn();
+            }
             return;
         }
         if (bc->win) {

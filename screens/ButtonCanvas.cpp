@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/BossScript.h"
+#include "screens/ButtonCanvasAdReceiver.h"
 #include "screens/LosePanel.h"
 #include "screens/SavedProgress.h"
 #include "service/VESSALocalization.h"
@@ -243,45 +244,41 @@ std::int32_t ButtonCanvas::reviveBudget() const {
 }
 
 // --- ad events ---------------------------------------------------------------------------
-// Reached through the ad layer, possibly after this canvas's scene has ended (the
-// level-end ad shows once the next level is requested): log and service layer only.
+// Held by the ad layer as the process-wide receiver, which does the same: the level-end ad
+// ends after this canvas's scene has ended.
 
 namespace {
 void adLog(const std::string& msg) {
     Vessa::VESSAUtil::VESSALog(Vessa::VESSAUtil::LOG_TYPE_DEBUG, ButtonCanvas::TAG, msg);
 }
-std::string adLine(const char* word, int type, const std::string& position) {
-    return word + std::to_string(type) + " " + position;
-}
-void startCoolingTime(const std::string& placement) {
-    adLog(" onAdFinished set adfinish time placement " + placement);
-    Vessa::VESSAManager::setAdvertShowCoolingTime(placement);
-}
 }  // namespace
 
+Vessa::advertisement::AdvertListenerRef ButtonCanvas::lastingReceiver() const {
+    return ButtonCanvasAdReceiver::ref();
+}
+
 void ButtonCanvas::onAdLoaded(int type, const std::string& position) {
-    adLog(adLine(" onAdLoaded ", type, position));
+    ButtonCanvasAdReceiver::instance().onAdLoaded(type, position);
 }
 
 void ButtonCanvas::onAdShowed(int type, const std::string& position) {
-    adLog(adLine(" onAdShowed ", type, position));
+    ButtonCanvasAdReceiver::instance().onAdShowed(type, position);
 }
 
 void ButtonCanvas::onAdClicked(int type, const std::string& position) {
-    adLog(adLine(" onAdClicked ", type, position));
+    ButtonCanvasAdReceiver::instance().onAdClicked(type, position);
 }
 
 void ButtonCanvas::onAdRewarded(int type, const std::string& position) {
-    adLog(adLine(" onAdRewarded ", type, position));
+    ButtonCanvasAdReceiver::instance().onAdRewarded(type, position);
 }
 
-void ButtonCanvas::onAdError(int type, const std::string& position, const std::string& /*error*/) {
-    adLog(adLine(" onAdErrored ", type, position));
+void ButtonCanvas::onAdError(int type, const std::string& position, const std::string& error) {
+    ButtonCanvasAdReceiver::instance().onAdError(type, position, error);
 }
 
 void ButtonCanvas::onAdFinished(int type, const std::string& position) {
-    adLog(adLine(" onAdFinished ", type, position));
-    if (!position.empty()) startCoolingTime(position);
+    ButtonCanvasAdReceiver::instance().onAdFinished(type, position);
 }
 
 void ButtonCanvas::onAdLoaded(const Vessa::OptString& param) {
@@ -307,5 +304,5 @@ void ButtonCanvas::onAdError(const Vessa::OptString& param) {
 void ButtonCanvas::onAdFinished(const Vessa::OptString& param) {
     adLog(" onAdFinished " + param.value_or(""));
     const Vessa::OptString placement = Vessa::VESSAManager::getPlacementByCallbackParam(param);
-    if (placement && !placement->empty()) startCoolingTime(*placement);
+    if (placement && !placement->empty()) ButtonCanvasAdReceiver::startCoolingTime(*placement);
 }

@@ -4,8 +4,9 @@
 // tagged "ButtonCanvas". It also runs the win sequence and the level's navigation, reports
 // the level's start, failure and success to the service layer, and revives the round after
 // a rewarded video. It is the ad listener of the level-end interstitial, which ends after
-// the next level was requested; the ad layer holds it weakly, and its ad handlers touch
-// only the log and the service layer, never the scene.
+// the next level was requested: its ad handlers touch only the log and the service layer,
+// never the scene, and the ad layer holds the process-wide receiver that does the same
+// (ButtonCanvasAdReceiver) in its place, so the finish still starts the cooling time.
 #include <cstdint>
 #include <string>
 #include "ads/AdvertListener.h"
@@ -77,6 +78,8 @@ public:
     void onAdRewarded(int type, const std::string& position) override;
     void onAdError(int type, const std::string& position, const std::string& error) override;
     void onAdFinished(int type, const std::string& position) override;
+    /// The process-wide receiver of these events.
+    [[nodiscard]] Vessa::advertisement::AdvertListenerRef lastingReceiver() const override;
 
     // The same events as one text, "placement" or "placement|more"; nothing in the app
     // delivers these.

@@ -38,8 +38,9 @@ TEST_F(LevelReportsTest, EveryLoadOfALevelReportsItsStart) {
     EXPECT_EQ(reported("um_plus_game_level"), std::vector<std::string>{levelReport("12", "0", "0")});
     EXPECT_EQ(count("level12_enter"), 1);
     EXPECT_TRUE(log.contains("VESSAMSG VESSAManager adver levelstart level 12"));
-    EXPECT_EQ(placement(kLevelEnd)->listener(), static_cast<Vessa::advertisement::AdvertListener*>(&canvas()))
-        << "the level-end ad loads for the canvas";
+    ASSERT_NE(canvas().lastingReceiver().get(), nullptr);
+    EXPECT_EQ(placement(kLevelEnd)->listener(), canvas().lastingReceiver().get())
+        << "the level-end ad loads for the canvas, through the receiver that outlives it";
 }
 
 TEST_F(LevelReportsTest, WinningLevel7ReportsItsSuccessOnceLevel8IsRequested) {
@@ -158,7 +159,7 @@ TEST_F(LevelReportsTest, RetryReportsANewLevelStart) {
     EXPECT_EQ(log.count("VESSAMSG VESSAManager adver levelstart level 4"), 2);
 }
 
-TEST_F(LevelReportsTest, TheLevelEndAdShownAtAWinEndsAfterItsCanvasIsGone) {
+TEST_F(LevelReportsTest, TheLevelEndAdsFinishStartsTheCoolingTimeAfterItsCanvasIsGone) {
     loadOneTarget("3");  // the shipped pacing shows from level 3 on
     waitForAnswers();
     hit(0, 0);
@@ -170,8 +171,11 @@ TEST_F(LevelReportsTest, TheLevelEndAdShownAtAWinEndsAfterItsCanvasIsGone) {
     ASSERT_TRUE(runUntil([] { return !sb::SandboxScreen::fullScreenShowing(); }, 6));
     run(0.5);  // the network's finish has come in
     EXPECT_TRUE(log.contains("placement levelend_it onAdFinish"));
-    // The canvas of level 3 was the listener; its scene has ended, so nothing reached it.
-    EXPECT_FALSE(log.contains("ButtonCanvas adver  onAdFinished"));
+    // The canvas of level 3 has gone with its scene; the canvas's receiver outlives it and
+    // starts the cooling time from the ad's end.
+    EXPECT_TRUE(hasLine("VESSAMSG ButtonCanvas adver  onAdFinished 3 levelend_it"));
+    EXPECT_TRUE(hasLine("VESSAMSG ButtonCanvas adver  onAdFinished set adfinish time placement levelend_it"));
+    EXPECT_EQ(log.count("setAdvertShowCoolingTime "), 2) << "once at the show, once at its end";
     EXPECT_FALSE(canvas().lose);
     EXPECT_EQ(canvas().axes, 3);
     EXPECT_NE(throwAt(-3.5f, -6), nullptr) << "level 4 plays on";
