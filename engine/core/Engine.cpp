@@ -60,6 +60,7 @@ bool SceneManager::applyPending() {
     active_ = std::make_unique<Scene>(name, index);
     for (auto& h : hooks_) h(*active_);
     if (builder_ && !builder_(*active_)) Log::error("Scene '" + name + "' could not be built");
+    for (auto& sys : active_->systems()) sys->onSceneBuilt(*active_);
     return true;
 }
 

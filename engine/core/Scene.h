@@ -110,6 +110,8 @@ public:
     struct System {
         virtual ~System() = default;
         virtual void fixedStep(Scene&, float /*dt*/) {}
+        /// The scene's builder has made its content (before the scene's first frame).
+        virtual void onSceneBuilt(Scene&) {}
         virtual void onObjectDestroyed(GameObject&) {}
         /// A component was attached to an object of this scene (including by instantiate).
         virtual void onComponentAdded(Component&) {}

@@ -4,7 +4,11 @@
 namespace eng {
 
 BoxCollider::BoxCollider(const BoxCollider& other)
-    : ComponentOf<BoxCollider>(other), center_(other.center_), size_(other.size_), trigger_(other.trigger_) {}
+    : ComponentOf<BoxCollider>(other),
+      center_(other.center_),
+      size_(other.size_),
+      trigger_(other.trigger_),
+      friction_(other.friction_) {}
 
 BoxCollider::~BoxCollider() {
     if (world_) world_->forget(*this);

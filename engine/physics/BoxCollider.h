@@ -31,6 +31,11 @@ public:
     void setIsTrigger(bool on) { trigger_ = on; }
     void setTrigger(bool on) { trigger_ = on; }
 
+    /// Coulomb friction of a static collider (one with no body), default 0.5; a collider that
+    /// is part of a body uses the body's friction. Set before the collider enters the world.
+    [[nodiscard]] float friction() const { return friction_; }
+    void setFriction(float f) { friction_ = f < 0 ? 0 : f; }
+
     [[nodiscard]] bool isEnabled() const { return enabled; }
     /// A disabled collider makes no contacts (and ends those it had).
     void setEnabled(bool on) { enabled = on; }
@@ -40,6 +45,7 @@ private:
     Vec3 center_{};
     Vec3 size_{1, 1, 1};
     bool trigger_ = false;
+    float friction_ = 0.5f;
     PhysicsWorld* world_ = nullptr;
     physics_detail::ColliderRecord* record_ = nullptr;
 };

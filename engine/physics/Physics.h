@@ -25,7 +25,11 @@
 //     at the step's start poses, so a touch may report one step after it began). A trigger
 //     riding on a solid body is not swept by the broadphase: very fast, it may report a step
 //     late too;
-//   - fast solid bodies use continuous detection, so they do not pass through thin walls.
+//   - a solid body fast enough to pass through the thinnest solid static or kinematic box in
+//     one step (further than its own thinnest extent plus that box's) uses continuous
+//     detection on such steps; slower ones are caught by the discrete test;
+//   - bodies and colliders present when the scene is built are created then, not in its
+//     first step.
 // Before each step the world reads what the game changed (moved, re-parented or scaled
 // objects, switched colliders, activation) from transform versions and flags, so nothing
 // walks the scene per step.
@@ -58,6 +62,8 @@ public:
     /// One simulation step of `dt` seconds: game-side changes go in, Bullet steps once,
     /// poses come out, enter events go to the components.
     void fixedStep(Scene& scene, float dt) override;
+    /// Creates the bodies and colliders the builder made, so the first step does not.
+    void onSceneBuilt(Scene& scene) override;
     void onObjectDestroyed(GameObject& obj) override;
     void onComponentAdded(Component& c) override;
     void onComponentRemoved(Component& c) override;

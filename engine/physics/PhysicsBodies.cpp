@@ -155,6 +155,8 @@ void PhysicsWorld::Impl::rebuildStatic(ColliderRecord& c) {
     c.object->setCollisionShape(c.shape.get());
     c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                                 (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    c.object->setFriction(c.collider->friction());
+    if (!c.trigger) noteObstacle(c);
     c.object->setWorldTransform(staticPose(c));
     world.addCollisionObject(c.object.get(), kStaticGroup, kBodyGroup);
     c.objectInWorld = true;
@@ -269,7 +271,10 @@ void PhysicsWorld::Impl::setMotionType(BodyRecord& b, bool solid, bool fresh) {
     b.kinematicBuilt = rb.kinematic_;
 }
 
-// Continuous detection for fast solid bodies, so thin walls are not passed through.
+// Continuous detection only for a body that can pass through something within one step: one
+// that moves further than its own thinnest extent plus the thinnest obstacle. Anything slower
+// still overlaps what it meets at the step's end, where the discrete test finds it; Bullet's
+// sweep for every fast body cost about a fifth of a step of flying debris.
 void PhysicsWorld::Impl::setContinuousCollision(BodyRecord& b, const std::vector<ColliderRecord*>& solids) {
     float smallest = 0;
     for (ColliderRecord* c : solids) {
@@ -277,8 +282,25 @@ void PhysicsWorld::Impl::setContinuousCollision(BodyRecord& b, const std::vector
         float m = static_cast<float>(std::min({h.x(), h.y(), h.z()}));
         smallest = smallest == 0 ? m : std::min(smallest, m);
     }
-    b.body->setCcdMotionThreshold(b.rb->kinematic_ ? 0 : smallest);
-    b.body->setCcdSweptSphereRadius(smallest * 0.9f);
+    b.ccdHalfExtent = smallest;
+    if (b.rb->kinematic_)
+        for (ColliderRecord* c : solids) noteObstacle(*c);
+    applyContinuousCollision(b);
+}
+
+void PhysicsWorld::Impl::applyContinuousCollision(BodyRecord& b) const {
+    const bool needed = !b.rb->kinematic_ && b.ccdHalfExtent > 0 && std::isfinite(thinnestObstacle);
+    b.body->setCcdMotionThreshold(needed ? 2 * b.ccdHalfExtent + thinnestObstacle : 0);
+    b.body->setCcdSweptSphereRadius(b.ccdHalfExtent * 0.9f);
+}
+
+void PhysicsWorld::Impl::noteObstacle(const ColliderRecord& c) {
+    const btVector3 h = c.shape->getHalfExtentsWithMargin();
+    const float thickness = 2 * static_cast<float>(std::min({h.x(), h.y(), h.z()}));
+    if (!(thickness < thinnestObstacle)) return;
+    thinnestObstacle = thickness;
+    for (auto& b : bodies)
+        if (b->body) applyContinuousCollision(*b);
 }
 
 void PhysicsWorld::Impl::addRiders(BodyRecord& b) {
@@ -316,6 +338,8 @@ void PhysicsWorld::Impl::applySettings(BodyRecord& b) {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
     }
+    body.setDamping(rb.linearDamping_, rb.angularDamping_);
+    body.setFriction(rb.friction_);
     btVector3 lf = linearFactor(rb.constraints_);
     btVector3 af = angularFactor(rb.constraints_);
     body.setLinearFactor(lf);

@@ -122,6 +122,7 @@ void PhysicsWorld::Impl::collectTouches() {
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         const bool trigger = isTriggerObject(o0) || isTriggerObject(o1);
+        const std::size_t first = touching.size();
         for (int p = 0; p < m->getNumContacts(); ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
             if (trigger && pt.getDistance() >= 0) continue;  // near, not overlapping
@@ -129,7 +130,10 @@ void PhysicsWorld::Impl::collectTouches() {
             ColliderRecord* b = colliderOf(o1, pt.m_index1);
             if (!a || !b || a == b) continue;
             if (!trigger && !isDynamicBody(a) && !isDynamicBody(b)) continue;
-            touching.push_back({pairKey(a->id, b->id, trigger), a, b});
+            const std::uint64_t key = pairKey(a->id, b->id, trigger);
+            // A manifold's points mostly name one pair (always, between two single boxes).
+            if (touching.size() > first && touching.back().key == key) continue;
+            touching.push_back({key, a, b});
         }
     }
     std::sort(touching.begin(), touching.end());

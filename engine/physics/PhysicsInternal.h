@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 #include "engine/core/ObjectRef.h"
@@ -67,6 +68,7 @@ struct BodyRecord {
     bool inWorld = false;
     bool shapeDirty = true;  // rebuild before the next step
     bool kinematicBuilt = false;
+    float ccdHalfExtent = 0;  // world units: its solid parts' thinnest half extent; 0: none
 };
 
 // Collision filter groups: statics never pair with statics.
@@ -132,6 +134,9 @@ struct PhysicsWorld::Impl {
     std::vector<Touch> touching, previous;  // sorted by key
     std::vector<Event> events;
     btManifoldArray scratchManifolds;
+    /// World units: the thinnest full extent of any solid static or kinematic box seen so far
+    /// (it only shrinks, so a body never loses the detection it needs); infinite: none yet.
+    float thinnestObstacle = std::numeric_limits<float>::infinity();
 
     Impl();
 
@@ -161,7 +166,13 @@ struct PhysicsWorld::Impl {
     /// Creates the Bullet body on its first build, or gives it the new shape; true when created.
     static bool createOrReshape(BodyRecord& b, btCollisionShape* shape);
     static void setMotionType(BodyRecord& b, bool solid, bool fresh);
-    static void setContinuousCollision(BodyRecord& b, const std::vector<ColliderRecord*>& solids);
+    void setContinuousCollision(BodyRecord& b, const std::vector<ColliderRecord*>& solids);
+    /// The motion threshold of a body's continuous detection, from its size and the world's
+    /// thinnest obstacle.
+    void applyContinuousCollision(BodyRecord& b) const;
+    /// A solid box that does not move by physics (static or kinematic): the thinnest of them
+    /// decides which bodies are fast enough to pass through something.
+    void noteObstacle(const ColliderRecord& c);
     void addRiders(BodyRecord& b);
 
     static void makeBox(ColliderRecord& c);

@@ -13,6 +13,9 @@ PhysicsWorld::Impl::Impl() {
     // Push bodies out of penetration by position alone, so a stopped body does not drift back.
     world.getSolverInfo().m_splitImpulse = true;
     world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+    // The solver stops iterating once its impulses have settled (sum of squared changes, N s)
+    // instead of always running every iteration; most contacts of resting debris settle early.
+    world.getSolverInfo().m_leastSquaresResidualThreshold = 1e-3f;
 }
 
 // --- PhysicsWorld ------------------------------------------------------------------------
@@ -66,6 +69,10 @@ void PhysicsWorld::fixedStep(Scene& /*scene*/, float dt) {
     ++stats_.steps;
     stats_.simulationSeconds += seconds(simEnd - simStart);
     stats_.totalSeconds += seconds(Clock::now() - start);  // includes the handlers the events ran
+}
+
+void PhysicsWorld::onSceneBuilt(Scene& /*scene*/) {
+    impl_->prepare();
 }
 
 void PhysicsWorld::onObjectDestroyed(GameObject& obj) {

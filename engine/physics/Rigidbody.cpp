@@ -1,4 +1,5 @@
 #include "engine/physics/Rigidbody.h"
+#include <algorithm>
 #include <string>
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,9 @@ Vec3 masked(const Vec3& v, const btVector3& factor) {
 Rigidbody::Rigidbody(const Rigidbody& other)
     : ComponentOf<Rigidbody>(other),
       mass_(other.mass_),
+      linearDamping_(other.linearDamping_),
+      angularDamping_(other.angularDamping_),
+      friction_(other.friction_),
       useGravity_(other.useGravity_),
       kinematic_(other.kinematic_),
       constraints_(other.constraints_),
@@ -74,6 +78,21 @@ void Rigidbody::setMass(float kg) {
         return;
     }
     mass_ = kg;
+    if (world_) world_->applySettings(*this);
+}
+
+void Rigidbody::setLinearDamping(float perSecond) {
+    linearDamping_ = std::clamp(perSecond, 0.0f, 1.0f);
+    if (world_) world_->applySettings(*this);
+}
+
+void Rigidbody::setAngularDamping(float perSecond) {
+    angularDamping_ = std::clamp(perSecond, 0.0f, 1.0f);
+    if (world_) world_->applySettings(*this);
+}
+
+void Rigidbody::setFriction(float f) {
+    friction_ = std::max(f, 0.0f);
     if (world_) world_->applySettings(*this);
 }
 

@@ -38,8 +38,9 @@ constexpr bool hasAll(RigidbodyConstraints set, RigidbodyConstraints flags) {
 }
 
 /// A simulated body. Field values (mass, gravity, constraints, kinematic, velocity) are kept
-/// by templates and their copies and applied when the world creates the body, at the first
-/// fixed step after the component appears on an active object.
+/// by templates and their copies and applied when the world creates the body: when the scene
+/// is built for one that the builder made, else at the first fixed step after the component
+/// appears on an active object.
 ///
 /// Forces follow the plain force mode: a force given during a frame acts for exactly one
 /// fixed step (the next one), changing velocity by force / mass × step time.
@@ -74,6 +75,18 @@ public:
     [[nodiscard]] float mass() const { return mass_; }
     void setMass(float kg);
 
+    /// Fraction of its velocity a body loses per second (Bullet's damping: v × (1 − d)^t),
+    /// 0 to 1, default 0. Values outside are clamped.
+    [[nodiscard]] float linearDamping() const { return linearDamping_; }
+    void setLinearDamping(float perSecond);
+    /// The same for its turning, default 0.
+    [[nodiscard]] float angularDamping() const { return angularDamping_; }
+    void setAngularDamping(float perSecond);
+    /// Coulomb friction of the body's whole shape, default 0.5; a contact uses the product
+    /// of both sides' values. Negative values are clamped to 0.
+    [[nodiscard]] float friction() const { return friction_; }
+    void setFriction(float f);
+
     /// Newtons at the centre of mass (the object's origin), for the next fixed step.
     void addForce(Vec3 force);
     /// Newton metres about world axes, for the next fixed step.
@@ -92,6 +105,9 @@ public:
 private:
     friend class PhysicsWorld;
     float mass_ = 1;
+    float linearDamping_ = 0;
+    float angularDamping_ = 0;
+    float friction_ = 0.5f;
     bool useGravity_ = true;
     bool kinematic_ = false;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;

@@ -274,4 +274,70 @@ TEST_F(PhysicsBodyTest, RemovedComponentsAndDestroyedObjectsLeaveTheWorld) {
     EXPECT_EQ(world.colliderCount(), 1);
 }
 
+TEST_F(PhysicsBodyTest, DampingTakesAFractionOfTheSpeedPerSecond) {
+    struct Case {
+        float linear, angular;
+    };
+    for (Case c : {Case{0, 0}, Case{0.1f, 0.5f}, Case{0.5f, 0.1f}}) {
+        SCOPED_TRACE(c.linear);
+        scene = &engine.scenes().createEmptyScene("S", 0);
+        Rigidbody& rb = body({0, 0, 0});
+        rb.setLinearDamping(c.linear);
+        rb.setAngularDamping(c.angular);
+        rb.setVelocity({4, 0, 0});
+        rb.setAngularVelocity({0, 2, 0});
+        engine.run(60, kDt);  // one second
+        EXPECT_NEAR(rb.velocity().x, 4 * (1 - c.linear), 0.01f);
+        EXPECT_NEAR(rb.angularVelocity().y, 2 * (1 - c.angular), 0.01f);
+    }
+}
+
+TEST_F(PhysicsBodyTest, FrictionOfBodyAndFloorDecidesHowFarASlidingBoxGoes) {
+    struct Case {
+        float bodyFriction, floorFriction;
+        float minX, maxX;  // after two seconds of sliding from 3 m/s
+    };
+    const Case cases[] = {
+        {0, 1, 5.9f, 6.1f},      // no friction: it keeps its speed
+        {1, 0, 5.9f, 6.1f},      // the product of both sides counts
+        {1, 1, 0.35f, 0.6f},     // stops after v² / (2 μ g) = 0.46 m
+        {0.5f, 1, 0.8f, 1.1f},   // half the friction, twice the way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bodyFriction << " on " << c.floorFriction);
+        scene = &engine.scenes().createEmptyScene("S", 0);
+        GameObject& floor = scene->createObject("floor");
+        floor.transform().setPosition({0, -1, 0});
+        auto& ground = floor.addComponent<BoxCollider>();
+        ground.setSize({100, 2, 100});
+        ground.setFriction(c.floorFriction);
+        Rigidbody& rb = body({0, 0.25f, 0}, true);
+        rb.setFriction(c.bodyFriction);
+        rb.setConstraints(RigidbodyConstraints::FreezeRotation);
+        engine.run(1, kDt);
+        rb.setVelocity({3, 0, 0});
+        engine.run(120, kDt);
+        EXPECT_GT(rb.transform().position().x, c.minX);
+        EXPECT_LT(rb.transform().position().x, c.maxX);
+    }
+}
+
+TEST_F(PhysicsBodyTest, BodiesOfABuiltSceneExistBeforeItsFirstStep) {
+    engine.scenes().setSceneList({"built"});
+    Rigidbody* rb = nullptr;
+    engine.scenes().setBuilder([&](Scene& s) {
+        scene = &s;
+        rb = &body({0, 2, 0});
+        return true;
+    });
+    engine.scenes().loadScene("built");
+    engine.scenes().applyPending();
+    ASSERT_NE(rb, nullptr);
+    EXPECT_TRUE(rb->hasBody());
+    EXPECT_EQ(PhysicsWorld::of(*scene)->bodyCount(), 1);
+    rb->setVelocity({0, 0, 6});  // reaches the simulated body at once
+    engine.run(30, kDt);
+    EXPECT_TRUE(near(rb->transform().position(), {0, 2, 3}, 1e-3f));
+}
+
 }  // namespace
