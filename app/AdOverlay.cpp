@@ -3,13 +3,25 @@
 #include <cstdio>
 #include "ads/networks/SandboxScreen.h"
 #include "engine/core/Engine.h"
+#include "engine/audio/Audio.h"
 #include "engine/ui/Widgets.h"
+#include "service/VESSALocalization.h"
 
 namespace app {
 
 namespace sb = Vessa::advertisement::sandbox;
 
 namespace {
+
+std::string text(const char* id) {
+    return Vessa::VESSALocalization::getString(id);
+}
+/// The text of `id` with "{0}" replaced by `value`.
+std::string text(const char* id, const std::string& value) {
+    std::string s = text(id);
+    if (auto at = s.find("{0}"); at != std::string::npos) s.replace(at, 3, value);
+    return s;
+}
 
 constexpr const char* kOverlayName = "AdOverlay";
 constexpr int kOverlayOrder = 10000;  // above every game widget
@@ -87,10 +99,10 @@ Overlay build(eng::Scene& s) {
     posterImg.color = kAccent;
     posterImg.cornerRadius = 18;
     auto& line1 = label(s, poster, "Line1", {{0.5f, 0.68f}, {0, 0}, {380, 60}}, 40, kCream, kOverlayOrder + 3);
-    line1.text = "Sharpen your aim!";
+    line1.text = text("ad_poster1");
     line1.outline = true;
     auto& line2 = label(s, poster, "Line2", {{0.5f, 0.3f}, {0, 0}, {380, 50}}, 30, kCream, kOverlayOrder + 3);
-    line2.text = "Timberline Pro";
+    line2.text = text("ad_poster2");
     o.source = &label(s, card, "Source", {{0.5f, 0.35f}, {0, 0}, {420, 40}}, 20, kWood, kOverlayOrder + 2);
     o.countdown = &label(s, card, "Countdown", {{0.5f, 0.0f}, {0, 70}, {420, 50}}, 30, kWood, kOverlayOrder + 2);
 
@@ -110,25 +122,33 @@ Overlay build(eng::Scene& s) {
 
 std::string kindText(sb::AdKind k) {
     switch (k) {
-        case sb::AdKind::RewardedVideo: return "Rewarded video";
-        case sb::AdKind::Interstitial: return "Advertisement";
-        default: return "Banner";
+        case sb::AdKind::RewardedVideo: return text("ad_rewarded");
+        case sb::AdKind::Interstitial: return text("ad_interstitial");
+        default: return text("ad_banner");
     }
 }
 
-void sync(eng::Engine& engine, Overlay& o) {
+void sync(eng::Engine& engine, Overlay& o, bool& holding) {
     auto ad = sb::SandboxScreen::current();
     o.full->setActive(ad.has_value());
-    // The game waits while a full-screen ad is up; the ad itself runs on unscaled time.
-    engine.timeScale = ad ? 0.0f : 1.0f;
+    // The game and its sound wait while a full-screen ad is up; the ad itself runs on
+    // unscaled time. Only the overlay's own change is undone: a paused game stays paused.
+    if (ad.has_value() != holding) {
+        holding = ad.has_value();
+        engine.timeScale = holding ? 0.0f : 1.0f;
+        eng::AudioBackend::setPaused(holding);
+    }
     if (ad) {
         o.kind->text = kindText(ad->kind);
-        o.source->text = "Sandbox ad - " + ad->network + " / " + ad->unitId;
+        o.source->text = text("ad_source", ad->network + " / " + ad->unitId);
         if (ad->kind == sb::AdKind::RewardedVideo) {
             double left = ad->countdown();
-            o.countdown->text = left > 0 ? "Reward in " + std::to_string(int(std::ceil(left))) + " s" : "Reward earned";
+            o.countdown->text =
+                left > 0 ? text("ad_reward_in", std::to_string(int(std::ceil(left)))) : text("ad_reward_earned");
         } else {
-            o.countdown->text = ad->closable() ? "" : "Close in " + std::to_string(int(std::ceil(ad->closableAfter - ad->elapsed))) + " s";
+            o.countdown->text =
+                ad->closable() ? ""
+                               : text("ad_close_in", std::to_string(int(std::ceil(ad->closableAfter - ad->elapsed))));
         }
         o.close->setActive(ad->closable());
     }
@@ -137,14 +157,15 @@ void sync(eng::Engine& engine, Overlay& o) {
     for (const auto& b : sb::SandboxScreen::banners()) {
         bool top = b.edge == sb::BannerEdge::Top;
         (top ? o.top : o.bottom)->setActive(true);
-        (top ? o.topText : o.bottomText)->text = "Sandbox banner - " + b.network;
+        (top ? o.topText : o.bottomText)->text = text("ad_banner_source", b.network);
     }
 }
 
 }  // namespace
 
 void installAdOverlay(eng::Engine& engine) {
-    engine.addPostFrameHook([](eng::Engine& e) {
+    // Whether this engine's game is held by a full-screen ad.
+    engine.addPostFrameHook([holding = false](eng::Engine& e) mutable {
         sb::SandboxScreen::advance(e.unscaledDeltaTime());
         eng::Scene* s = e.scene();
         if (!s) return;
@@ -155,7 +176,7 @@ void installAdOverlay(eng::Engine& engine) {
             overlay = build(*s);
             root = eng::ObjectRef(overlay.root);
         }
-        sync(e, overlay);
+        sync(e, overlay, holding);
     });
 }
 

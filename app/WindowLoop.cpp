@@ -37,7 +37,8 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
     if (!loop->window_) return nullptr;
     loop->renderer_ = eng::Renderer::create();
     if (!loop->renderer_) return nullptr;
-    engine.setScreenSize(loop->window_->drawableWidth(), loop->window_->drawableHeight());
+    const eng::Viewport field = loop->window_->viewport();
+    engine.setScreenSize(field.w, field.h);
     // The scene a frame leaves is drawn once more before it goes: its last state is what
     // the player saw (the main menu is on screen for one frame, with its title).
     engine.addPreSwitchHook([loop = loop.get(), alive = std::weak_ptr<int>(loop->alive_)](eng::Engine&) {
@@ -61,7 +62,8 @@ bool WindowLoop::step(float dt) {
 void WindowLoop::present() {
     const eng::Scene* scene = engine_.scene();
     if (scene && !scene->hasStarted()) return;
-    renderer_->render(scene, window_->drawableWidth(), window_->drawableHeight());
+    const eng::Viewport field = window_->viewport();
+    renderer_->render(scene, field.w, field.h, field.x, field.y);
     window_->swapBuffers();
     presented_ = true;
 }

@@ -78,14 +78,36 @@ void ButtonCanvas::rebuildIconRow() {
     // At once, not at the end of the frame: the row's indices must be right from here on.
     while (row->transform().childCount() > 1) scene()->destroyImmediate(row->transform().child(1)->gameObject());
     if (!axePrefab) return;
-    for (int i = 1; i < axes; ++i) {
-        eng::GameObject& icon = scene()->instantiate(*axePrefab, &row->transform());
-        auto* image = icon.getComponent<eng::ImageWidget>();
-        if (image && firstIcon) {
-            image->rect = firstIcon->rect;
-            image->rect.offset.x += static_cast<float>(i) * (firstIcon->rect.size.x + iconGap);
-        }
+    for (int i = 1; i < axes; ++i) scene()->instantiate(*axePrefab, &row->transform());
+    auto* rowWidget = row->getComponent<eng::ImageWidget>();
+    if (!rowWidget || !firstIcon) return;
+    const eng::Vec2 iconSize = axePrefab->root().getComponent<eng::ImageWidget>()
+                                   ? axePrefab->root().getComponent<eng::ImageWidget>()->rect.size
+                                   : firstIcon->rect.size;
+    for (int i = 0; i < axes; ++i)
+        if (auto* image = row->transform().child(i)->gameObject().getComponent<eng::ImageWidget>())
+            image->rect = iconRect(i, axes, rowWidget->rect.size, iconSize, iconGap);
+}
+
+eng::UIRect ButtonCanvas::iconRect(int index, int count, eng::Vec2 rowSize, eng::Vec2 iconSize, float gap) {
+    count = std::max(count, 1);
+    auto fits = [&](int perLine, eng::Vec2 size) {
+        return static_cast<float>(perLine) * size.x + static_cast<float>(perLine - 1) * gap <= rowSize.x;
+    };
+    int lines = 1;
+    eng::Vec2 size = iconSize;
+    if (!fits(count, size)) {
+        lines = 2;
+        // Two lines share the row's height.
+        const float k = std::min(1.0f, (rowSize.y - gap) * 0.5f / iconSize.y);
+        size = {iconSize.x * k, iconSize.y * k};
     }
+    const int perLine = (count + lines - 1) / lines;
+    float step = size.x + gap;
+    if (!fits(perLine, size) && perLine > 1) step = (rowSize.x - size.x) / static_cast<float>(perLine - 1);
+    const int line = index / perLine, column = index % perLine;
+    const float y = lines == 1 ? 0.0f : (line == 0 ? 1.0f : -1.0f) * (size.y + gap) * 0.5f;
+    return eng::UIRect::at({0, 0.5f}, {size.x * 0.5f + static_cast<float>(column) * step, y}, size);
 }
 
 // --- the throws and the score ------------------------------------------------------------

@@ -46,6 +46,11 @@ public:
     /// Reference pixels between two icons of the row.
     float iconGap = 6.0f;
 
+    /// Where icon `index` of `count` sits in a row of `rowSize` reference pixels, for icons
+    /// of `iconSize`: one line while they fit, else two lines of smaller icons, drawn
+    /// closer together as needed; any budget stays inside the row.
+    [[nodiscard]] static eng::UIRect iconRect(int index, int count, eng::Vec2 rowSize, eng::Vec2 iconSize, float gap);
+
     /// Preloads the revive video for the lose panel, then sets up the round.
     void Start() override;
     /// The per-frame refresh: win and loss decision, panel, texts, timer, boss bar, back key.

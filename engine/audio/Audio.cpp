@@ -5,10 +5,31 @@ namespace eng {
 
 namespace {
 AudioBackend* g_backend = nullptr;
+bool g_muted = false;
+bool g_paused = false;
 }
 
 AudioBackend* AudioBackend::current() { return g_backend; }
-void AudioBackend::setCurrent(AudioBackend* b) { g_backend = b; }
+void AudioBackend::setCurrent(AudioBackend* b) {
+    g_backend = b;
+    if (b) {
+        b->applyMuted(g_muted);
+        b->applyPaused(g_paused);
+    }
+}
+
+void AudioBackend::setMuted(bool muted) {
+    g_muted = muted;
+    if (g_backend) g_backend->applyMuted(muted);
+}
+bool AudioBackend::muted() { return g_muted; }
+
+void AudioBackend::setPaused(bool paused) {
+    if (g_paused == paused) return;
+    g_paused = paused;
+    if (g_backend) g_backend->applyPaused(paused);
+}
+bool AudioBackend::paused() { return g_paused; }
 
 void AudioSource::play() {
     stop();

@@ -26,7 +26,19 @@ public:
     virtual void stop(int channel) = 0;
     virtual bool playing(int channel) const = 0;
     static AudioBackend* current();
+    /// Installs `b` and hands it the current mute and pause states.
     static void setCurrent(AudioBackend* b);
+
+    /// The player's sound switch: silences everything, now and later, until unmuted.
+    static void setMuted(bool muted);
+    static bool muted();
+    /// Holds every playing sound (a full-screen ad is up) until released.
+    static void setPaused(bool paused);
+    static bool paused();
+
+protected:
+    virtual void applyMuted(bool /*muted*/) {}
+    virtual void applyPaused(bool /*paused*/) {}
 };
 
 class AudioSource : public ComponentOf<AudioSource> {

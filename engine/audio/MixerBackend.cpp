@@ -136,6 +136,7 @@ int MixerBackend::play(const AudioClip& clip, float volume) {
     int ch = Mix_PlayChannel(-1, chunk, 0);
     if (ch < 0 || ch >= kChannels) return -1;
     Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    if (AudioBackend::paused()) Mix_Pause(ch);
     // The handle carries a generation, so a stale handle never stops a newer sound.
     int gen = impl_->generation[ch] = (impl_->generation[ch] + 1) & 0x3FFFFF;
     return ch | (gen << 8);
@@ -151,6 +152,17 @@ bool MixerBackend::playing(int handle) const {
     if (handle < 0) return false;
     int ch = handle & 0xFF;
     return ch < kChannels && impl_->generation[ch] == (handle >> 8) && Mix_Playing(ch) != 0;
+}
+
+void MixerBackend::applyMuted(bool muted) {
+    Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
+void MixerBackend::applyPaused(bool paused) {
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 int MixerBackend::sampleRate() const {

@@ -17,6 +17,9 @@ public:
     void stop(int channel) override;
     bool playing(int channel) const override;
 
+    void applyMuted(bool muted) override;
+    void applyPaused(bool paused) override;
+
     /// Device sample rate in Hz, as opened.
     int sampleRate() const;
     /// Clips converted so far.

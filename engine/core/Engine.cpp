@@ -127,9 +127,10 @@ void Input::injectPointerUp(Vec2 pos) { queue_.push_back({Kind::PointerUp, pos, 
 void Input::injectPointerMove(Vec2 pos) { queue_.push_back({Kind::PointerMove, pos, Key::Count}); }
 void Input::injectKeyDown(Key k) { queue_.push_back({Kind::KeyDown, {}, k}); }
 void Input::injectKeyUp(Key k) { queue_.push_back({Kind::KeyUp, {}, k}); }
+void Input::injectFocusLost() { queue_.push_back({Kind::FocusLost, {}, Key::Count}); }
 
 void Input::beginFrame() {
-    pointerDown_ = pointerUp_ = pointerConsumed_ = false;
+    pointerDown_ = pointerUp_ = pointerConsumed_ = focusLost_ = false;
     keyDown_.fill(false);
     keyUp_.fill(false);
     for (const Event& e : queue_) {
@@ -146,6 +147,7 @@ void Input::beginFrame() {
                 pointerPos_ = e.pos;
                 break;
             case Kind::PointerMove: pointerPos_ = e.pos; break;
+            case Kind::FocusLost: focusLost_ = true; break;
             case Kind::KeyDown:
                 if (e.key < Key::Count) {
                     keyDown_[idx(e.key)] = true;
@@ -166,7 +168,7 @@ void Input::beginFrame() {
 
 void Input::clear() {
     queue_.clear();
-    pointerDown_ = pointerUp_ = pointerHeld_ = pointerConsumed_ = false;
+    pointerDown_ = pointerUp_ = pointerHeld_ = pointerConsumed_ = focusLost_ = false;
     keyDown_.fill(false);
     keyUp_.fill(false);
     keyHeld_.fill(false);

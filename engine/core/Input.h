@@ -24,6 +24,8 @@ public:
     void injectPointerMove(Vec2 pos);
     void injectKeyDown(Key k);
     void injectKeyUp(Key k);
+    /// The window lost the input focus (the player switched away).
+    void injectFocusLost();
     /// Applies queued events as this frame's state; called by the frame loop.
     void beginFrame();
     void clear();
@@ -38,6 +40,8 @@ public:
     bool keyDown(Key k) const { return keyDown_[idx(k)]; }
     bool keyUp(Key k) const { return keyUp_[idx(k)]; }
     bool keyHeld(Key k) const { return keyHeld_[idx(k)]; }
+    /// The window lost the input focus during this frame.
+    bool focusLost() const { return focusLost_; }
 
     /// Set by the UI when this frame's pointer press landed on an interactable widget, so
     /// that the press does not also act on the game world.
@@ -46,7 +50,7 @@ public:
 
 private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
-    enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp };
+    enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, FocusLost };
     struct Event {
         Kind kind;
         Vec2 pos;
@@ -54,6 +58,7 @@ private:
     };
     std::vector<Event> queue_;
     bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false, pointerConsumed_ = false;
+    bool focusLost_ = false;
     Vec2 pointerPos_{}, pointerDownPos_{};
     std::array<bool, static_cast<std::size_t>(Key::Count)> keyDown_{}, keyUp_{}, keyHeld_{};
 };

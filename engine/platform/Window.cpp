@@ -15,15 +15,23 @@ struct Window::Impl {
     SDL_FingerID finger = -1;  // the touch that acts as the primary pointer
     bool fingerDown = false;
 
-    void refreshSize() { SDL_GL_GetDrawableSize(window, &drawableW, &drawableH); }
+    Viewport view;
 
-    // Window points (origin top-left) to drawable pixels with the origin bottom-left.
+    void refreshSize() {
+        SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+        view = Window::playField(drawableW, drawableH);
+    }
+
+    // Window points (origin top-left) to play-field pixels with the origin bottom-left.
     Vec2 fromWindow(int x, int y) const {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
-        return Window::toScreenPixels(float(x), float(y), ww, wh, drawableW, drawableH);
+        Vec2 p = Window::toScreenPixels(float(x), float(y), ww, wh, drawableW, drawableH);
+        return {p.x - float(view.x), p.y - float(view.y)};
     }
-    Vec2 fromTouch(float nx, float ny) const { return {nx * float(drawableW), (1.0f - ny) * float(drawableH)}; }
+    Vec2 fromTouch(float nx, float ny) const {
+        return {nx * float(drawableW) - float(view.x), (1.0f - ny) * float(drawableH) - float(view.y)};
+    }
 };
 
 namespace {
@@ -66,6 +74,14 @@ Window::~Window() {
     if (impl_->context) SDL_GL_DeleteContext(impl_->context);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Viewport Window::playField(int drawableW, int drawableH) {
+    // Wider than the portrait layout: bars at the sides. Taller: the layout's own anchors
+    // spread it over the height.
+    const int portraitW = int(float(drawableH) * kPortraitAspect + 0.5f);
+    if (drawableW <= portraitW) return {0, 0, drawableW, drawableH};
+    return {(drawableW - portraitW) / 2, 0, portraitW, drawableH};
 }
 
 Vec2 Window::toScreenPixels(float x, float y, int windowW, int windowH, int drawableW, int drawableH) {
@@ -148,10 +164,9 @@ bool Window::pumpEvents(Engine& engine) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.injectFocusLost();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                     d.refreshSize();
-                    engine.setScreenSize(d.drawableW, d.drawableH);
-                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -198,6 +213,11 @@ bool Window::pumpEvents(Engine& engine) {
                 break;
         }
     }
+    // Looked at every frame: without a window manager a switch to fullscreen may come with
+    // no size event at all.
+    d.refreshSize();
+    if (engine.settings().screenWidth != d.view.w || engine.settings().screenHeight != d.view.h)
+        engine.setScreenSize(d.view.w, d.view.h);
     return open;
 }
 
@@ -209,6 +229,10 @@ void Window::toggleFullscreen() {
     bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     impl_->refreshSize();
+}
+
+Viewport Window::viewport() const {
+    return impl_->view;
 }
 
 int Window::drawableWidth() const {

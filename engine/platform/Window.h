@@ -22,8 +22,17 @@ struct WindowOptions {
     bool offscreen = false;
 };
 
+/// A rectangle of the drawable, in pixels with the origin bottom-left.
+struct Viewport {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Viewport&) const = default;
+};
+
 class Window {
 public:
+    /// Width over height of the portrait play field (the 540 x 960 layout).
+    static constexpr float kPortraitAspect = 540.0f / 960.0f;
+
     /// Opens the window and makes its GL context current; nullptr (error logged) on failure.
     [[nodiscard]] static std::unique_ptr<Window> open(const WindowOptions& options);
     ~Window();
@@ -35,6 +44,13 @@ public:
     bool pumpEvents(Engine& engine);
     void swapBuffers();
     void toggleFullscreen();
+
+    /// Where the game is drawn: the whole drawable, or a centred portrait field with bars at
+    /// the sides on a wider one. The engine's screen is this field; pointer positions are
+    /// relative to its lower-left corner.
+    Viewport viewport() const;
+    /// The play field in a drawable of that size.
+    static Viewport playField(int drawableW, int drawableH);
 
     int drawableWidth() const;
     int drawableHeight() const;

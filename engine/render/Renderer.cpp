@@ -82,7 +82,7 @@ std::unique_ptr<Renderer> Renderer::create(const RenderSettings& settings) {
     return r;
 }
 
-void Renderer::render(const Scene* scene, int width, int height) {
+void Renderer::render(const Scene* scene, int width, int height, int x, int y) {
     Impl& d = *impl_;
     if (width <= 0 || height <= 0) return;
     ++d.frame;
@@ -97,7 +97,7 @@ void Renderer::render(const Scene* scene, int width, int height) {
         d.drawParticles(*cam, viewProj);
     }
     if (scene) d.stats.drawCalls += d.ui->draw(*scene, width, height);
-    d.present(width, height);
+    d.present(width, height, x, y);
     if (d.frame % kEvictEveryFrames == 0) d.evict();
     d.stats.meshesCached = int(d.meshes.size());
     d.stats.texturesCached = int(d.textures.size());

@@ -30,8 +30,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     /// Draws one frame of `scene` (may be null: sky only) at `width` x `height` pixels and
-    /// copies it to the window's framebuffer.
-    void render(const Scene* scene, int width, int height);
+    /// copies it to the window's framebuffer with its lower-left corner at (x, y); the rest
+    /// of the window is black.
+    void render(const Scene* scene, int width, int height, int x = 0, int y = 0);
     /// Waits until the GPU has finished every command given so far (benchmarks).
     void finish() const;
     /// The last frame as RGBA8, rows top to bottom; false before the first frame.

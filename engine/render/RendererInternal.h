@@ -126,7 +126,7 @@ struct Renderer::Impl {
     [[nodiscard]] GLuint drawTarget() const { return msaaFbo ? msaaFbo : resolveFbo; }
     void beginFrame(int w, int h);
     /// Resolves the multisampled frame and copies it to the window's framebuffer.
-    void present(int w, int h);
+    void present(int w, int h, int x, int y);
 
     // --- GPU cache (GpuCache.cpp) --------------------------------------------------------
     GpuMesh* gpuMesh(const MeshRef& mesh);

@@ -22,4 +22,22 @@ TEST(UIWindowInputTest, WindowPointsBecomeBottomLeftPixels) {
     }
 }
 
+TEST(UIWindowInputTest, PlayFieldIsAPortraitStripCentredWithBarsOnWideScreens) {
+    struct Case {
+        const char* name;
+        int dw, dh;
+        eng::Viewport field;
+    };
+    const Case cases[] = {
+        {"the layout's own size", 540, 960, {0, 0, 540, 960}},
+        {"a taller phone fills it", 540, 1170, {0, 0, 540, 1170}},
+        {"a landscape monitor", 1920, 1080, {656, 0, 608, 1080}},
+        {"a square window", 1000, 1000, {218, 0, 563, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(eng::Window::playField(c.dw, c.dh), c.field);
+    }
+}
+
 }  // namespace
