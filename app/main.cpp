@@ -1,5 +1,7 @@
 // timberline: command line, then the window loop or the headless loop.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "content/art/Warmup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UILayout.h"
@@ -19,9 +22,11 @@
 
 namespace {
 
-int printPrefs() {
-    for (auto& [key, value] : eng::Preferences::shared().all()) std::cout << key << '\t' << value << '\n';
-    return 0;
+/// Prints the store as it is: read-only, nothing made, moved or written.
+int printPrefs(const std::string& dataDir) {
+    eng::Preferences prefs(dataDir + "/prefs.db", eng::Preferences::Access::ReadOnly);
+    for (auto& [key, value] : prefs.all()) std::cout << key << '\t' << value << '\n';
+    return prefs.damaged() ? 1 : 0;
 }
 
 int runHeadless(eng::Engine& engine, const app::Options& opt) {
@@ -58,12 +63,24 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Initialisation: data folder, log file, preferences, language.
-    if (opt.dataDir) eng::Paths::setDataDir(*opt.dataDir);
-    eng::Log::openFile(eng::Paths::dataDir() + "/timberline.log");
+    // Initialisation: data folder (one game at a time), log file, preferences, language.
+    const std::string dataDir = opt.dataDir.value_or(eng::Paths::defaultDataDir());
+    if (opt.printPrefs) return printPrefs(dataDir);
+    if (auto why = eng::DataFolder::prepare(dataDir)) {
+        std::fprintf(stderr, "timberline: the data folder %s %s\n", dataDir.c_str(), why->c_str());
+        return 1;
+    }
+    if (!eng::DataFolder::lock(dataDir)) {
+        std::fprintf(stderr, "timberline: another timberline is running with the data folder %s\n", dataDir.c_str());
+        return 1;
+    }
+    eng::Paths::setDataDir(dataDir);
+    const std::string logPath = dataDir + "/timberline.log";
+    const bool logOpen = eng::Log::openFile(logPath);
+    const int logErrno = errno;
     eng::Log::setStderrMinimum(eng::LogChannel::Warning);  // the log file keeps every line
-    eng::Preferences::setShared(std::make_unique<eng::Preferences>(eng::Paths::dataDir() + "/prefs.db"));
-    if (opt.printPrefs) return printPrefs();
+    if (!logOpen) eng::Log::error("Cannot open the log file " + logPath + ": " + std::strerror(logErrno));
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(dataDir + "/prefs.db"));
     if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
 
     art::Warmup artWarmup;  // the art paints itself on other threads meanwhile

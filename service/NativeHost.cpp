@@ -1,9 +1,14 @@
 #include "service/NativeHost.h"
 #include <chrono>
 #include <ctime>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include "engine/core/Engine.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Platform.h"
 #include "service/UrlEncoding.h"
 #include "service/VESSAUtil.h"
@@ -92,12 +97,44 @@ void DesktopHost::reportEvent(const HostArgs& args) {
     }
     nlohmann::ordered_json line = {
         {"time", utcTimestamp()}, {"service", *service}, {"event", *name}, {"param", *param}};
-    std::string path = eng::Paths::dataDir() + "/" + ANALYTICS_FILE;
-    std::ofstream out(path, std::ios::app | std::ios::binary);
     // Texts that are not valid UTF-8 are written with replacement characters, never dropped.
-    out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out) hostLog(VESSAUtil::LOG_TYPE_ERROR, "reportEvent cannot write " + path);
+    unwritten_.push_back(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    if (unwritten_.size() > UNWRITTEN_LIMIT) {
+        unwritten_.pop_front();
+        ++dropped_;
+    }
+    writeUnwritten();
+}
+
+void DesktopHost::writeUnwritten() {
+    const std::string path = eng::Paths::dataDir() + "/" + ANALYTICS_FILE;
+    int fd = eng::DataFolder::openForAppend(path);
+    int error = fd < 0 ? errno : 0;
+    // One write per line; a line cut short (a full disk) is taken back out of the file.
+    while (fd >= 0 && !unwritten_.empty()) {
+        struct stat st {};
+        const std::string& text = unwritten_.front();
+        if (::fstat(fd, &st) != 0) break;
+        if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            error = errno;
+            [[maybe_unused]] int cut = ::ftruncate(fd, st.st_size);
+            break;
+        }
+        unwritten_.pop_front();
+    }
+    if (fd >= 0) ::close(fd);
+    if (!unwritten_.empty()) {
+        if (!failing_)
+            hostLog(VESSAUtil::LOG_TYPE_ERROR, "reportEvent cannot write " + path + " (" + std::strerror(error) +
+                                                   "); events are kept until it can be written");
+        failing_ = true;
+        return;
+    }
+    if (failing_)
+        hostLog(VESSAUtil::LOG_TYPE_INFO, "reportEvent wrote the kept events to " + path +
+                                              (dropped_ ? "; " + std::to_string(dropped_) + " older ones were lost" : ""));
+    failing_ = false;
+    dropped_ = 0;
 }
 
 void DesktopHost::shareString(const HostArgs& args) {

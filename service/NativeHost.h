@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 // Bridge to the native host class of the application ("com.corvid.larkin.CVDInterfManager").
 // Every call is a static call with no result: class name, method name, arguments. The host
 // in use is chosen process-wide; the desktop host is the default, tests install a
@@ -45,11 +46,16 @@ class DesktopHost : public NativeHost {
 public:
     static constexpr const char* TAG = "NativeHost";
     static constexpr const char* ANALYTICS_FILE = "analytics.jsonl";
+    /// Events kept in memory while the analytics file cannot be written; the oldest go
+    /// first beyond this.
+    static constexpr std::size_t UNWRITTEN_LIMIT = 1000;
 
     void callStatic(const std::string& className, const std::string& method, const HostArgs& args) override;
 
     /// The configuration text last handed over with "setGBConfig"; empty before.
     const std::string& gbConfig() const { return gbConfig_; }
+    /// Events waiting to be written (the file could not take them yet).
+    std::size_t unwrittenEvents() const { return unwritten_.size(); }
     /// The mailto: address for a mail (address, subject and body percent-encoded).
     static std::string mailtoAddress(const std::string& address, const std::string& subject,
                                      const std::optional<std::string>& body);
@@ -61,8 +67,12 @@ private:
     void setGBConfig(const HostArgs& args);
     void setAppRunCount(const HostArgs& args);
     void quit(const HostArgs& args);
+    void writeUnwritten();
 
     std::string gbConfig_;
+    std::deque<std::string> unwritten_;  // whole lines, oldest first
+    std::size_t dropped_ = 0;            // lost past the limit since the file last took a line
+    bool failing_ = false;
 };
 
 /// A host that keeps every call, in order (tests).

@@ -91,7 +91,7 @@ bool VESSAManager::init() {
     State& s = state();
     if (s.m_ifInit) return false;
 
-    VESSAUtil::AppRunCount(VESSAUtil::AppRunCount() + 1);
+    VESSAUtil::countAppRun();
 
     const std::string stored = VESSAUtil::getPreferenceString(VESSAUtil::PREFERENCE_TAG_GBCONFIG);
     log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager read localCFG " + stored);

@@ -148,6 +148,10 @@ void VESSAUtil::AppRunCount(std::int32_t value) {
     setPreferenceInt(PREFERENCE_TAG_APPRUNCOUNT, value);
 }
 
+void VESSAUtil::countAppRun() {
+    eng::Preferences::shared().raiseInt(PREFERENCE_TAG_APPRUNCOUNT, 1);
+}
+
 std::string VESSAUtil::DeviceID() {
     return eng::Device::deviceId();
 }

@@ -49,6 +49,8 @@ public:
     /// Run count; never negative (absent and negative values read 0).
     static std::int32_t AppRunCount();
     static void AppRunCount(std::int32_t value);
+    /// Adds one to the run count in one statement of the store, so two starts never count once.
+    static void countAppRun();
     static std::string DeviceID();
     static bool isNullorEmptyString(const OptString& s);
 

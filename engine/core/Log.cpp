@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <unistd.h>
+#include "engine/platform/DataFolder.h"
 
 namespace eng {
 
@@ -48,7 +50,10 @@ std::string timeStamp() {
 }
 
 std::FILE* openAppend(const std::string& path, long& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    // Created 0600, never through a symbolic link, only a regular file.
+    std::FILE* f = nullptr;
+    int fd = DataFolder::openForAppend(path);
+    if (fd >= 0 && !(f = ::fdopen(fd, "a"))) ::close(fd);
     bytes = 0;
     if (f && std::fseek(f, 0, SEEK_END) == 0) bytes = std::ftell(f);
     return f;

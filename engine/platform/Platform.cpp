@@ -1,12 +1,17 @@
 // Folders, device facts and the shell's services every platform shares; the opener and the
 // device id come from the platform's backend files.
 #include "engine/platform/Platform.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include "engine/core/Log.h"
 #include "engine/platform/PlatformBackend.h"
+#include "engine/platform/DataFolder.h"
 
 namespace eng {
 
@@ -20,11 +25,6 @@ std::string& dataDirSlot() {
 std::string& assetsDirSlot() {
     static std::string d;
     return d;
-}
-std::string defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/timberline";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/timberline";
-    return "./timberline-data";
 }
 std::string exeDir() {
     std::error_code ec;
@@ -44,20 +44,24 @@ std::string findAssets() {
 }
 }  // namespace
 
+std::string Paths::defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/timberline";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/timberline";
+    return "./timberline-data";
+}
+
 const std::string& Paths::dataDir() {
     auto& d = dataDirSlot();
     if (d.empty()) {
         d = defaultDataDir();
-        std::error_code ec;
-        fs::create_directories(d, ec);
+        (void)DataFolder::prepare(d);
     }
     return d;
 }
 
 void Paths::setDataDir(const std::string& dir) {
     dataDirSlot() = dir;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    (void)DataFolder::prepare(dir);
 }
 
 const std::string& Paths::assetsDir() {
@@ -68,13 +72,37 @@ const std::string& Paths::assetsDir() {
 
 void Paths::setAssetsDir(const std::string& dir) { assetsDirSlot() = dir; }
 
-std::optional<std::string> Paths::readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+std::optional<std::string> Paths::readFile(const std::string& path, std::size_t limit) {
+    // Non-blocking, so a FIFO cannot hang the open; only regular files are read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Log::error("Refused to read " + path + ": not a regular file");
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        ::close(fd);
+        Log::error("Refused to read " + path + ": larger than " + std::to_string(limit) + " bytes");
+        return std::nullopt;
+    }
+    std::string text;
+    char buf[65536];
+    ssize_t n = 0;
+    // One byte past the limit tells a file that is too large (or grew while read).
+    while (text.size() <= limit && (n = ::read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (n < 0) return std::nullopt;
+    if (text.size() > limit) {
+        Log::error("Refused to read " + path + ": larger than " + std::to_string(limit) + " bytes");
+        return std::nullopt;
+    }
+    return text;
 }
 
 // --- Device ------------------------------------------------------------------------------

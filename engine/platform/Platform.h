@@ -1,5 +1,6 @@
 #pragma once
 // Platform facts and services: folders, device facts, opening web addresses, quitting.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@ struct Paths {
     /// ~/.local/share/timberline. Created when missing.
     static const std::string& dataDir();
     static void setDataDir(const std::string& dir);
+    /// The data folder when none is set: $XDG_DATA_HOME/timberline or ~/.local/share/timberline.
+    static std::string defaultDataDir();
     /// Persistent data folder of the app (the data folder).
     static const std::string& persistentDataPath() { return dataDir(); }
     /// Folder of shipped files (assets/): found next to the executable or in an install
@@ -18,8 +21,12 @@ struct Paths {
     static std::string streamingAssetsPath() { return assetsDir() + "/StreamingAssets"; }
     static std::string resourcesPath() { return assetsDir() + "/Resources"; }
     static void setAssetsDir(const std::string& dir);
-    /// Reads a whole file; nullopt when it cannot be read.
-    static std::optional<std::string> readFile(const std::string& path);
+    /// Largest file `readFile` reads unless told otherwise: levels, configurations and
+    /// string tables are far smaller.
+    static constexpr std::size_t kReadLimit = 1 << 20;  // bytes
+    /// Reads a whole regular file; nullopt when it cannot be read. A file that is not a
+    /// regular file or is larger than `limit` bytes is refused with an error line naming it.
+    static std::optional<std::string> readFile(const std::string& path, std::size_t limit = kReadLimit);
 };
 
 struct Device {

@@ -1,173 +1,450 @@
 #include "engine/platform/Preferences.h"
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include "engine/core/Log.h"
 
 namespace eng {
 
-// One table; `kind` says whether `value` holds text ('s') or a 32-bit integer ('i').
+namespace {
+
+struct Value {
+    char kind = 's';  // 's' text, 'i' 32-bit integer
+    std::string text;
+    std::int32_t number = 0;
+};
+
+/// A failed step of opening or writing: SQLite's extended result code and its message.
+struct Failure {
+    int code = SQLITE_ERROR;
+    std::string reason;
+};
+
+/// What SQLite itself calls a damaged file; everything else (a full disk, a read-only
+/// folder, an I/O error, a lock) leaves the file as it is.
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+/// The path as a SQLite URI file name ("%", "?" and "#" would otherwise end it).
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+/// Renames a damaged store (and its -wal file) to "<path>.corrupt-<seconds>[-n]", never
+/// over an earlier copy. Returns the new name, or none with `error` set.
+std::optional<std::string> moveAside(const std::string& path, std::string& error) {
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::optional<std::string> aside;
+    for (int n = 1; n < 1000 && !aside; ++n) {
+        std::string name = path + ".corrupt-" + std::to_string(stamp) + (n > 1 ? "-" + std::to_string(n) : "");
+        if (exists(name) || exists(name + "-wal")) continue;
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            aside = name;
+        } else if (errno != EEXIST) {
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    if (!aside) {
+        error = "no free name";
+        return std::nullopt;
+    }
+    // A -wal file left beside a new store would be replayed into it.
+    const std::string wal = path + "-wal";
+    if (exists(wal) && ::renameat2(AT_FDCWD, wal.c_str(), AT_FDCWD, (*aside + "-wal").c_str(), RENAME_NOREPLACE) != 0 &&
+        ::unlink(wal.c_str()) != 0) {
+        error = "kept it as " + *aside + " but its -wal file cannot be moved: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    ::unlink((path + "-shm").c_str());
+    return aside;
+}
+
+}  // namespace
+
 struct Preferences::Impl {
+    std::string path;
+    Access access = Access::ReadWrite;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* select = nullptr;
     sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* raise = nullptr;
+    std::map<std::string, Value> values;
+    mutable std::mutex m;
+    std::optional<std::string> notSaved;
+    bool behind = false;  // the file lacks some of the run's writes
+    bool damaged = false;
 
-    bool open(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) != SQLITE_OK)
-            return false;
+    Failure failure(int code) {
+        Failure f{code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code)};
+        closeDb();
+        return f;
+    }
+
+    void closeDb() {
+        for (sqlite3_stmt** st : {&upsert, &remove, &raise}) {
+            sqlite3_finalize(*st);
+            *st = nullptr;
+        }
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    std::optional<Failure> refuseOddFile() const {
+        struct stat st {};
+        if (path == ":memory:" || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+        if (S_ISREG(st.st_mode)) return std::nullopt;
+        return Failure{SQLITE_CANTOPEN, S_ISLNK(st.st_mode) ? "it is a symbolic link" : "it is not a regular file"};
+    }
+
+    std::optional<Failure> quickCheck() {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &st, nullptr);
+        std::string first;
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            first = t ? t : "";
+            std::replace(first.begin(), first.end(), '\n', ' ');
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) return failure(rc);
+        if (first != "ok") {
+            closeDb();
+            return Failure{SQLITE_CORRUPT, "quick_check: " + first};
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Failure> load() {
+        values.clear();
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs;", -1, &st, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            rc = SQLITE_OK;
+            auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            Value v;
+            if (kind && kind[0] == 'i') {
+                v.kind = 'i';
+                v.number = sqlite3_column_int(st, 2);
+            } else if (auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 2))) {
+                v.text.assign(t, static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
+            }
+            values[std::string(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0)))] = std::move(v);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            values.clear();
+            return failure(rc);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Failure> openWritable() {
+        if (auto f = refuseOddFile()) return f;
+        int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX |
+                                     SQLITE_OPEN_NOFOLLOW,
+                                 nullptr);
+        if (rc != SQLITE_OK) return failure(rc);
+        sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 2000);
         const char* setup =
             "PRAGMA journal_mode=WAL;"
             "PRAGMA synchronous=NORMAL;"
             "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;";
-        if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-        // A quick read proves the file is a usable database, not just a header.
-        if (sqlite3_exec(db, "SELECT count(*) FROM prefs;", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-        return sqlite3_prepare_v2(db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                                      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;",
-                                  -1, &upsert, nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db, "SELECT kind, value FROM prefs WHERE key = ?1;", -1, &select, nullptr) ==
-                   SQLITE_OK &&
-               sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1;", -1, &remove, nullptr) == SQLITE_OK;
+        if ((rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr)) != SQLITE_OK) return failure(rc);
+        if (auto f = quickCheck()) return f;
+        if (auto f = load()) return f;
+        const char* upsertSql = "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                                "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;";
+        // The old row's values are read by the SET, so the count is raised in this one statement.
+        const char* raiseSql = "INSERT INTO prefs(key, kind, value) VALUES(?1, 'i', max(?2, 0)) "
+                               "ON CONFLICT(key) DO UPDATE SET kind = 'i', value = min(2147483647, "
+                               "CASE WHEN kind = 'i' AND value > 0 THEN value ELSE 0 END + ?2) RETURNING value;";
+        if ((rc = sqlite3_prepare_v2(db, upsertSql, -1, &upsert, nullptr)) != SQLITE_OK ||
+            (rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1;", -1, &remove, nullptr)) != SQLITE_OK ||
+            (rc = sqlite3_prepare_v2(db, raiseSql, -1, &raise, nullptr)) != SQLITE_OK)
+            return failure(rc);
+        return std::nullopt;
     }
-    void close() {
-        sqlite3_finalize(upsert);
-        sqlite3_finalize(select);
-        sqlite3_finalize(remove);
-        upsert = select = remove = nullptr;
-        if (db) sqlite3_close(db);
-        db = nullptr;
+
+    /// Reads the store without writing anything beside it: an immutable open when no
+    /// -wal file holds newer rows, else a read-only one.
+    std::optional<Failure> openReadOnly() {
+        values.clear();
+        if (auto f = refuseOddFile()) return f;
+        if (!exists(path)) return std::nullopt;
+        std::vector<std::string> uris;
+        if (exists(path + "-wal")) uris.push_back("file:" + uriPath(path) + "?mode=ro");
+        uris.push_back("file:" + uriPath(path) + "?immutable=1");
+        std::optional<Failure> last;
+        for (const auto& uri : uris) {
+            int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
+                                     nullptr);
+            if (rc != SQLITE_OK) {
+                last = failure(rc);
+                continue;
+            }
+            sqlite3_extended_result_codes(db, 1);
+            if ((last = quickCheck()) || (last = load())) {
+                if (isDamage(last->code)) break;
+                continue;
+            }
+            closeDb();
+            return std::nullopt;
+        }
+        return last;
+    }
+
+    void setNotSaved(const std::string& why) {
+        if (!notSaved)
+            Log::error("Progress cannot be saved: preferences store " + path + " " + why +
+                       "; this run's progress is kept in memory only");
+        notSaved = why;
+    }
+
+    /// Moves the damaged store aside and starts a new one holding the values in memory.
+    void replaceDamaged(const std::string& reason) {
+        closeDb();
+        std::string error;
+        auto aside = moveAside(path, error);
+        if (!aside) {
+            damaged = true;
+            Log::error("Preferences store " + path + " is damaged (" + reason + "); it could not be moved aside (" +
+                       error + ")");
+            setNotSaved("is damaged");
+            return;
+        }
+        auto kept = std::move(values);
+        if (auto f = openWritable()) {
+            values = std::move(kept);
+            Log::error("Preferences store " + path + " is damaged (" + reason + "); kept it as " + *aside +
+                       " but a new one cannot be made (" + f->reason + ")");
+            setNotSaved("cannot be made anew");
+            return;
+        }
+        Log::error("Preferences store " + path + " is damaged (" + reason + "); kept it as " + *aside +
+                   " and started a new one");
+        values = std::move(kept);
+        if (int rc = writeAll(); rc != SQLITE_OK) {
+            behind = true;
+            setNotSaved(std::string("cannot be written (") + sqlite3_errstr(rc) + ")");
+        }
+    }
+
+    /// Writes every value in memory to the file in one transaction.
+    int writeAll() {
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM prefs;", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) rc = sqlite3_extended_errcode(db);
+        for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) rc = bindAndStep(it->first, it->second);
+        if (rc == SQLITE_OK) {
+            if (sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) return SQLITE_OK;
+            rc = sqlite3_extended_errcode(db);
+        }
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return rc;
+    }
+
+    bool catchUp() {
+        int rc = writeAll();
+        if (rc != SQLITE_OK) {
+            failed(rc);
+            return false;
+        }
+        behind = false;
+        if (notSaved) Log::info("Preferences store " + path + " is saved again");
+        notSaved.reset();
+        return true;
+    }
+
+    void failed(int rc) {
+        std::string reason = sqlite3_errstr(rc);
+        if (isDamage(rc)) return replaceDamaged(reason);
+        behind = true;
+        setNotSaved("cannot be written (" + reason + ")");
+    }
+
+    int bindAndStep(const std::string& key, const Value& v) {
+        sqlite3_bind_text(upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(upsert, 2, v.kind == 'i' ? "i" : "s", 1, SQLITE_STATIC);
+        if (v.kind == 'i')
+            sqlite3_bind_int(upsert, 3, v.number);
+        else
+            sqlite3_bind_text(upsert, 3, v.text.c_str(), int(v.text.size()), SQLITE_TRANSIENT);
+        int rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+    }
+
+    /// Whether the file can take a write now (catching up on earlier ones first).
+    bool writable() { return db && (!behind || catchUp()); }
+
+    void put(const std::string& key, Value v) {
+        values[key] = v;
+        if (!writable()) return;
+        if (int rc = bindAndStep(key, v); rc != SQLITE_OK) failed(rc);
+    }
+
+    void erase(const std::string& key) {
+        values.erase(key);
+        if (!writable()) return;
+        sqlite3_bind_text(remove, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+        int rc = sqlite3_step(remove);
+        sqlite3_reset(remove);
+        sqlite3_clear_bindings(remove);
+        if (rc != SQLITE_DONE) failed(sqlite3_extended_errcode(db));
+    }
+
+    std::int32_t raiseInt(const std::string& key, std::int32_t delta) {
+        if (writable()) {
+            sqlite3_bind_text(raise, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(raise, 2, delta);
+            int rc = sqlite3_step(raise);
+            std::optional<std::int32_t> raised;
+            if (rc == SQLITE_ROW) {
+                raised = sqlite3_column_int(raise, 0);
+                rc = sqlite3_step(raise);
+            }
+            sqlite3_reset(raise);
+            sqlite3_clear_bindings(raise);
+            if (rc == SQLITE_DONE && raised) {
+                values[key] = Value{'i', {}, *raised};
+                return *raised;
+            }
+            failed(sqlite3_extended_errcode(db));
+        }
+        auto it = values.find(key);
+        std::int64_t base = it != values.end() && it->second.kind == 'i' && it->second.number > 0 ? it->second.number : 0;
+        auto raised = static_cast<std::int32_t>(std::clamp<std::int64_t>(base + delta, 0, INT32_MAX));
+        values[key] = Value{'i', {}, raised};
+        return raised;
     }
 };
 
-namespace {
-void moveAside(const std::string& path) {
-    namespace fs = std::filesystem;
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    std::string aside = path + ".corrupt-" + std::to_string(stamp);
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"}) fs::rename(path + suffix, aside + suffix, ec);
-    Log::error("Preferences store " + path + " was unreadable; kept it as " + aside + " and started a new one");
-}
-}  // namespace
-
-Preferences::Preferences(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
+Preferences::Preferences(const std::string& path, Access access) : impl_(std::make_unique<Impl>()), path_(path) {
+    Impl& s = *impl_;
+    s.path = path;
+    s.access = access;
+    if (access == Access::ReadOnly) {
+        if (auto f = s.openReadOnly()) {
+            s.damaged = isDamage(f->code);
+            Log::error("Preferences store " + path + (s.damaged ? " is damaged (" : " cannot be read (") + f->reason +
+                       ")");
+        }
+        return;
+    }
     if (path != ":memory:") {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     }
-    if (!impl_->open(path)) {
-        impl_->close();
-        if (path != ":memory:") moveAside(path);
-        if (!impl_->open(path)) {
-            impl_->close();
-            Log::error("Preferences store " + path + " cannot be opened; using a store in memory");
-            impl_->open(":memory:");
-        }
+    auto f = s.openWritable();
+    if (!f) return;
+    if (isDamage(f->code)) {
+        s.replaceDamaged(f->reason);
+        return;
     }
+    // Not damaged, only not writable: show what it holds and keep this run's writes here.
+    if (auto r = s.openReadOnly()) {
+        s.damaged = isDamage(r->code);
+        Log::error("Preferences store " + path + " cannot be read either (" + r->reason + ")");
+    }
+    s.setNotSaved("cannot be written (" + f->reason + ")");
 }
 
-Preferences::~Preferences() { impl_->close(); }
-
-namespace {
-bool stepDone(sqlite3* db, sqlite3_stmt* st, const char* what) {
-    int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE) {
-        Log::error(std::string("Preferences ") + what + " failed: " + sqlite3_errmsg(db));
-        return false;
-    }
-    return true;
-}
-}  // namespace
+Preferences::~Preferences() { impl_->closeDb(); }
 
 void Preferences::setString(const std::string& key, const std::string& value) {
-    sqlite3_bind_text(impl_->upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(impl_->upsert, 2, "s", 1, SQLITE_STATIC);
-    sqlite3_bind_text(impl_->upsert, 3, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
-    stepDone(impl_->db, impl_->upsert, "write");
+    std::lock_guard lock(impl_->m);
+    impl_->put(key, Value{'s', value, 0});
 }
 
 void Preferences::setInt(const std::string& key, std::int32_t value) {
-    sqlite3_bind_text(impl_->upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(impl_->upsert, 2, "i", 1, SQLITE_STATIC);
-    sqlite3_bind_int(impl_->upsert, 3, value);
-    stepDone(impl_->db, impl_->upsert, "write");
+    std::lock_guard lock(impl_->m);
+    impl_->put(key, Value{'i', {}, value});
+}
+
+std::int32_t Preferences::raiseInt(const std::string& key, std::int32_t delta) {
+    std::lock_guard lock(impl_->m);
+    return impl_->raiseInt(key, delta);
 }
 
 std::string Preferences::getString(const std::string& key, const std::string& def) const {
-    auto* st = impl_->select;
-    sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-    std::string out = def;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        auto kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        if (kind && kind[0] == 's') {
-            auto* txt = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            out.assign(txt ? txt : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
-        }
-    }
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    return out;
+    std::lock_guard lock(impl_->m);
+    auto it = impl_->values.find(key);
+    return it != impl_->values.end() && it->second.kind == 's' ? it->second.text : def;
 }
 
 std::int32_t Preferences::getInt(const std::string& key, std::int32_t def) const {
-    auto* st = impl_->select;
-    sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-    std::int32_t out = def;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        auto kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        if (kind && kind[0] == 'i') out = sqlite3_column_int(st, 1);
-    }
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    return out;
+    std::lock_guard lock(impl_->m);
+    auto it = impl_->values.find(key);
+    return it != impl_->values.end() && it->second.kind == 'i' ? it->second.number : def;
 }
 
 bool Preferences::hasKey(const std::string& key) const {
-    auto* st = impl_->select;
-    sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-    bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    return found;
+    std::lock_guard lock(impl_->m);
+    return impl_->values.count(key) > 0;
 }
 
 void Preferences::deleteKey(const std::string& key) {
-    sqlite3_bind_text(impl_->remove, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-    stepDone(impl_->db, impl_->remove, "delete");
+    std::lock_guard lock(impl_->m);
+    impl_->erase(key);
 }
 
 void Preferences::deleteAll() {
+    std::lock_guard lock(impl_->m);
+    impl_->values.clear();
+    if (!impl_->writable()) return;
     if (sqlite3_exec(impl_->db, "DELETE FROM prefs;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        Log::error(std::string("Preferences delete all failed: ") + sqlite3_errmsg(impl_->db));
+        impl_->failed(sqlite3_extended_errcode(impl_->db));
 }
 
 std::vector<std::pair<std::string, std::string>> Preferences::all() const {
+    std::lock_guard lock(impl_->m);
     std::vector<std::pair<std::string, std::string>> out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(impl_->db, "SELECT key, kind, value FROM prefs ORDER BY key;", -1, &st, nullptr) !=
-        SQLITE_OK)
-        return out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        std::string value;
-        if (kind && kind[0] == 'i') {
-            value = std::to_string(sqlite3_column_int(st, 2));
-        } else if (auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 2))) {
-            value.assign(v, static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
-        }
-        out.emplace_back(k ? k : "", std::move(value));
-    }
-    sqlite3_finalize(st);
+    for (const auto& [key, v] : impl_->values) out.emplace_back(key, v.kind == 'i' ? std::to_string(v.number) : v.text);
     return out;
+}
+
+std::optional<std::string> Preferences::notSavedReason() const {
+    std::lock_guard lock(impl_->m);
+    return impl_->notSaved;
+}
+
+bool Preferences::damaged() const {
+    std::lock_guard lock(impl_->m);
+    return impl_->damaged;
 }
 
 namespace {

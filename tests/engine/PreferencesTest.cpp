@@ -1,10 +1,13 @@
-// SQLite preferences: typed values, durability across SIGKILL, a corrupt store set aside.
+// SQLite preferences: typed values, durability across SIGKILL, only a damaged store set
+// aside (under a name of its own), damage met while running, the run count raised at once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <sqlite3.h>
 #include <fstream>
+#include <set>
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
 
@@ -74,7 +77,7 @@ TEST_F(PreferencesTest, CorruptStoreIsSetAsideAndANewOneStarted) {
     }
     LogCapture log;
     Preferences p(db());
-    EXPECT_TRUE(log.contains(LogChannel::Error, "unreadable"));
+    EXPECT_TRUE(log.contains(LogChannel::Error, "is damaged"));
     p.setInt("Score", 10);
     EXPECT_EQ(p.getInt("Score"), 10);
     int aside = 0;
@@ -86,6 +89,160 @@ TEST_F(PreferencesTest, CorruptStoreIsSetAsideAndANewOneStarted) {
             EXPECT_EQ(content.rfind("this is not a database", 0), 0u);  // kept as it was
         }
     EXPECT_EQ(aside, 1);
+}
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string integrityOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        else
+            result = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+std::vector<fs::path> asideCopies(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("prefs.db.corrupt-", 0) == 0 && !name.ends_with("-wal")) out.push_back(e.path());
+    }
+    return out;
+}
+
+/// A store with the progress of levels 1 to 9 and a best score of 150, closed cleanly.
+void writeProgress(const std::string& path) {
+    Preferences p(path);
+    for (int level = 1; level <= 9; ++level) p.setInt(std::to_string(level), 1);
+    p.setInt("BestScore", 150);
+    p.setInt("Score", 0);
+    p.setInt("appruncount", 4);
+}
+
+TEST_F(PreferencesTest, OnlyWhatSqliteCallsDamagedIsSetAsideEachUnderANameOfItsOwn) {
+    writeProgress(db());
+    const std::string healthy = bytesOf(db());
+    ASSERT_EQ(healthy.size(), 8192u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut to 5000 of its 8192 bytes", healthy.substr(0, 5000)},
+        {"not a database", std::string(3000, 'x')},
+        {"header of a database, pages of noise", healthy.substr(0, 100) + std::string(8092, '\x5a')},
+    };
+    // All within the same second, as two quick starts would be: no copy overwrites another.
+    std::set<std::string> keptBytes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream f(db(), std::ios::binary | std::ios::trunc);
+            f << c.bytes;
+        }
+        LogCapture log;
+        Preferences p(db());
+        EXPECT_TRUE(log.contains(LogChannel::Error, "is damaged")) << c.what;
+        EXPECT_TRUE(log.contains("and started a new one"));
+        EXPECT_TRUE(p.all().empty());
+        EXPECT_FALSE(p.notSavedReason());
+        p.setInt("BestScore", 10);
+        EXPECT_EQ(integrityOf(db()), "ok");
+        keptBytes.insert(c.bytes);
+    }
+    std::set<std::string> aside;
+    for (auto& copy : asideCopies(dir)) aside.insert(bytesOf(copy));
+    EXPECT_EQ(aside, keptBytes);
+}
+
+TEST_F(PreferencesTest, DamageMetWhileRunningKeepsTheRunsValuesInANewStore) {
+    Preferences p(db());
+    for (int level = 1; level <= 9; ++level) p.setInt(std::to_string(level), 1);
+    p.setString("gbconfig", std::string(5000, 'g'));  // a second page
+    p.setInt("BestScore", 150);
+    {
+        // Another hand writes noise over every page after the header: the table pages.
+        sqlite3* db2 = nullptr;
+        ASSERT_EQ(sqlite3_open(db().c_str(), &db2), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db2, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db2);
+        std::fstream f(db(), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(4096);
+        const std::string noise(std::max<std::size_t>(fs::file_size(db()), 8192) - 4096, '\x5a');
+        f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+    LogCapture log;
+    p.setInt("BestScore", 160);
+    p.setInt("10", 1);
+    EXPECT_TRUE(log.contains(LogChannel::Error, "is damaged"));
+    EXPECT_EQ(asideCopies(dir).size(), 1u);
+    EXPECT_FALSE(p.notSavedReason());
+    Preferences reopened(db());
+    EXPECT_EQ(reopened.getInt("BestScore"), 160);
+    EXPECT_EQ(reopened.getInt("9"), 1);
+    EXPECT_EQ(reopened.getInt("10"), 1);
+    EXPECT_EQ(reopened.getString("gbconfig").size(), 5000u);
+    EXPECT_EQ(integrityOf(db()), "ok");
+}
+
+TEST_F(PreferencesTest, RaiseCountsFromZeroInOneStepAcrossProcesses) {
+    {
+        Preferences p(db());
+        EXPECT_EQ(p.raiseInt("appruncount", 1), 1);  // absent counts as 0
+        p.setInt("appruncount", -7);
+        EXPECT_EQ(p.raiseInt("appruncount", 1), 1);  // negative counts as 0
+        p.setString("text", "x");
+        EXPECT_EQ(p.raiseInt("text", 2), 2);
+    }
+    // Children raising at once through their own handles on one file: no raise is lost.
+    constexpr int kChildren = 8, kRaises = 25;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < kChildren; ++i) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Preferences p(db());
+            for (int r = 0; r < kRaises; ++r) p.raiseInt("appruncount", 1);
+            _exit(0);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+    Preferences p(db());
+    EXPECT_EQ(p.getInt("appruncount"), 1 + kChildren * kRaises);
+}
+
+TEST_F(PreferencesTest, ReadOnlyAccessChangesNothing) {
+    writeProgress(db());
+    for (const std::string bytes : {bytesOf(db()), std::string(3000, 'x')}) {
+        {
+            std::ofstream f(db(), std::ios::binary | std::ios::trunc);
+            f << bytes;
+        }
+        LogCapture log;
+        Preferences p(db(), Preferences::Access::ReadOnly);
+        const bool healthy = bytes.size() == 8192;
+        EXPECT_EQ(p.getInt("BestScore", -1), healthy ? 150 : -1);
+        EXPECT_EQ(p.damaged(), !healthy);
+        EXPECT_EQ(log.contains(LogChannel::Error, "is damaged"), !healthy);
+        EXPECT_EQ(bytesOf(db()), bytes);
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"prefs.db"});
+    }
+    Preferences missing((dir / "none.db").string(), Preferences::Access::ReadOnly);
+    EXPECT_TRUE(missing.all().empty());
+    EXPECT_FALSE(fs::exists(dir / "none.db"));
 }
 
 }  // namespace

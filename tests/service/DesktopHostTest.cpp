@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include "ServiceFixture.h"
@@ -45,6 +46,27 @@ protected:
     }
     DesktopHost* desktop = nullptr;
 };
+
+TEST_F(DesktopHostTest, EventsTheFileCannotTakeAreKeptInOrderAndWrittenLater) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(dataDir) / DesktopHost::ANALYTICS_FILE;
+    fs::create_directories(file);  // a folder where the file should be: every open fails
+    eng::LogCapture log;
+    const std::size_t extra = 5;
+    for (std::size_t i = 0; i < DesktopHost::UNWRITTEN_LIMIT + extra; ++i)
+        VESSAReport::reportEvent("e" + std::to_string(i));
+    EXPECT_EQ(desktop->unwrittenEvents(), DesktopHost::UNWRITTEN_LIMIT);
+    EXPECT_EQ(log.count("reportEvent cannot write"), 1);  // said once, not once a line
+    fs::remove(file);
+    VESSAReport::reportEvent("after");  // joins the full queue, so one more old event goes
+    EXPECT_EQ(desktop->unwrittenEvents(), 0u);
+    EXPECT_TRUE(log.contains("; " + std::to_string(extra + 1) + " older ones were lost"));
+    auto lines = analyticsLines();
+    ASSERT_EQ(lines.size(), DesktopHost::UNWRITTEN_LIMIT);
+    EXPECT_EQ(lines.front()["event"], "e" + std::to_string(extra + 1));
+    EXPECT_EQ(lines[lines.size() - 2]["event"], "e" + std::to_string(DesktopHost::UNWRITTEN_LIMIT + extra - 1));
+    EXPECT_EQ(lines.back()["event"], "after");
+}
 
 TEST(NativeHostDefault, DesktopHostUnlessAnotherIsSet) {
     NativeHost::setHost(nullptr);

@@ -1,0 +1,66 @@
+#include "engine/platform/DataFolder.h"
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kLockFile = "timberline.lock";
+
+int openRegular(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // O_NONBLOCK only kept a FIFO from hanging the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> DataFolder::prepare(const std::string& dir) {
+    namespace fs = std::filesystem;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        std::error_code ec;
+        const fs::path parent = fs::path(dir).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string("cannot be made: ") + std::strerror(errno);
+        if (::stat(dir.c_str(), &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return std::string("is not a folder");
+    return std::nullopt;
+}
+
+bool DataFolder::lock(const std::string& dir) {
+    const std::string path = dir + "/" + kLockFile;
+    int fd = openRegular(path, O_RDWR | O_CREAT);
+    if (fd < 0) fd = openRegular(path, O_RDONLY);
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;  // the descriptor stays open, so the lock lasts until the process ends
+}
+
+int DataFolder::openForAppend(const std::string& path) {
+    return openRegular(path, O_WRONLY | O_APPEND | O_CREAT);
+}
+
+int DataFolder::openForWrite(const std::string& path) {
+    return openRegular(path, O_WRONLY | O_TRUNC | O_CREAT);
+}
+
+}  // namespace eng

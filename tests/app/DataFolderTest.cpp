@@ -1,0 +1,231 @@
+// The data folder through the real executable: a store that cannot be written keeps its
+// progress and says so, only a damaged one is moved aside, --print-prefs changes nothing,
+// a folder that cannot be used ends the run, one game per folder, no file followed through
+// a link.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include "GameProcess.h"
+#include "engine/platform/Preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gametest::Launch;
+using gametest::run;
+
+struct DataFolderTest : ::testing::Test {
+    fs::path root;
+    fs::path dir;
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("tl-data-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::permissions(root, fs::perms(0755));  // other users may pass through
+        dir = root / "data";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (auto& e : fs::recursive_directory_iterator(root, ec))
+            if (!e.is_symlink()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root);
+    }
+    std::string db() const { return (dir / "prefs.db").string(); }
+    std::vector<std::string> play(std::vector<std::string> extra = {}) const {
+        std::vector<std::string> args = {"--headless", "--frames", "20", "--data-dir", dir.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    std::vector<std::string> printPrefs() const { return {"--data-dir", dir.string(), "--print-prefs"}; }
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        for (auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+        return out;
+    }
+};
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+/// Levels 1 to 9 won and a best score of 150, closed cleanly.
+void writeProgress(const std::string& path) {
+    eng::Preferences p(path);
+    for (int level = 1; level <= 9; ++level) p.setInt(std::to_string(level), 1);
+    p.setInt("BestScore", 150);
+}
+
+bool showsProgress(const std::string& printed) {
+    return printed.find("BestScore\t150\n") != std::string::npos && printed.find("\n9\t1\n") != std::string::npos;
+}
+
+TEST_F(DataFolderTest, StoreThatCannotBeWrittenKeepsItsProgressAndSaysSo) {
+    struct Case {
+        const char* fault;
+        bool fullDisk;
+        bool readOnlyFolder;
+    } cases[] = {{"full disk", true, false}, {"read-only folder", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeProgress(db());
+        const std::string before = bytesOf(db());
+        if (c.readOnlyFolder) {
+            fs::permissions(db(), fs::perms(0644));
+            fs::permissions(dir, fs::perms(0555));
+        }
+        Launch l{play()};
+        if (c.fullDisk) l.fileSizeLimit = 0;
+        l.asNobody = c.readOnlyFolder;
+        auto r = run(l);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("Progress cannot be saved"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("damaged"), std::string::npos) << r.output;
+        EXPECT_EQ(bytesOf(db()), before);
+        for (auto& name : names()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+        // The progress is still there for the next start.
+        auto printed = run({printPrefs()});
+        EXPECT_TRUE(showsProgress(printed.output)) << printed.output;
+    }
+}
+
+TEST_F(DataFolderTest, DamagedStoresAreEachKeptUnderANameOfTheirOwn) {
+    fs::create_directories(dir);
+    writeProgress(db());
+    const std::string healthy = bytesOf(db());
+    const std::string damaged[] = {healthy.substr(0, 5000), std::string(4000, 'x')};
+    std::set<std::string> expected;
+    for (const auto& bytes : damaged) {  // two starts within a second or two
+        writeFile(db(), bytes);
+        auto r = run({play()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("is damaged"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("and started a new one"), std::string::npos) << r.output;
+        expected.insert(bytes);
+    }
+    std::set<std::string> kept;
+    for (auto& name : names())
+        if (name.rfind("prefs.db.corrupt-", 0) == 0 && !name.ends_with("-wal")) kept.insert(bytesOf(dir / name));
+    EXPECT_EQ(kept, expected);
+    auto printed = run({printPrefs()});
+    EXPECT_EQ(printed.exitCode, 0) << printed.output;
+    EXPECT_NE(printed.output.find("appruncount\t1\n"), std::string::npos) << printed.output;
+}
+
+TEST_F(DataFolderTest, PrintPrefsChangesNothing) {
+    // A damaged store is reported, not moved; a missing folder is not made.
+    fs::create_directories(dir);
+    writeFile(db(), std::string(4000, 'x'));
+    auto r = run({printPrefs()});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("is damaged"), std::string::npos) << r.output;
+    EXPECT_EQ(names(), std::set<std::string>{"prefs.db"});
+    EXPECT_EQ(bytesOf(db()), std::string(4000, 'x'));
+    fs::remove_all(dir);
+    r = run({printPrefs()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_FALSE(fs::exists(dir));
+    // A store in a folder it cannot write is printed all the same, leaving no file beside it.
+    fs::create_directories(dir);
+    writeProgress(db());
+    fs::permissions(db(), fs::perms(0644));
+    fs::permissions(dir, fs::perms(0555));
+    Launch l{printPrefs()};
+    l.asNobody = true;
+    r = run(l);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(showsProgress(r.output)) << r.output;
+    EXPECT_EQ(names(), std::set<std::string>{"prefs.db"});
+}
+
+TEST_F(DataFolderTest, FolderThatCannotBeUsedEndsTheRunWithOneLine) {
+    writeFile(root / "a-file", "x");
+    fs::create_directories(root / "closed-home");
+    fs::permissions(root / "closed-home", fs::perms(0555));
+    struct Case {
+        const char* what;
+        Launch launch;
+    } cases[] = {
+        {"a file", {{"--headless", "--frames", "5", "--data-dir", (root / "a-file").string()}}},
+        {"inside /proc", {{"--headless", "--frames", "5", "--data-dir", "/proc/timberline"}}},
+        {"HOME is /proc", {{"--headless", "--frames", "5"}, {{"HOME", "/proc"}, {"XDG_DATA_HOME", ""}}}},
+        {"HOME cannot be written",
+         {{"--headless", "--frames", "5"}, {{"HOME", (root / "closed-home").string()}, {"XDG_DATA_HOME", ""}}, {}, true}},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.launch);
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.output;
+        EXPECT_NE(r.output.find("data folder"), std::string::npos) << c.what << ": " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.what << ": " << r.output;
+    }
+}
+
+TEST_F(DataFolderTest, OneGamePerFolderAndEveryStartCounted) {
+    fs::create_directories(dir);
+    {
+        // Another game holds the folder.
+        int fd = ::open((dir / "timberline.lock").c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        auto r = run({play()});
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("another timberline is running"), std::string::npos) << r.output;
+        ::close(fd);
+    }
+    EXPECT_FALSE(fs::exists(dir / "prefs.db"));
+    // Starts at once: each either plays (and is counted) or is refused.
+    constexpr int kStarts = 12;
+    std::vector<std::thread> threads;
+    std::vector<gametest::Finished> results(kStarts);
+    for (int i = 0; i < kStarts; ++i) threads.emplace_back([&, i] { results[i] = run({play({"--frames", "2"})}); });
+    for (auto& t : threads) t.join();
+    int played = 0;
+    for (auto& r : results) {
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.output;
+        played += r.exitCode == 0;
+    }
+    EXPECT_GE(played, 1);
+    auto printed = run({printPrefs()});
+    EXPECT_NE(printed.output.find("appruncount\t" + std::to_string(played) + "\n"), std::string::npos)
+        << printed.output << " played " << played;
+}
+
+TEST_F(DataFolderTest, FilesOfTheFolderAreMadePrivateAndNeverFollowedThroughALink) {
+    auto r = run({play({"--level", "1"})});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(dir), 0700u);
+    EXPECT_EQ(mode(dir / "timberline.log"), 0600u);
+    EXPECT_EQ(mode(dir / "analytics.jsonl"), 0600u);
+
+    // Each file of the folder a link to a file of someone else's.
+    const std::string victim = "root:x:0:0:root:/root:/bin/bash\n";
+    for (const char* name : {"timberline.log", "analytics.jsonl", "prefs.db"}) {
+        fs::remove(dir / name);
+        writeFile(root / (std::string(name) + ".victim"), victim);
+        fs::create_symlink(root / (std::string(name) + ".victim"), dir / name);
+    }
+    r = run({play({"--level", "1"})});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Cannot open the log file"), std::string::npos) << r.output;
+    for (const char* name : {"timberline.log", "analytics.jsonl", "prefs.db"})
+        EXPECT_EQ(bytesOf(root / (std::string(name) + ".victim")), victim) << name;
+}
+
+}  // namespace

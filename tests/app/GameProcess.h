@@ -1,0 +1,89 @@
+#pragma once
+// Runs the timberline executable as a player would, with the faults a test sets up: a
+// file size limit (a full disk), another user (a folder it cannot write), its own
+// environment. Returns the exit status and everything it wrote to stdout and stderr.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace gametest {
+
+struct Launch {
+    std::vector<std::string> args;                               ///< after the executable
+    std::vector<std::pair<std::string, std::string>> env;        ///< set ("" value: unset)
+    std::optional<rlim_t> fileSizeLimit;                         ///< bytes; writes past it fail
+    bool asNobody = false;                                       ///< uid and gid 65534
+    int timeoutSeconds = 60;                                     ///< killed after this
+};
+
+struct Finished {
+    int exitCode = -1;  ///< -1 when killed
+    bool timedOut = false;
+    std::string output;  ///< stdout and stderr together
+};
+
+inline std::string executable() { return std::string(TIMBERLINE_BINARY_DIR) + "/timberline"; }
+
+inline pid_t start(const Launch& l, int outFd) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    dup2(outFd, 1);
+    dup2(outFd, 2);
+    for (auto& [k, v] : l.env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
+    if (l.fileSizeLimit) {
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG, as on a full disk
+        rlimit r{*l.fileSizeLimit, *l.fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    if (l.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(120);
+    std::vector<char*> argv;
+    std::string exe = executable();
+    argv.push_back(exe.data());
+    std::vector<std::string> args = l.args;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+}
+
+inline Finished run(const Launch& l) {
+    int fds[2];
+    Finished f;
+    if (pipe2(fds, O_CLOEXEC) != 0) return f;
+    pid_t pid = start(l, fds[1]);
+    close(fds[1]);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(l.timeoutSeconds);
+    int status = 0;
+    for (;;) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) f.output.append(buf, static_cast<std::size_t>(n));
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            f.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) f.output.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    f.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return f;
+}
+
+}  // namespace gametest
