@@ -121,15 +121,18 @@ bool AdvertBaseController::Loaded() {
     log(VESSAUtil::LOG_TYPE_DEBUG, " isload called");
     if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return true;
     if (m_validLoadSeconds <= 0) return true;
-    // Age in whole seconds, the unit of "loadSecond". Never loaded: expired.
-    const bool expired = !m_loadDate || std::chrono::duration_cast<std::chrono::seconds>(now() - *m_loadDate).count() >
-                                            m_validLoadSeconds;
-    if (expired) {
+    if (!m_loadDate || cachedAdExpired()) {  // never loaded counts as expired
         log(VESSAUtil::LOG_TYPE_ERROR, " CacheTime touch, reload");
         load(m_gameObject, m_listener);
         return false;
     }
     return true;
+}
+
+bool AdvertBaseController::cachedAdExpired() const {
+    // Age in whole seconds, the unit of "loadSecond".
+    return m_validLoadSeconds > 0 && m_loadDate &&
+           std::chrono::duration_cast<std::chrono::seconds>(now() - *m_loadDate).count() > m_validLoadSeconds;
 }
 
 // ---- events

@@ -94,6 +94,10 @@ protected:
     virtual void baseOnFinish(const OptString& info);
     virtual void baseOnDislike(const OptString& info);
 
+    /// A completed load's ad is older than "loadSecond" whole seconds (never, when "loadSecond"
+    /// is 0 or less or nothing has been loaded yet).
+    [[nodiscard]] bool cachedAdExpired() const;
+
     /// A line with the adapter's own tag (`m_controllerName`).
     void adapterLog(int type, const std::string& msg) const;
 

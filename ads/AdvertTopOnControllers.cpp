@@ -1,5 +1,7 @@
 #include "ads/AdvertTopOnControllers.h"
 
+#include <vector>
+
 #include "ads/networks/TopOnSdk.h"
 #include "engine/core/Engine.h"
 
@@ -9,6 +11,46 @@ using sandbox::TopOnSdk;
 constexpr int kDebugLine = VESSAUtil::LOG_TYPE_DEBUG;
 constexpr int kErrorLine = VESSAUtil::LOG_TYPE_ERROR;
 
+namespace {
+
+// The TopOn client keeps one receiver per kind of ad, so every unit of a kind answers to
+// the same receiver. The receiver set here hands each callback to the main thread and
+// there to the adapters of the unit id it names; adapters that have ended are dropped.
+template <class Adapter>
+class UnitRoutes {
+public:
+    static void add(Adapter* adapter, std::weak_ptr<eng::AliveToken> alive) {
+        entries().push_back({adapter, std::move(alive)});
+    }
+
+    template <class... Args>
+    static std::function<void(const std::string&, Args...)> to(void (Adapter::*handler)(const std::string&, Args...)) {
+        return [handler](const std::string& id, Args... args) {
+            eng::MainThread::post([handler, id, args...] {
+                std::erase_if(entries(), [](const Entry& e) { return !live(e); });
+                for (const Entry& e : std::vector<Entry>(entries()))
+                    if (live(e) && e.adapter->ID() == id) (e.adapter->*handler)(id, args...);
+            });
+        };
+    }
+
+private:
+    struct Entry {
+        Adapter* adapter;
+        std::weak_ptr<eng::AliveToken> alive;
+    };
+    static bool live(const Entry& e) {
+        auto token = e.alive.lock();
+        return token && token->alive;
+    }
+    static std::vector<Entry>& entries() {
+        static std::vector<Entry> list;  // main thread only
+        return list;
+    }
+};
+
+}  // namespace
+
 // ---- banner
 
 AdvertTopOnBannerController::AdvertTopOnBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc,
@@ -16,15 +58,17 @@ AdvertTopOnBannerController::AdvertTopOnBannerController(AdvertEntry cfgObj, Opt
     : AdvertBaseController(AdvertAdapter::TopOnBanner, std::move(cfgObj), std::move(appName), std::move(appDesc),
                            ifDebug) {
     using Self = AdvertTopOnBannerController;
+    using Routes = UnitRoutes<Self>;
+    Routes::add(this, alive());
     sandbox::TopOnBannerReceiver r;
-    r.loaded = handOver(this, &Self::onLoaded);
-    r.loadFailed = handOver(this, &Self::onLoadFailed);
-    r.impression = handOver(this, &Self::onImpression);
-    r.clicked = handOver(this, &Self::onClicked);
-    r.autoRefresh = handOver(this, &Self::onAutoRefresh);
-    r.autoRefreshFailed = handOver(this, &Self::onAutoRefreshFailed);
-    r.closed = handOver(this, &Self::onClosed);
-    r.closeButtonTapped = handOver(this, &Self::onCloseButtonTapped);
+    r.loaded = Routes::to(&Self::onLoaded);
+    r.loadFailed = Routes::to(&Self::onLoadFailed);
+    r.impression = Routes::to(&Self::onImpression);
+    r.clicked = Routes::to(&Self::onClicked);
+    r.autoRefresh = Routes::to(&Self::onAutoRefresh);
+    r.autoRefreshFailed = Routes::to(&Self::onAutoRefreshFailed);
+    r.closed = Routes::to(&Self::onClosed);
+    r.closeButtonTapped = Routes::to(&Self::onCloseButtonTapped);
     TopOnSdk::setBannerReceiver(std::move(r));
 }
 
@@ -103,16 +147,18 @@ AdvertTopOnInterstitialController::AdvertTopOnInterstitialController(AdvertEntry
     : AdvertBaseController(AdvertAdapter::TopOnInterstitial, std::move(cfgObj), std::move(appName), std::move(appDesc),
                            ifDebug) {
     using Self = AdvertTopOnInterstitialController;
+    using Routes = UnitRoutes<Self>;
+    Routes::add(this, alive());
     sandbox::TopOnInterstitialReceiver r;
-    r.loaded = handOver(this, &Self::onLoaded);
-    r.loadFailed = handOver(this, &Self::onLoadFailed);
-    r.shown = handOver(this, &Self::onShown);
-    r.showFailed = handOver(this, &Self::onShowFailed);
-    r.clicked = handOver(this, &Self::onClicked);
-    r.closed = handOver(this, &Self::onClosed);
-    r.videoStarted = handOver(this, &Self::onVideoStarted);
-    r.videoEnded = handOver(this, &Self::onVideoEnded);
-    r.videoFailed = handOver(this, &Self::onVideoFailed);
+    r.loaded = Routes::to(&Self::onLoaded);
+    r.loadFailed = Routes::to(&Self::onLoadFailed);
+    r.shown = Routes::to(&Self::onShown);
+    r.showFailed = Routes::to(&Self::onShowFailed);
+    r.clicked = Routes::to(&Self::onClicked);
+    r.closed = Routes::to(&Self::onClosed);
+    r.videoStarted = Routes::to(&Self::onVideoStarted);
+    r.videoEnded = Routes::to(&Self::onVideoEnded);
+    r.videoFailed = Routes::to(&Self::onVideoFailed);
     TopOnSdk::setInterstitialReceiver(std::move(r));
 }
 
@@ -193,15 +239,17 @@ AdvertTopOnRewardedVideoController::AdvertTopOnRewardedVideoController(AdvertEnt
     : AdvertBaseController(AdvertAdapter::TopOnRewardedVideo, std::move(cfgObj), std::move(appName), std::move(appDesc),
                            ifDebug) {
     using Self = AdvertTopOnRewardedVideoController;
+    using Routes = UnitRoutes<Self>;
+    Routes::add(this, alive());
     sandbox::TopOnRewardedVideoReceiver r;
-    r.loaded = handOver(this, &Self::onLoaded);
-    r.loadFailed = handOver(this, &Self::onLoadFailed);
-    r.playStarted = handOver(this, &Self::onPlayStarted);
-    r.playEnded = handOver(this, &Self::onPlayEnded);
-    r.playFailed = handOver(this, &Self::onPlayFailed);
-    r.closed = handOver(this, &Self::onClosed);
-    r.clicked = handOver(this, &Self::onClicked);
-    r.reward = handOver(this, &Self::onReward);
+    r.loaded = Routes::to(&Self::onLoaded);
+    r.loadFailed = Routes::to(&Self::onLoadFailed);
+    r.playStarted = Routes::to(&Self::onPlayStarted);
+    r.playEnded = Routes::to(&Self::onPlayEnded);
+    r.playFailed = Routes::to(&Self::onPlayFailed);
+    r.closed = Routes::to(&Self::onClosed);
+    r.clicked = Routes::to(&Self::onClicked);
+    r.reward = Routes::to(&Self::onReward);
     TopOnSdk::setRewardedVideoReceiver(std::move(r));
 }
 

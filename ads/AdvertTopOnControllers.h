@@ -1,6 +1,6 @@
 #pragma once
-// The three TopOn adapters. The TopOn client keeps one receiver per kind of ad, so the
-// adapter of a kind constructed last receives the callbacks of every unit of that kind.
+// The three TopOn adapters. The TopOn client keeps one receiver per kind of ad; the
+// adapters route each of its callbacks to the adapters of the unit id it names.
 #include <string>
 #include "ads/AdvertBaseController.h"
 

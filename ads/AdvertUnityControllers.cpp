@@ -85,6 +85,7 @@ AdvertUnityFullScreenController::AdvertUnityFullScreenController(AdvertAdapter a
     UnityAdsListener l;
     l.OnUnityAdsReady = handOver(this, &Self::onReady);
     l.OnUnityAdsDidError = handOver(this, &Self::onError);
+    l.OnUnityAdsFailedToLoad = handOver(this, &Self::onFailedToLoad);
     l.OnUnityAdsDidStart = handOver(this, &Self::onStart);
     l.OnUnityAdsDidFinish = handOver(this, &Self::onFinish);
     UnityAds::AddListener(alive(), std::move(l));
@@ -93,10 +94,9 @@ AdvertUnityFullScreenController::AdvertUnityFullScreenController(AdvertAdapter a
 bool AdvertUnityFullScreenController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
     m_state = STATE_LOADED;  // the client loads the unit by itself
     AdvertBaseController::load(host, listener);
-    // The client keeps its units filled and announces a unit only when it fills it. Without
-    // this, a cached ad past "loadSecond" would count as expired for good: the reload its
-    // expiry asks for starts the cache time again when the client holds a ready ad.
-    if (m_loadDate && UnityAds::IsReady(ID())) m_loadDate = now();
+    // The client keeps its ad until it is shown: one past "loadSecond" is replaced, and the
+    // unit counts as loaded again once the client announces the fresh one.
+    if (cachedAdExpired()) UnityAds::Load(ID());
     return true;
 }
 
@@ -119,6 +119,11 @@ void AdvertUnityFullScreenController::onReady(const std::string& id) {
 void AdvertUnityFullScreenController::onError(const std::string& message) {
     adapterLog(kErrorLine, message);
     baseOnError(message);
+}
+
+void AdvertUnityFullScreenController::onFailedToLoad(const std::string& id, const std::string& message) {
+    if (id != ID()) return;  // another unit's failure
+    onError(message);
 }
 
 void AdvertUnityFullScreenController::onStart(const std::string& id) {

@@ -1,8 +1,8 @@
 #pragma once
 // The three "Unity" adapters. The interstitial and rewarded-video adapters join the
 // client's listener list; every listener receives every callback and keeps those for its
-// own unit id (the error callback has no unit id and reaches all of them). The client
-// loads its units by itself, so their `load` makes no request.
+// own unit id (an error that names no unit reaches all of them). The client loads its
+// units by itself, so their `load` makes no request, except to replace an expired ad.
 #include <string>
 #include "ads/AdvertBaseController.h"
 #include "ads/networks/UnitySdk.h"
@@ -44,6 +44,7 @@ protected:
 private:
     void onReady(const std::string& id);
     void onError(const std::string& message);
+    void onFailedToLoad(const std::string& id, const std::string& message);
     void onStart(const std::string& id);
     void onFinish(const std::string& id, sandbox::UnityShowResult result);
 

@@ -79,7 +79,7 @@ void startLoad(const std::string& id) {
             });
         else
             toEveryListener([&](auto& l) {
-                if (l.OnUnityAdsDidError) l.OnUnityAdsDidError(answer.message + " (" + id + ")");
+                if (l.OnUnityAdsFailedToLoad) l.OnUnityAdsFailedToLoad(id, answer.message);
             });
     });
 }
@@ -171,6 +171,18 @@ void UnityAds::Show(const std::string& placementId) {
             if (l.OnUnityAdsDidStart) l.OnUnityAdsDidStart(placementId);
         });
     });
+}
+
+void UnityAds::Load(const std::string& placementId) {
+    {
+        auto& s = state();
+        std::lock_guard lock(s.m);
+        if (!s.initialized) return;
+        auto it = s.units.find(placementId);
+        if (it != s.units.end() && (it->second == Unit::Loading || it->second == Unit::Showing)) return;
+        s.units[placementId] = Unit::Loading;
+    }
+    startLoad(placementId);
 }
 
 void UnityAds::Banner::SetPosition(UnityBannerPosition position) {

@@ -38,18 +38,19 @@ int lineIndex(const eng::LogCapture& log, const std::string& text) {
 
 class AdvertAdaptersTest : public AdsTest {};
 
-TEST_F(AdvertAdaptersTest, TopOnCallbacksGoToTheAdapterConstructedLast) {
+TEST_F(AdvertAdaptersTest, TopOnCallbacksReachTheAdapterOfTheirUnit) {
+    // The client keeps one receiver per kind; each unit's answers still reach its own adapter.
     auto* m = managerWith(configWith("[" + placement("a", "Interstitial", unit("TopOn", "IT-A")) + "," +
-                                     placement("b", "Interstitial", unit("TopOn", "IT-B")) + "]"));
-    auto* first = m->getPlacement(std::string("a"))->controllers()[0].get();
-    auto* last = m->getPlacement(std::string("b"))->controllers()[0].get();
-    ASSERT_TRUE(m->getPlacement(std::string("a"))->load({}, {}));
-    ASSERT_TRUE(m->getPlacement(std::string("b"))->load({}, {}));
+                                     placement("b", "Interstitial", unit("TopOn", "IT-B")) + "," +
+                                     placement("r", "RewardVideo", unit("TopOn", "RV-A") + "," + unit("TopOn", "RV-B")) +
+                                     "]"));
+    for (const char* name : {"a", "b", "r"}) ASSERT_TRUE(m->getPlacement(std::string(name))->load({}, {}));
     settle();
-    EXPECT_EQ(first->state(), AdvertBaseController::STATE_LOADING);
-    EXPECT_EQ(last->state(), AdvertBaseController::STATE_LOADED);
-    EXPECT_EQ(log_.count("TopOnIntersController adver ID IT-B source TopOn baseOnLoaded"), 2);
-    EXPECT_TRUE(log_.contains("VESSAMSG TopOnIntersController adver Interstitial onInteractionAdLoad IT-A"));
+    for (const char* name : {"a", "b", "r"})
+        for (const auto& c : m->getPlacement(std::string(name))->controllers()) {
+            EXPECT_EQ(c->state(), AdvertBaseController::STATE_LOADED) << c->ID();
+            EXPECT_EQ(log_.count(c->Name() + " ID " + c->ID() + " source TopOn baseOnLoaded"), 1) << c->ID();
+        }
 }
 
 TEST_F(AdvertAdaptersTest, EveryBaseEventRunsOnTheMainThread) {
@@ -84,6 +85,30 @@ TEST_F(AdvertAdaptersTest, EveryBaseEventRunsOnTheMainThread) {
     for (const auto& e : *l.log()) EXPECT_EQ(e.thread, std::this_thread::get_id()) << e.name;
     ASSERT_GE(networkThreads->size(), 3u);
     for (const auto& t : *networkThreads) EXPECT_NE(t, std::this_thread::get_id());
+}
+
+TEST_F(AdvertAdaptersTest, AUnityLoadFailureReachesOnlyItsUnitsAdapter) {
+    auto* m = managerWith(configWith("[" + placement("i", "Interstitial", unit("Unity", "u_it")) + "," +
+                                     placement("r", "RewardVideo", unit("Unity", "u_rewarded")) + "]"));
+    auto* inters = m->getPlacement(std::string("i"));
+    auto* rewarded = m->getPlacement(std::string("r"));
+    ASSERT_TRUE(inters->load({}, {}));
+    ASSERT_TRUE(rewarded->load({}, {}));
+    (void)inters->isLoaded();
+    settle();  // the interstitial unit is filled
+    sb::NetworkBehaviour never = sb::Sandbox::behaviour(sb::Sandbox::UNITY);
+    never.fillRate = 0;
+    sb::Sandbox::setBehaviour(sb::Sandbox::UNITY, never);
+    (void)rewarded->isLoaded();
+    settle();  // the rewarded unit is not
+    EXPECT_EQ(rewarded->controllers()[0]->state(), AdvertBaseController::STATE_ERROR);
+    EXPECT_EQ(rewarded->error(), std::string("No fill"));
+    EXPECT_EQ(inters->controllers()[0]->state(), AdvertBaseController::STATE_LOADED);
+    EXPECT_EQ(inters->error(), std::nullopt);
+    EXPECT_TRUE(inters->isLoaded());
+    EXPECT_EQ(reported("Unity-Interstitial").size(), 1u) << "only its own ready event";
+    EXPECT_EQ(reported("Unity-RewardVideo"), std::vector<std::string>{"reporter,unity|ad-id,u_rewarded|"
+                                                                       "event-name,onAdFailed|event-value,No fill"});
 }
 
 TEST_F(AdvertAdaptersTest, AUnityErrorReachesEveryRegisteredAdapter) {
@@ -355,17 +380,26 @@ TEST_F(AdvertAdaptersTest, ACallbackForAnAdapterThatHasEndedIsDropped) {
     EXPECT_FALSE(log_.contains("baseOnLoaded"));
 }
 
-TEST_F(AdvertAdaptersTest, AnExpiredUnityCacheServesAgainFromTheNextAsk) {
-    auto* m = managerWith(configWith("[" + placement("it", "Interstitial", unit("Unity", "u_it", 60)) + "]"));
-    auto* p = m->getPlacement(std::string("it"));
-    ASSERT_TRUE(p->load({}, {}));
-    EXPECT_FALSE(p->isLoaded());  // the client learns the unit now
-    settle();
-    EXPECT_TRUE(p->isLoaded());
-    advanceSeconds(61);
-    EXPECT_FALSE(p->isLoaded());  // expired: a reload is asked for...
-    EXPECT_TRUE(log_.contains("UnityIntersController adver ID u_it source Unity CacheTime touch, reload"));
-    EXPECT_TRUE(p->isLoaded());  // ...and the client's ready ad counts as fresh
+TEST_F(AdvertAdaptersTest, AnExpiredUnityAdIsReplacedBeforeItIsShownAgain) {
+    for (const char* type : {"Interstitial", "RewardVideo"}) {
+        resetAll();
+        sb::Sandbox::setImmediate(true);
+        auto* m = managerWith(configWith("[" + placement("p", type, unit("Unity", "u_unit", 60)) + "]"));
+        auto* p = m->getPlacement(std::string("p"));
+        ASSERT_TRUE(p->load({}, {}));
+        EXPECT_FALSE(p->isLoaded());  // the client learns the unit now
+        settle();
+        EXPECT_TRUE(p->isLoaded());
+        advanceSeconds(3600);
+        EXPECT_FALSE(p->isLoaded()) << type << ": an hour-old ad is expired";
+        EXPECT_TRUE(log_.contains("ID u_unit source Unity CacheTime touch, reload"));
+        EXPECT_FALSE(p->isLoaded()) << type << ": and stays so until the client has a fresh one";
+        EXPECT_FALSE(p->show({}, {}));
+        settle();
+        EXPECT_TRUE(p->isLoaded()) << type;
+        advanceSeconds(60);
+        EXPECT_TRUE(p->isLoaded()) << type << ": the fresh ad's age counts from its arrival";
+    }
 }
 
 }  // namespace
