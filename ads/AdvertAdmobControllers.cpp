@@ -1,5 +1,7 @@
 #include "ads/AdvertAdmobControllers.h"
 
+#include <utility>
+
 #include "ads/networks/AdmobSdk.h"
 
 namespace Vessa::advertisement::Admob {
@@ -89,6 +91,13 @@ AdvertAdmobInterstitialController::AdvertAdmobInterstitialController(AdvertEntry
 AdvertAdmobInterstitialController::~AdvertAdmobInterstitialController() = default;
 
 bool AdvertAdmobInterstitialController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
+    if (m_onScreen) {
+        // A new ad would destroy the one on screen, whose close would then never come: the
+        // reload (a show limit asks for it as the ad opens) waits for that close.
+        AdvertBaseController::load(host, listener);
+        m_reloadAtClose = true;
+        return true;
+    }
     return requestLoad(host, listener);
 }
 
@@ -136,12 +145,15 @@ void AdvertAdmobInterstitialController::onFailedToLoad(const std::string& messag
 
 void AdvertAdmobInterstitialController::onOpening() {
     adapterLog(kDebugLine, "Interstitial onAdShow");
+    m_onScreen = true;
     baseOnShowed();
 }
 
 void AdvertAdmobInterstitialController::onClosed() {
     adapterLog(kDebugLine, "Interstitial onAdClosed");
+    m_onScreen = false;
     baseOnFinish(std::string("AdClosed"));
+    if (std::exchange(m_reloadAtClose, false)) load(m_gameObject, m_listener);
 }
 
 void AdvertAdmobInterstitialController::onLeavingApplication() {

@@ -56,6 +56,8 @@ private:
     void onLeavingApplication();
 
     std::unique_ptr<sandbox::AdmobInterstitialAd> m_InterstitialAd;
+    bool m_onScreen = false;       ///< opened and not closed yet
+    bool m_reloadAtClose = false;  ///< a load came while it was on screen
 };
 
 class AdvertAdmobRewardedVideoController : public AdvertBaseController {

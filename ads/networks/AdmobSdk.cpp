@@ -183,18 +183,18 @@ void AdmobInterstitialAd::Show() {
     // The network has no show-failure event for interstitials: a show that cannot be made
     // does nothing.
     if (!IsLoaded()) return;
-    // Once on screen the ad reports its end even if its object is destroyed meanwhile (a
-    // reload right after the show replaces it), so the close is never lost.
+    // As with the network itself, an interstitial destroyed while on screen reports nothing
+    // more: its close goes to nobody.
     std::shared_ptr<State> keep = s_;
     SandboxScreen::Handlers h;
     h.ended = [keep](AdOutcome) {
         later([keep] {
-            if (keep->sameGeneration()) keep->events.OnAdClosed.raise();
+            if (keep->live()) keep->events.OnAdClosed.raise();
         });
     };
     h.clicked = [keep] {
         later([keep] {
-            if (keep->sameGeneration()) keep->events.OnAdLeavingApplication.raise();
+            if (keep->live()) keep->events.OnAdLeavingApplication.raise();
         });
     };
     if (!SandboxScreen::present(AdKind::Interstitial, Sandbox::ADMOB, s_->unitId, AdOutcome::Completed, std::move(h)))

@@ -332,7 +332,9 @@ TEST_F(AdvertAdaptersTest, TopOnShowFailuresOfInterstitialsOnlyLogButRewardedOne
     EXPECT_FALSE(SandboxScreen::fullScreenShowing());
 }
 
-TEST_F(AdvertAdaptersTest, AdmobInterstitialReplacesItsObjectAtEveryLoad) {
+TEST_F(AdvertAdaptersTest, AdmobInterstitialReloadsAtTheCloseOfTheShowThatAskedForIt) {
+    // showTimes 1: the show asks for a new ad at once, but a destroyed interstitial reports
+    // no close, so the adapter makes the new object only once the shown one has closed.
     auto* m = managerWith(configWith("[" + placement("it", "Interstitial", unit("Admob", "a-it", 0, 1)) + "]"));
     auto* p = m->getPlacement(std::string("it"));
     RecordingListener l;
@@ -340,11 +342,14 @@ TEST_F(AdvertAdaptersTest, AdmobInterstitialReplacesItsObjectAtEveryLoad) {
     settle();
     ASSERT_TRUE(p->show({}, {}));
     settle();
+    EXPECT_TRUE(log_.contains("AdmobIntersController ID a-it source Admob showDate touch, reload"));
+    EXPECT_EQ(sb::MobileAds::createdUnitIds(), std::vector<std::string>{"a-it"}) << "not while it is on screen";
     SandboxScreen::advance(5.0);  // nobody taps: it closes by itself
     settle();
     EXPECT_EQ(sb::MobileAds::createdUnitIds(), (std::vector<std::string>{"a-it", "a-it"}));
-    EXPECT_EQ(l.names(), (std::vector<std::string>{"loaded", "showed", "loaded", "finished"}));
+    EXPECT_EQ(l.names(), (std::vector<std::string>{"loaded", "showed", "finished", "loaded"}));
     EXPECT_TRUE(p->isLoaded());
+    EXPECT_EQ(reported("Admob-Interstitial").back(), "reporter,unity|ad-id,a-it|event-name,onAdReady");
 }
 
 TEST_F(AdvertAdaptersTest, ShippedPlacementsServeALevelEndAndARevive) {
