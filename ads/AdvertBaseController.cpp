@@ -1,5 +1,6 @@
 #include "ads/AdvertBaseController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ads/AdvertManager.h"
@@ -88,11 +89,30 @@ bool AdvertBaseController::load(eng::ObjectRef host, AdvertControllerListener* l
 
 bool AdvertBaseController::requestLoad(eng::ObjectRef host, AdvertControllerListener* listener) {
     AdvertBaseController::load(host, listener);
+    expireRequest();
     if (m_state == STATE_LOADING) return true;  // one request at a time
+    if (const std::int64_t wait = backoffLeft(); wait > 0) {
+        log(VESSAUtil::LOG_TYPE_DEBUG, " load waits " + std::to_string(wait) + " seconds after " +
+                                           std::to_string(m_failedRequests) + " failed loads");
+        return true;
+    }
     m_state = STATE_LOADING;
+    m_requestDate = now();
     request();
     baseOnRequest();
     return true;
+}
+
+void AdvertBaseController::expireRequest() {
+    if (m_state != STATE_LOADING || !m_requestDate) return;
+    if (now() - *m_requestDate >= std::chrono::seconds(LOAD_TIMEOUT_SECONDS))
+        baseOnError(std::string(LOAD_TIMEOUT_ERROR));
+}
+
+std::int64_t AdvertBaseController::backoffLeft() const {
+    if (!m_nextRequestDate) return 0;
+    const auto left = std::chrono::ceil<std::chrono::seconds>(*m_nextRequestDate - now()).count();
+    return left > 0 ? left : 0;
 }
 
 bool AdvertBaseController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
@@ -119,6 +139,7 @@ bool AdvertBaseController::close() {
 
 bool AdvertBaseController::Loaded() {
     log(VESSAUtil::LOG_TYPE_DEBUG, " isload called");
+    expireRequest();
     if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return true;
     if (m_validLoadSeconds <= 0) return true;
     if (!m_loadDate || cachedAdExpired()) {  // never loaded counts as expired
@@ -147,6 +168,9 @@ void AdvertBaseController::baseOnLoaded() {
     m_loadDate = now();
     m_showTimes = 0;
     m_state = STATE_LOADED;
+    m_requestDate.reset();
+    m_failedRequests = 0;
+    m_nextRequestDate.reset();
     if (m_listener) m_listener->onAdLoaded(*this);
     report("onAdReady", nullptr);
     if (m_ifLoadAndShow) show(m_gameObject, m_listener);
@@ -179,6 +203,14 @@ void AdvertBaseController::baseOnRewarded(const OptString& message) {
 
 void AdvertBaseController::baseOnError(const OptString& error) {
     log(VESSAUtil::LOG_TYPE_ERROR, " baseOnError " + error.value_or(""));
+    if (m_state == STATE_LOADING) {  // the pending request failed
+        m_requestDate.reset();
+        if (++m_failedRequests >= 2) {
+            const int doublings = std::min(m_failedRequests - 2, 5);
+            const int wait = std::min(LOAD_BACKOFF_SECONDS << doublings, LOAD_BACKOFF_MAX_SECONDS);
+            m_nextRequestDate = now() + std::chrono::seconds(wait);
+        }
+    }
     m_state = STATE_ERROR;
     if (m_listener) m_listener->onAdError(*this, error);
     m_ifLoadAndShow = false;

@@ -36,6 +36,13 @@ public:
     static constexpr const char* CFG_TAG_ADID = "adid";
     static constexpr const char* CFG_TAG_ADLOADSECOND = "loadSecond";
     static constexpr const char* CFG_TAG_ADSHOWTIMES = "showTimes";
+    /// A request without an answer after this long fails with "load timeout".
+    static constexpr int LOAD_TIMEOUT_SECONDS = 30;
+    /// From the second failed request in a row on, the next request waits this long,
+    /// doubled at every further failure, at most `LOAD_BACKOFF_MAX_SECONDS`.
+    static constexpr int LOAD_BACKOFF_SECONDS = 10;
+    static constexpr int LOAD_BACKOFF_MAX_SECONDS = 300;
+    static constexpr const char* LOAD_TIMEOUT_ERROR = "load timeout";
 
     /// The clock of load times; tests replace it.
     using Clock = std::chrono::system_clock;
@@ -80,7 +87,8 @@ protected:
     AdvertBaseController(AdvertAdapter adapter, AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
 
     /// The load of an adapter that asks its network for an ad: the base `load`, then, unless
-    /// a request is pending, `request` and the "request" event. True in every case.
+    /// a request is pending or failed requests make this one wait, `request` and the
+    /// "request" event. True in every case.
     bool requestLoad(eng::ObjectRef host, AdvertControllerListener* listener);
     /// The network call of a load with its log line; adapters that use `requestLoad` make it.
     virtual void request() {}
@@ -134,9 +142,16 @@ protected:
     std::int32_t m_state = STATE_IDLE;
 
 private:
+    /// A request pending for `LOAD_TIMEOUT_SECONDS` fails now.
+    void expireRequest();
+    /// Seconds until failed requests allow the next one; 0 when it may go now.
+    [[nodiscard]] std::int64_t backoffLeft() const;
     void log(int type, const std::string& suffix) const;
     void report(const char* eventName, const OptString* value) const;
     std::shared_ptr<eng::AliveToken> m_alive = std::make_shared<eng::AliveToken>();
+    std::optional<Clock::time_point> m_requestDate;  ///< the pending request's start
+    std::int32_t m_failedRequests = 0;               ///< failed requests in a row
+    std::optional<Clock::time_point> m_nextRequestDate;
 };
 
 }  // namespace Vessa::advertisement

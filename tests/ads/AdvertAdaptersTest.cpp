@@ -409,3 +409,93 @@ TEST_F(AdvertAdaptersTest, AnExpiredUnityAdIsReplacedBeforeItIsShownAgain) {
 
 }  // namespace
 }  // namespace adtest
+
+namespace adtest {
+namespace {
+
+class AdvertLoadTimingTest : public AdsTest {
+protected:
+    /// The one controller of the placement "p", with a unit of `source` and `type`.
+    ad::AdvertPlacement* placementOf(const char* source, const char* type, int loadSecond) {
+        auto* m = managerWith(configWith("[" + placement("p", type, unit(source, "unit-1", loadSecond)) + "]"));
+        return m->getPlacement(std::string("p"));
+    }
+    int requests(const std::string& eventTag) const {
+        int n = 0;
+        for (const auto& r : reported(eventTag)) n += r.find("event-name,request") != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(AdvertLoadTimingTest, ARequestWithoutAnAnswerFailsAfter30SecondsAndIsAskedAgain) {
+    struct Case {
+        const char* source;
+        const char* type;
+        const char* eventTag;
+    };
+    for (const Case& k : {Case{"TopOn", "Interstitial", "TopOn-Interstitial"},
+                          Case{"Admob", "RewardVideo", "Admob-RewardVideo"}, Case{"Unity", "Banner", "Unity-Banner"}}) {
+        resetAll();
+        sb::Sandbox::setImmediate(true);
+        auto* p = placementOf(k.source, k.type, 60);  // the answer waits for a settle that never comes
+        ASSERT_TRUE(p->load({}, {}));
+        auto& c = *p->controllers()[0];
+        advanceSeconds(29);
+        (void)p->isLoaded();
+        ASSERT_TRUE(p->load({}, {}));
+        EXPECT_EQ(c.state(), AdvertBaseController::STATE_LOADING) << k.eventTag;
+        EXPECT_EQ(requests(k.eventTag), 1) << k.eventTag << ": nothing more while the request is young";
+        advanceSeconds(1);
+        (void)p->isLoaded();
+        EXPECT_EQ(p->error(), std::string("load timeout")) << k.eventTag;
+        const auto events = reported(k.eventTag);
+        EXPECT_NE(std::find(events.begin(), events.end(),
+                            "reporter,unity|ad-id,unit-1|event-name,onAdFailed|event-value,load timeout"),
+                  events.end())
+            << k.eventTag;
+        const bool banner = std::string(k.type) == "Banner";  // banners do not expire: the next load asks
+        if (banner) ASSERT_TRUE(p->load({}, {}));
+        EXPECT_EQ(requests(k.eventTag), 2) << k.eventTag << ": asked again";
+        EXPECT_EQ(c.state(), AdvertBaseController::STATE_LOADING) << k.eventTag;
+        settle();
+        EXPECT_EQ(c.state(), AdvertBaseController::STATE_LOADED) << k.eventTag;
+    }
+}
+
+TEST_F(AdvertLoadTimingTest, RepeatedFailuresOfAUnitBackOffUpToFiveMinutes) {
+    sb::NetworkBehaviour never = sb::Sandbox::behaviour(sb::Sandbox::TOPON);
+    never.fillRate = 0;
+    sb::Sandbox::setBehaviour(sb::Sandbox::TOPON, never);
+    auto* p = placementOf("TopOn", "Interstitial", 0);
+    // The wait before each request: none for the first and after one failure, then doubling.
+    const int waits[] = {0, 0, 10, 20, 40, 80, 160, 300, 300};
+    int asked = 0;
+    for (int wait : waits) {
+        if (wait > 1) {
+            advanceSeconds(wait - 1);
+            ASSERT_TRUE(p->load({}, {}));
+            EXPECT_EQ(requests("TopOn-Interstitial"), asked) << "a second early after a wait of " << wait;
+            advanceSeconds(1);
+        } else {
+            advanceSeconds(wait);
+        }
+        ASSERT_TRUE(p->load({}, {}));
+        EXPECT_EQ(requests("TopOn-Interstitial"), ++asked) << "after a wait of " << wait;
+        settle();
+        ASSERT_EQ(p->controllers()[0]->state(), AdvertBaseController::STATE_ERROR);
+    }
+    sb::Sandbox::setBehaviour(sb::Sandbox::TOPON, sb::NetworkBehaviour{1.0, 0, 0});
+    advanceSeconds(300);
+    ASSERT_TRUE(p->load({}, {}));
+    settle();
+    ASSERT_TRUE(p->isLoaded());
+    sb::Sandbox::setBehaviour(sb::Sandbox::TOPON, never);
+    for (int i = 0; i < 2; ++i) {  // a success starts the count again: no wait after one failure
+        ASSERT_TRUE(p->load({}, {}));
+        settle();
+    }
+    EXPECT_EQ(requests("TopOn-Interstitial"), asked + 3) << "the filled one and two failing ones";
+}
+
+}  // namespace
+}  // namespace adtest
