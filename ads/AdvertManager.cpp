@@ -51,18 +51,39 @@ std::string maskTopOnAppId(const std::string& appId) {
     return appId.substr(0, bar + 1) + maskSecret(appId.substr(bar + 1));
 }
 
-// The document as it may appear in a log line: TopOn application keys masked. Text that
-// does not parse is shown as it is (it is refused anyway).
+// Text that does not parse (a cut or broken document) still carries its keys: each
+// "appid" member's text after "|" is taken as a key and masked wherever it appears.
+std::string maskAppKeysInText(std::string text) {
+    const std::string member = std::string("\"") + AdvertManager::CFG_TAG_APPID + "\"";
+    std::vector<std::string> keys;
+    for (std::size_t at = text.find(member); at != std::string::npos; at = text.find(member, at + 1)) {
+        std::size_t i = text.find_first_not_of(" \t\r\n", at + member.size());
+        if (i == std::string::npos || text[i] != ':') continue;
+        i = text.find_first_not_of(" \t\r\n", i + 1);
+        if (i == std::string::npos || text[i] != '"') continue;
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+        const std::string value = text.substr(i + 1, std::min(end, text.size()) - i - 1);
+        const auto bar = value.find('|');
+        if (bar != std::string::npos && bar + 1 < value.size()) keys.push_back(value.substr(bar + 1));
+    }
+    for (const auto& key : keys)
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + key.size()))
+            text.replace(at, key.size(), maskSecret(key));
+    return text;
+}
+
+// The document as it may appear in a log line: TopOn application keys masked.
 std::string redactedForLog(const std::string& text) {
     Json doc;
     try {
         doc = Json::parse(text);
     } catch (const std::exception&) {
-        return text;
+        return maskAppKeysInText(text);
     }
-    if (!doc.is_object() || !doc.contains(AdvertManager::CFG_TAG_VENDORLIST)) return text;
+    if (!doc.is_object() || !doc.contains(AdvertManager::CFG_TAG_VENDORLIST)) return maskAppKeysInText(text);
     auto& vendors = doc[AdvertManager::CFG_TAG_VENDORLIST];
-    if (!vendors.is_array()) return text;
+    if (!vendors.is_array()) return maskAppKeysInText(text);
     bool changed = false;
     for (auto& v : vendors)
         if (v.is_object() && v.value(AdvertManager::CFG_TAG_NAME, Json()) == AdvertManager::ADSOURCE_TOPON &&
@@ -70,7 +91,7 @@ std::string redactedForLog(const std::string& text) {
             v[AdvertManager::CFG_TAG_APPID] = maskTopOnAppId(v[AdvertManager::CFG_TAG_APPID].get<std::string>());
             changed = true;
         }
-    return changed ? doc.dump() : text;
+    return changed ? doc.dump() : maskAppKeysInText(text);
 }
 
 OptString stringMember(const Json& obj, const char* key) {

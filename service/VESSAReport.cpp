@@ -3,11 +3,28 @@
 
 namespace Vessa {
 
+namespace {
+/// A key or value as it goes into the parameter text. The host's reader splits on "|"
+/// and ",", so a text holding either (an ad network's error message, say) has "%", "|" and
+/// "," percent-encoded and cannot add a field; every other text goes out as it is.
+std::string field(const std::string& text) {
+    if (text.find_first_of("|,") == std::string::npos) return text;
+    std::string out;
+    for (char c : text) {
+        if (c == '%') out += "%25";
+        else if (c == '|') out += "%7C";
+        else if (c == ',') out += "%2C";
+        else out += c;
+    }
+    return out;
+}
+}  // namespace
+
 std::string VESSAReport::encode(const EventParam* eventParam) {
-    // Keys and values go out as they are: the host's reader splits on "|" and ",".
     std::string text = "reporter,unity";
     if (eventParam)
-        for (const auto& [key, value] : eventParam->entries()) text += "|" + key + "," + value.value_or("");
+        for (const auto& [key, value] : eventParam->entries())
+            text += "|" + field(key) + "," + field(value.value_or(""));
     return text;
 }
 

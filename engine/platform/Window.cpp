@@ -106,6 +106,17 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
         Log::error(std::string("Window: video could not start: ") + SDL_GetError());
         return nullptr;
     }
+    // A display that cannot be reached (a stale DISPLAY) makes SDL fall back to a driver
+    // that shows nothing; only an explicit SDL_VIDEODRIVER asks for one of those.
+    const std::string chosen = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!options.offscreen && (chosen == "offscreen" || chosen == "dummy") && !(env && chosen == env)) {
+        const char* display = std::getenv("DISPLAY");
+        Log::error("Window: the display " + std::string(display && *display ? display : "(none)") +
+                   " cannot be opened and SDL fell back to its " + chosen +
+                   " driver, which shows nothing; check DISPLAY or run with --headless");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

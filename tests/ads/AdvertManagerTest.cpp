@@ -237,6 +237,26 @@ TEST_F(AdvertManagerTest, TopOnApplicationKeyNeverReachesTheLogInTheClear) {
     EXPECT_EQ(sb::TopOnSdk::appId(), "app-1");
 }
 
+TEST_F(AdvertManagerTest, TopOnKeyIsMaskedInConfigurationTextThatDoesNotParse) {
+    const std::string full = configWith("[]");
+    const std::string texts[] = {
+        full.substr(0, full.size() - 3),                       // cut short
+        full.substr(0, full.find("9876")),                     // cut inside the key
+        "{broken " + full,                                     // broken before it
+        R"({"vendorList": {"appid" : "app-1|key-abcdef-9876"}, "again": "key-abcdef-9876"})",  // parses, odd shape
+    };
+    for (const auto& text : texts) {
+        log_.clear();
+        Vessa::VESSAUtil::setPreferenceString(Vessa::VESSAUtil::PREFERENCE_TAG_ADCONFIG, text);
+        AdvertManager::reset();
+        ASSERT_NE(AdvertManager::getInstance(std::string("a"), std::string("b"), false), nullptr);
+        EXPECT_TRUE(log_.contains("VESSAMSG AdvertManager Init config by ")) << text;
+        for (const auto& line : log_.lines())
+            EXPECT_EQ(line.text.find("key-abcdef"), std::string::npos) << line.text;
+    }
+    Vessa::VESSAUtil::delPreference(Vessa::VESSAUtil::PREFERENCE_TAG_ADCONFIG);
+}
+
 TEST_F(AdvertManagerTest, RemoteBodyIsReadAndStoredOnlyWhenNewAndAccepted) {
     auto* m = managerWith(configWith("[" + std::string(kInterstitial) + "]"));
     auto* first = m->getPlacement(std::string("levelend_it"));

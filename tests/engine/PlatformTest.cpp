@@ -1,5 +1,10 @@
-// Input framing, the random source, device facts and the address opener's guard.
+// Input framing, the random source, device facts, the address opener's guard and the
+// bounded file reader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -61,6 +66,45 @@ TEST(DeviceTest, ChineseVariantsAndStableId) {
 std::vector<std::string>& opened() {
     static std::vector<std::string> v;
     return v;
+}
+
+TEST(ReadFileTest, OnlyRegularFilesUpToTheirLimitAreRead) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tl-read-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto write = [&](const char* name, std::size_t bytes) {
+        std::ofstream(dir / name, std::ios::binary) << std::string(bytes, 'a');
+        return (dir / name).string();
+    };
+    const std::string atLimit = write("at-limit.json", Paths::kReadLimit);
+    const std::string over = write("over.json", Paths::kReadLimit + 1);
+    fs::create_symlink("/dev/zero", dir / "zero.json");
+    fs::create_symlink(atLimit, dir / "link.json");
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::optional<std::size_t> size;  // none: refused
+        const char* line;                 // the error line's reason, for a refusal
+    } cases[] = {
+        {atLimit, Paths::kReadLimit, nullptr},
+        {(dir / "link.json").string(), Paths::kReadLimit, nullptr},  // shipped files may be links
+        {over, std::nullopt, "larger than"},
+        {(dir / "zero.json").string(), std::nullopt, "not a regular file"},
+        {(dir / "fifo.json").string(), std::nullopt, "not a regular file"},  // and no writer to wait for
+        {(dir / "missing.json").string(), std::nullopt, nullptr},            // missing: no line
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        auto text = Paths::readFile(c.path);
+        EXPECT_EQ(text ? std::optional(text->size()) : std::nullopt, c.size) << c.path;
+        if (c.line)
+            EXPECT_TRUE(log.contains(LogChannel::Error, c.path + ": " + c.line)) << c.path;
+        else
+            EXPECT_TRUE(log.lines().empty()) << c.path;
+    }
+    EXPECT_EQ(Paths::readFile(atLimit, 10), std::nullopt);  // a caller's own, smaller limit
+    fs::remove_all(dir);
 }
 
 TEST(ShellTest, OnlyWebAndMailAddressesAreOpened) {
