@@ -10,6 +10,11 @@ void log(int type, const std::string& msg) {
     VESSAUtil::VESSALog(type, VESSALocalization::TAG, msg);
 }
 
+/// Writes the line the first time it comes up in this process.
+void logOnce(std::set<std::string>& reported, int type, const std::string& msg) {
+    if (reported.insert(msg).second) log(type, msg);
+}
+
 /// Unicode white space (what text trimming of the resources' authoring tools removes).
 bool isWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -114,13 +119,14 @@ void VESSALocalization::parseStringData(const OptString& stringRes) {
 std::string VESSALocalization::getString(const std::string& id) {
     if (!state().m_stringData) init();
     const auto& table = state().m_stringData;
+    auto& reported = state().m_reported;
     if (!table) {
-        log(VESSAUtil::LOG_TYPE_ERROR, "init fail.");
+        logOnce(reported, VESSAUtil::LOG_TYPE_ERROR, "init fail.");
         return id;
     }
     auto it = table->find(id);
     if (it == table->end()) {
-        log(VESSAUtil::LOG_TYPE_ERROR, "can not find this id " + id);
+        logOnce(reported, VESSAUtil::LOG_TYPE_ERROR, "can not find this id " + id);
         return id;
     }
     const auto& fields = it->second;
@@ -128,9 +134,9 @@ std::string VESSALocalization::getString(const std::string& id) {
     if (index < fields.size()) {
         std::string text = withLineBreaks(trimWhiteSpace(fields[index]));
         if (!text.empty()) return text;
-        log(VESSAUtil::LOG_TYPE_DEBUG, "this language is empty " + id);
+        logOnce(reported, VESSAUtil::LOG_TYPE_DEBUG, "this language is empty " + id);
     } else {
-        log(VESSAUtil::LOG_TYPE_DEBUG, "can not find this language " + id);
+        logOnce(reported, VESSAUtil::LOG_TYPE_DEBUG, "can not find this language " + id);
     }
     return getDefault(id, fields);
 }

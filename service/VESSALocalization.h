@@ -4,10 +4,12 @@
 // first lookup; a missing translation falls back to English, a missing id to the id.
 //
 // Resource lines: `id|English|Chinese`; "#" starts a comment line; "\n" in a text is a
-// line break; a later line for the same id replaces the earlier one.
+// line break; a later line for the same id replaces the earlier one. A lookup that falls
+// back says so once per id and kind, not at every lookup (labels look up every frame).
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include "service/VESSAUtil.h"
@@ -47,6 +49,8 @@ private:
     struct State {
         std::optional<StringTable> m_stringData;
         std::int32_t m_currentLanguageIndex = STRING_DEFAULT;
+        /// Fallback lines already written.
+        std::set<std::string> m_reported;
     };
     static State& state();
 };

@@ -73,6 +73,18 @@ const std::string& chooseByChannel(const std::string& stored, const std::string&
     return stored;
 }
 
+/// Without any pacing member the level-end interstitial is due at every level end: said
+/// once at start, where a publisher sees it, rather than discovered in play.
+void warnIfLevelEndUnpaced() {
+    const std::string prefix =
+        std::string(VESSAManager::ADVERTPARAM_PREFIX) + "_" + VESSAManager::AD_LEVELEND_INTERTISITIAL + "_";
+    for (const auto& [name, value] : VESSAManager::gbConfigMembers())
+        if (name.starts_with(prefix)) return;
+    log(VESSAUtil::LOG_TYPE_WARNING, std::string("no pacing parameters (") + prefix +
+                                         "*) in the configuration: the level-end interstitial will show at every "
+                                         "level end");
+}
+
 }  // namespace
 
 VESSAManager::State& VESSAManager::state() {
@@ -108,6 +120,7 @@ bool VESSAManager::init() {
         (void)readGbConfig(chosen);
     else
         log(VESSAUtil::LOG_TYPE_ERROR, "Can not find gbcfg.json");
+    warnIfLevelEndUnpaced();
 
     s.m_adManager = advertisement::AdvertManager::getInstance(s.m_appname, s.m_appdesc, s.m_ifDebug);
     s.m_ifInit = true;
@@ -148,9 +161,12 @@ bool VESSAManager::readGbConfig(const OptString& cfgString) {
     log(VESSAUtil::LOG_TYPE_DEBUG, "read gbcfg " + cfgString.value_or(""));
     if (VESSAUtil::isNullorEmptyString(cfgString)) return true;
 
-    Json doc = Json::parse(*cfgString, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        log(VESSAUtil::LOG_TYPE_ERROR, "read gbcfg failed: the text is not valid JSON");
+    Json doc;
+    try {
+        doc = Json::parse(*cfgString);
+    } catch (const Json::parse_error& e) {
+        // The parser's message names the line, the column and what it read there.
+        log(VESSAUtil::LOG_TYPE_ERROR, std::string("read gbcfg failed: the text is not valid JSON: ") + e.what());
         return false;
     }
     if (!doc.is_object()) {

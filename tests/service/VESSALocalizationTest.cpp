@@ -88,6 +88,27 @@ TEST_F(VESSALocalizationTest, UnknownIdIsShownAsItselfWithAnErrorLine) {
     EXPECT_TRUE(log.contains(eng::LogChannel::Error, "VESSAMSG VESSALocalization adver can not find this id nope"));
 }
 
+TEST_F(VESSALocalizationTest, EachFallbackIsReportedOncePerIdNotAtEveryLookup) {
+    build("zh_CN", {"e|English||\ntwo|Two\nonly\nok|OK|好"});
+    struct Case {
+        const char* id;
+        const char* shown;
+        const char* line;
+    } cases[] = {
+        {"nope", "nope", "can not find this id nope"},
+        {"other", "other", "can not find this id other"},
+        {"e", "English", "this language is empty e"},
+        {"two", "Two", "can not find this language two"},
+        {"only", "only", "can not find this language only"},
+    };
+    // Labels look their ids up every frame: 200 frames of lookups.
+    for (int frame = 0; frame < 200; ++frame)
+        for (const Case& c : cases) EXPECT_EQ(VESSALocalization::getString(c.id), c.shown);
+    EXPECT_EQ(VESSALocalization::getString("ok"), "好");
+    for (const Case& c : cases) EXPECT_EQ(log.count(c.line), 1) << c.line;
+    EXPECT_EQ(log.lines().size(), std::size(cases)) << "nothing else is written";
+}
+
 TEST_F(VESSALocalizationTest, BackslashNBreaksOnlyTheSelectedLanguage) {
     const std::string text = "nl|One\\nTwo|一\\n二\nfb|A\\nB|";
     build("en_US", {text});

@@ -148,6 +148,34 @@ TEST_F(VESSAManagerInitTest, WithoutAnyConfigurationTheManagerIsStillCreated) {
     EXPECT_EQ(VESSAUtil::AppRunCount(), 1);
 }
 
+TEST_F(VESSAManagerInitTest, AConfigurationWithoutLevelEndPacingIsWarnedOfOnceAtStart) {
+    const char* warning = "VESSAMSG VESSAManager adver no pacing parameters (advertparam_levelend_it_*) in the "
+                          "configuration: the level-end interstitial will show at every level end";
+    struct Case {
+        std::optional<std::string> shippedCfg;
+        bool warned;
+    } cases[] = {
+        {std::string(R"({"appname":"a","channel":"c"})"), true},
+        {std::string(R"({"channel":"c","advertparam_other_lowerlevel":3})"), true},
+        {std::nullopt, true},
+        {std::string(R"({"channel":"c","advertparam_levelend_it_levelinterval":2})"), false},
+        {std::string(R"({"channel":"c","advertparam_levelend_it_levelcoolingtime":"30"})"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shippedCfg.value_or("no file"));
+        resetAds();
+        VESSAManager::reset();
+        log.clear();
+        shipped(c.shippedCfg);
+        ASSERT_TRUE(VESSAManager::init());
+        EXPECT_FALSE(VESSAManager::init());
+        EXPECT_EQ(log.count(warning), c.warned ? 1 : 0);
+        if (c.warned) {
+            EXPECT_TRUE(log.contains(eng::LogChannel::Warning, warning));
+        }
+    }
+}
+
 TEST_F(VESSAManagerInitTest, SetAppRunCountTellsTheHost) {
     VESSAManager::setAppRunCount(12);
     const auto calls = host->callsOf("setAppRunCount");

@@ -57,6 +57,25 @@ TEST_F(VESSAManagerTest, TextThatIsNotAJsonObjectLeavesTheRecordUnchanged) {
     }
 }
 
+TEST_F(VESSAManagerTest, AParseErrorNamesWhereAndWhatTheParserFound) {
+    struct Case {
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {"<html>busy</html>", "line 1, column 1"},
+        {"{\"appname\":\"A\",\n \"channel\": }", "line 2, column 13"},
+        {"{\"appname\":\"B\"", "line 1, column 15"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        EXPECT_FALSE(VESSAManager::readGbConfig(std::string(c.text)));
+        ASSERT_EQ(log.count("VESSAMSG VESSAManager adver read gbcfg failed: the text is not valid JSON: "), 1) << c.text;
+        const std::string line = log.lines().back().text;
+        EXPECT_NE(line.find(std::string("parse error at ") + c.where), std::string::npos) << line;
+        EXPECT_NE(line.find("syntax error"), std::string::npos) << line;
+    }
+}
+
 TEST_F(VESSAManagerTest, ConfigMembersAsText) {
     ASSERT_TRUE(VESSAManager::readGbConfig(
         R"({"appname":"Timberline","advertparam_x_lowerlevel":3,"advertparam_x_levelinterval":"2","nothing":null,"flag":false})"));
