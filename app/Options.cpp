@@ -26,7 +26,13 @@ std::string usage() {
            "  --autoplay           let the bot play (with --levels A-B, --report FILE)\n"
            "  --levels A-B         levels the bot plays\n"
            "  --report FILE        JSON report of the bot's run\n"
-           "  --print-prefs        print every stored key and value, then exit\n";
+           "  --print-prefs        print every stored key and value, then exit\n"
+           "  --update-config      fetch the service and ad configurations from the server,\n"
+           "                       print each step and a summary, then exit (0 both fine,\n"
+           "                       1 a network, HTTP or parse error, 2 bad flags)\n"
+           "  --server URL         with --update-config: this https server root, not the settings'\n"
+           "  --ca-file FILE       with --update-config: also trust this PEM certificate file\n"
+           "  --timeout SECONDS    with --update-config: total time of each request (default 20)\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -49,6 +55,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--headless") o.headless = true;
         else if (a == "--print-prefs") o.printPrefs = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--update-config") o.updateConfig = true;
         else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
             o.dataDir = v;
@@ -89,10 +96,24 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return fail("--levels needs a range A-B within 1-100");
             o.levelsFrom = from;
             o.levelsTo = to;
+        } else if (a == "--server") {
+            if (!value(v) || !v.starts_with("https://")) return fail("--server needs an https address");
+            o.server = v;
+        } else if (a == "--ca-file") {
+            if (!value(v) || v.empty()) return fail("--ca-file needs a file name");
+            o.caFile = v;
+        } else if (a == "--timeout") {
+            double t = 0;
+            if (!value(v) || !parseNumber(v, t) || !(t > 0 && t <= 3600))
+                return fail("--timeout needs a number of seconds from above 0 to 3600");
+            o.timeoutSeconds = t;
         } else {
             return fail("unknown option " + a);
         }
     }
+    for (auto [given, flag] : {std::pair{o.server.has_value(), "--server"}, std::pair{o.caFile.has_value(), "--ca-file"},
+                               std::pair{o.timeoutSeconds.has_value(), "--timeout"}})
+        if (given && !o.updateConfig) return fail(std::string(flag) + " goes with --update-config");
     return r;
 }
 

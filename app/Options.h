@@ -23,6 +23,12 @@ struct Options {
     int windowWidth = 540;
     int windowHeight = 960;
     int levelsFrom = 1, levelsTo = 100;
+
+    // --update-config: the remote update as a tool, with its own server, CA file and time-out.
+    bool updateConfig = false;
+    std::optional<std::string> server;
+    std::optional<std::string> caFile;
+    std::optional<double> timeoutSeconds;
 };
 
 struct ParseResult {

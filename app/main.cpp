@@ -8,6 +8,7 @@
 #include "app/AdOverlay.h"
 #include "app/AutoplayRun.h"
 #include "app/Options.h"
+#include "app/UpdateConfig.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
 #include "content/art/Sounds.h"
@@ -19,6 +20,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UILayout.h"
 #include "service/VESSAManager.h"
+#include "service/VessaSettings.h"
 
 namespace {
 
@@ -81,6 +83,12 @@ int main(int argc, char** argv) {
     eng::Log::setStderrMinimum(eng::LogChannel::Warning);  // the log file keeps every line
     if (!logOpen) eng::Log::error("Cannot open the log file " + logPath + ": " + std::strerror(logErrno));
     eng::Preferences::setShared(std::make_unique<eng::Preferences>(dataDir + "/prefs.db"));
+    if (opt.updateConfig) {
+        const int rc = app::runUpdateConfig(opt);
+        eng::Log::closeFile();
+        return rc;
+    }
+    Vessa::VessaSettings::read();  // its faults are said now, not when first needed
     if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
 
     art::Warmup artWarmup;  // the art paints itself on other threads meanwhile
@@ -95,6 +103,7 @@ int main(int argc, char** argv) {
     eng::installTapRouting(engine);
     eng::setClickSound(art::clickSound());
     app::installAdOverlay(engine);
+    app::startBackgroundRemoteUpdate();
     // The main menu starts the service layer and moves on to the level to resume; a run
     // that opens a level directly starts the service layer itself.
     if (opt.level) {

@@ -4,6 +4,7 @@
 #include "ads/AdvertManagerRemote.h"
 #include "engine/platform/Http.h"
 #include "service/NativeHost.h"
+#include "service/RemoteUpdateSteps.h"
 #include "service/VessaSettings.h"
 
 namespace Vessa {
@@ -132,24 +133,37 @@ bool VESSAManager::ifInit() {
 }
 
 eng::Task<> VESSAManager::updateRemoteConfig() {
+    using Step = RemoteUpdateStep;
+    auto report = [](Step::Kind kind, std::string detail = {}, std::size_t bytes = 0) {
+        RemoteUpdateSteps::report({Step::Config::Service, kind, std::move(detail), state().m_channel.value_or(""), bytes});
+    };
     const WebForm form = VESSAUtil::getWebRequestParam(state().m_channel);
     const std::string url = VessaSettings::gbConfigEndpoint();
     log(VESSAUtil::LOG_TYPE_DEBUG, "updateRemoteConfig " + url);
+    report(Step::Kind::Request, url);
     const eng::HttpResponse response = co_await eng::Http::post(url, VESSAUtil::encodeForm(form));
 
     if (!response.ok()) {
         log(VESSAUtil::LOG_TYPE_ERROR, "get remote config netRequest error " + response.error);
+        report(Step::Kind::Failed, response.error);
     } else if (!response.body) {
         log(VESSAUtil::LOG_TYPE_ERROR, "get remote config error");
+        report(Step::Kind::Failed, "no body in the answer");
     } else if (const std::string& body = *response.body;
                body == VESSAUtil::getPreferenceString(VESSAUtil::PREFERENCE_TAG_GBCONFIG)) {
         log(VESSAUtil::LOG_TYPE_DEBUG, "get remote config same with local");
+        report(Step::Kind::Unchanged);
     } else {
         log(VESSAUtil::LOG_TYPE_DEBUG, "get remote config " + body);
         // A body that is not a JSON object ends the update (readGbConfig has said why).
-        if (!readGbConfig(body)) co_return;
+        if (std::string why; !readGbConfig(body, &why)) {
+            report(Step::Kind::Failed, why);
+            RemoteUpdateSteps::report({Step::Config::Ad, Step::Kind::Skipped, {}, {}, 0});
+            co_return;
+        }
         VESSAUtil::setPreferenceString(VESSAUtil::PREFERENCE_TAG_GBCONFIG, body);
         NativeHost::call(javaClassName, "setGBConfig", {hostNone, body});
+        report(Step::Kind::Updated, {}, body.size());
     }
 
     co_await advertisement::AdvertManagerRemote::updateRemoteConfig(state().m_channel);
@@ -157,22 +171,23 @@ eng::Task<> VESSAManager::updateRemoteConfig() {
 
 // --- Service configuration ------------------------------------------------------------
 
-bool VESSAManager::readGbConfig(const OptString& cfgString) {
+bool VESSAManager::readGbConfig(const OptString& cfgString, std::string* why) {
     log(VESSAUtil::LOG_TYPE_DEBUG, "read gbcfg " + cfgString.value_or(""));
     if (VESSAUtil::isNullorEmptyString(cfgString)) return true;
 
+    auto refuse = [why](const std::string& reason) {
+        log(VESSAUtil::LOG_TYPE_ERROR, "read gbcfg failed: " + reason);
+        if (why) *why = reason;
+        return false;
+    };
     Json doc;
     try {
         doc = Json::parse(*cfgString);
     } catch (const Json::parse_error& e) {
         // The parser's message names the line, the column and what it read there.
-        log(VESSAUtil::LOG_TYPE_ERROR, std::string("read gbcfg failed: the text is not valid JSON: ") + e.what());
-        return false;
+        return refuse(std::string("the text is not valid JSON: ") + e.what());
     }
-    if (!doc.is_object()) {
-        log(VESSAUtil::LOG_TYPE_ERROR, "read gbcfg failed: the text is not a JSON object");
-        return false;
-    }
+    if (!doc.is_object()) return refuse("the text is not a JSON object");
 
     State& s = state();
     s.m_appname = memberText(doc, "appname");

@@ -55,8 +55,9 @@ public:
 
     /// Makes `cfgString` (a JSON object) the configuration in force. None or empty changes
     /// nothing. A text that is not a JSON object is reported with an error line and leaves
-    /// the record as it was; only then the result is false.
-    static bool readGbConfig(const OptString& cfgString);
+    /// the record as it was; only then the result is false, and `why` (when given) gets
+    /// the reason.
+    static bool readGbConfig(const OptString& cfgString, std::string* why = nullptr);
     /// Member `tag` of the configuration in force as text (a string's own text, other
     /// values as JSON); none without a configuration, for a missing member or a null.
     [[nodiscard]] static OptString getGBConfigString(const std::string& tag);

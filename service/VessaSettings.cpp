@@ -13,6 +13,7 @@ struct Values {
     std::string privacyHost = "https://vessa.example.com/";
     std::string storePage = "https://play.google.com/store/apps/details?id=com.timberline.axe";
     std::string feedbackAddress = "support@vessa.example.com";
+    bool remoteUpdate = false;
 };
 
 std::optional<Values>& slot() {
@@ -59,6 +60,17 @@ void take(const nlohmann::json& doc, const char* key, const std::function<bool(c
     log(VESSAUtil::LOG_TYPE_ERROR, std::string("settings member ") + key + " is not usable, kept " + out);
 }
 
+void takeFlag(const nlohmann::json& doc, const char* key, bool& out) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_boolean()) {
+        out = it->get<bool>();
+        return;
+    }
+    log(VESSAUtil::LOG_TYPE_ERROR,
+        std::string("settings member ") + key + " is not true or false, kept " + (out ? "true" : "false"));
+}
+
 Values load() {
     Values v;
     std::string text = VESSAUtil::getStringFromStreamingAssets(VessaSettings::FILE_NAME);
@@ -76,6 +88,7 @@ Values load() {
     take(doc, "privacy_host", isHttps, v.privacyHost);
     take(doc, "store_page", isWebAddress, v.storePage);
     take(doc, "feedback_address", isMailAddress, v.feedbackAddress);
+    takeFlag(doc, "remote_update", v.remoteUpdate);
     v.serverRoot = withTrailingSlash(v.serverRoot);
     v.privacyHost = withTrailingSlash(v.privacyHost);
     return v;
@@ -89,8 +102,23 @@ const Values& values() {
 
 }  // namespace
 
+void VessaSettings::read() {
+    (void)values();
+}
+
 const std::string& VessaSettings::serverRoot() {
     return values().serverRoot;
+}
+
+bool VessaSettings::overrideServerRoot(const std::string& root) {
+    if (!isHttps(root)) return false;
+    (void)values();
+    slot()->serverRoot = withTrailingSlash(root);
+    return true;
+}
+
+bool VessaSettings::remoteUpdate() {
+    return values().remoteUpdate;
 }
 const std::string& VessaSettings::privacyHost() {
     return values().privacyHost;

@@ -1,8 +1,8 @@
 #pragma once
 // Publisher settings shipped in StreamingAssets/settings.json: the server root, the
-// privacy host, the store page and the feedback address. Read once, on first use; a
-// missing or unreadable file (or a member that is not a usable address) falls back to
-// the built-in value with an error line.
+// privacy host, the store page, the feedback address and whether the game runs the remote
+// update. Read once, at start (or on first use); a missing or unreadable file, or a member
+// that is not usable, falls back to the built-in value with one error line then.
 #include <string>
 
 namespace Vessa {
@@ -16,8 +16,17 @@ public:
     static constexpr const char* GBCONFIG_PATH = "appserver/index.php/GetGBConfig";
     static constexpr const char* ADCONFIG_PATH = "appserver/index.php/GetADConfig";
 
+    /// Reads the file now, so that its faults are reported at start; later calls and
+    /// accesses use what was read.
+    static void read();
+
     /// Root of the publisher's application server, an https address ending in "/".
     [[nodiscard]] static const std::string& serverRoot();
+    /// Replaces the server root for this run. False, nothing changed, unless `root` is an
+    /// https address.
+    [[nodiscard]] static bool overrideServerRoot(const std::string& root);
+    /// "remote_update": run the remote update in the background after the service start.
+    [[nodiscard]] static bool remoteUpdate();
     /// Root of the host of the privacy page, an https address ending in "/".
     [[nodiscard]] static const std::string& privacyHost();
     [[nodiscard]] static std::string privacyPage() { return privacyHost() + PRIVACY_PATH; }

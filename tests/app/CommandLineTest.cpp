@@ -22,6 +22,15 @@ TEST(CommandLineTest, GoodFlagsAreRead) {
     EXPECT_EQ(*r.options.lang, "zh");
     EXPECT_EQ(r.options.levelsFrom, 3);
     EXPECT_EQ(r.options.levelsTo, 9);
+    EXPECT_FALSE(r.options.updateConfig);
+
+    r = app::parseOptions({"--update-config", "--server", "https://staging.example.com/", "--ca-file", "ca.pem",
+                           "--timeout", "2.5"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.options.updateConfig);
+    EXPECT_EQ(*r.options.server, "https://staging.example.com/");
+    EXPECT_EQ(*r.options.caFile, "ca.pem");
+    EXPECT_EQ(*r.options.timeoutSeconds, 2.5);
 }
 
 TEST(CommandLineTest, BadFlagsNameTheFlag) {
@@ -33,6 +42,13 @@ TEST(CommandLineTest, BadFlagsNameTheFlag) {
         {{"--frames", "ten"}, "--frames"}, {{"--level", "101"}, "--level"}, {{"--level", "0"}, "--level"},
         {{"--window", "540"}, "--window"}, {{"--lang", "fr"}, "--lang"},    {{"--data-dir"}, "--data-dir"},
         {{"--levels", "9-3"}, "--levels"},
+        {{"--update-config", "--server", "http://plain.example.com/"}, "--server"},
+        {{"--update-config", "--timeout", "-1"}, "--timeout"},
+        {{"--update-config", "--timeout", "0"}, "--timeout"},
+        {{"--update-config", "--ca-file"}, "--ca-file"},
+        {{"--server", "https://staging.example.com/"}, "--server"},  // only with --update-config
+        {{"--timeout", "5"}, "--timeout"},
+        {{"--ca-file", "ca.pem"}, "--ca-file"},
     };
     for (auto& c : cases) {
         auto r = app::parseOptions(c.args);

@@ -149,6 +149,7 @@ TEST(VessaSettingsTest, AddressesBuiltFromTheShippedSettings) {
     EXPECT_EQ(VessaSettings::forumPage(), "https://vessa.example.com/bbs/m");
     EXPECT_EQ(VessaSettings::gbConfigEndpoint(), "https://vessa.example.com/appserver/index.php/GetGBConfig");
     EXPECT_TRUE(VessaSettings::storePage().starts_with("https://"));
+    EXPECT_FALSE(VessaSettings::remoteUpdate()) << "the shipped server root is a placeholder";
     VessaSettings::reset();
 }
 

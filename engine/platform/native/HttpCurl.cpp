@@ -72,6 +72,12 @@ std::string systemCaBundlePath() {
     return path;
 }
 
+long redirectCount(CURL* easy) {
+    long n = 0;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &n);
+    return n;
+}
+
 void finish(CurlRequest& r, CURLcode code) {
     long status = 0;
     curl_easy_getinfo(r.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -80,6 +86,10 @@ void finish(CurlRequest& r, CURLcode code) {
         r.response.networkError = true;
         r.response.error = http_detail::overCapError(r.maxBody);
         r.gotBytes = false;  // a cut body is no body
+    } else if (char* target = nullptr; code == CURLE_UNSUPPORTED_PROTOCOL && redirectCount(r.easy) > 0 &&
+               curl_easy_getinfo(r.easy, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target) {
+        r.response.networkError = true;
+        r.response.error = std::string("redirect refused (https only): ") + target;
     } else if (code != CURLE_OK) {
         r.response.networkError = true;
         r.response.error = curl_easy_strerror(code);

@@ -1,0 +1,20 @@
+#include "service/RemoteUpdateSteps.h"
+
+namespace Vessa {
+
+namespace {
+RemoteUpdateSteps::Observer& observer() {
+    static RemoteUpdateSteps::Observer o;
+    return o;
+}
+}  // namespace
+
+void RemoteUpdateSteps::setObserver(Observer o) {
+    observer() = std::move(o);
+}
+
+void RemoteUpdateSteps::report(RemoteUpdateStep step) {
+    if (observer()) observer()(step);
+}
+
+}  // namespace Vessa

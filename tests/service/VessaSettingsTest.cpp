@@ -1,0 +1,82 @@
+// settings.json read at start: each unusable member reported once then, never later.
+#include <fstream>
+#include "ServiceFixture.h"
+
+using namespace Vessa;
+using svctest::ServiceTest;
+
+namespace {
+
+class VessaSettingsReadTest : public ServiceTest {
+protected:
+    /// Own assets with this settings.json (none: no file).
+    void settings(const std::optional<std::string>& text) {
+        const std::string dir = useOwnAssets();
+        if (text) std::ofstream(dir + "/StreamingAssets/settings.json", std::ios::binary) << *text;
+        VessaSettings::reset();
+    }
+    static void useEverySetting() {
+        (void)VessaSettings::serverRoot();
+        (void)VessaSettings::privacyPage();
+        (void)VessaSettings::storePage();
+        (void)VessaSettings::feedbackAddress();
+        (void)VessaSettings::remoteUpdate();
+    }
+};
+
+TEST_F(VessaSettingsReadTest, EachUnusableMemberIsReportedOnceAtTheRead) {
+    const std::string tag = "VESSAMSG VessaSettings ";
+    struct Case {
+        std::optional<std::string> file;
+        std::vector<std::string> lines;
+        std::string serverRoot;
+        bool remoteUpdate;
+    } cases[] = {
+        {std::nullopt, {"no settings.json, built-in settings used"}, "https://vessa.example.com/", false},
+        {std::string("\x01\x02garbage{"), {"settings.json is not a JSON object, built-in settings used"},
+         "https://vessa.example.com/", false},
+        {std::string(R"(["server_root"])"), {"settings.json is not a JSON object, built-in settings used"},
+         "https://vessa.example.com/", false},
+        {std::string(R"({"server_root":"http://plain.example.com/","remote_update":"yes","store_page":5,)"
+                     R"("feedback_address":"no-at-sign"})"),
+         {"settings member server_root is not usable, kept https://vessa.example.com/",
+          "settings member store_page is not usable, kept https://play.google.com/store/apps/details?id=com.timberline.axe",
+          "settings member feedback_address is not usable, kept support@vessa.example.com",
+          "settings member remote_update is not true or false, kept false"},
+         "https://vessa.example.com/", false},
+        {std::string(R"({"server_root":"https://staging.example.org","remote_update":true})"), {},
+         "https://staging.example.org/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.value_or("no file"));
+        settings(c.file);
+        log.clear();
+        VessaSettings::read();
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].channel, eng::LogChannel::Error);
+            EXPECT_EQ(lines[i].text, tag + c.lines[i]);
+        }
+        log.clear();
+        for (int frame = 0; frame < 100; ++frame) useEverySetting();
+        VessaSettings::read();
+        EXPECT_TRUE(log.lines().empty()) << "said once, at the read";
+        EXPECT_EQ(VessaSettings::serverRoot(), c.serverRoot);
+        EXPECT_EQ(VessaSettings::remoteUpdate(), c.remoteUpdate);
+    }
+}
+
+TEST_F(VessaSettingsReadTest, TheServerRootCanBeReplacedForARunByAnHttpsAddressOnly) {
+    settings(std::string(R"({"server_root":"https://shipped.example.com/"})"));
+    for (const char* bad : {"http://127.0.0.1:8080/", "ftp://x/", "https://", "https://a b/", ""}) {
+        EXPECT_FALSE(VessaSettings::overrideServerRoot(bad)) << bad;
+        EXPECT_EQ(VessaSettings::serverRoot(), "https://shipped.example.com/");
+    }
+    ASSERT_TRUE(VessaSettings::overrideServerRoot("https://127.0.0.1:8443"));
+    EXPECT_EQ(VessaSettings::gbConfigEndpoint(), "https://127.0.0.1:8443/appserver/index.php/GetGBConfig");
+    EXPECT_EQ(VessaSettings::adConfigEndpoint(), "https://127.0.0.1:8443/appserver/index.php/GetADConfig");
+    EXPECT_EQ(VessaSettings::forumPage(), "https://127.0.0.1:8443/bbs/m");
+}
+
+}  // namespace
