@@ -173,6 +173,9 @@ eng::Sequence ButtonCanvas::PostLose() {
 }
 
 void ButtonCanvas::refreshTexts() {
+    const std::uint64_t revision = eng::Preferences::revision();
+    if (revision == shownRevision_) return;
+    shownRevision_ = revision;
     if (auto* t = scoreText.get()) t->text = std::to_string(SavedProgress::score());
     if (auto* t = bestScoreText.get())
         t->text = Vessa::VESSALocalization::getString("bestscore") + " " + std::to_string(SavedProgress::bestScore());

@@ -116,6 +116,8 @@ private:
     [[nodiscard]] std::int32_t axeBudget() const;
     [[nodiscard]] std::int32_t reviveBudget() const;
     void rebuildIconRow();
+    /// The score texts, read again from the store only when it was written since.
     void refreshTexts();
+    std::uint64_t shownRevision_ = 0;  ///< the store's revision the score texts show
     void advanceTimer();
 };

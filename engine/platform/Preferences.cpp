@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -385,44 +386,61 @@ Preferences::Preferences(const std::string& path, Access access) : impl_(std::ma
 
 Preferences::~Preferences() { impl_->closeDb(); }
 
+namespace {
+std::atomic<std::uint64_t> g_revision{1};
+std::atomic<std::uint64_t> g_reads{0};
+}  // namespace
+
+std::uint64_t Preferences::revision() { return g_revision; }
+
+std::uint64_t Preferences::reads() { return g_reads; }
+
 void Preferences::setString(const std::string& key, const std::string& value) {
+    ++g_revision;
     std::lock_guard lock(impl_->m);
     impl_->put(key, Value{'s', value, 0});
 }
 
 void Preferences::setInt(const std::string& key, std::int32_t value) {
+    ++g_revision;
     std::lock_guard lock(impl_->m);
     impl_->put(key, Value{'i', {}, value});
 }
 
 std::int32_t Preferences::raiseInt(const std::string& key, std::int32_t delta) {
+    ++g_revision;
     std::lock_guard lock(impl_->m);
     return impl_->raiseInt(key, delta);
 }
 
 std::string Preferences::getString(const std::string& key, const std::string& def) const {
+    ++g_reads;
     std::lock_guard lock(impl_->m);
     auto it = impl_->values.find(key);
     return it != impl_->values.end() && it->second.kind == 's' ? it->second.text : def;
 }
 
 std::int32_t Preferences::getInt(const std::string& key, std::int32_t def) const {
+    ++g_reads;
     std::lock_guard lock(impl_->m);
     auto it = impl_->values.find(key);
     return it != impl_->values.end() && it->second.kind == 'i' ? it->second.number : def;
 }
 
 bool Preferences::hasKey(const std::string& key) const {
+    ++g_reads;
     std::lock_guard lock(impl_->m);
     return impl_->values.count(key) > 0;
 }
 
 void Preferences::deleteKey(const std::string& key) {
+    ++g_revision;
     std::lock_guard lock(impl_->m);
     impl_->erase(key);
 }
 
 void Preferences::deleteAll() {
+    ++g_revision;
     std::lock_guard lock(impl_->m);
     impl_->values.clear();
     if (!impl_->writable()) return;
@@ -431,6 +449,7 @@ void Preferences::deleteAll() {
 }
 
 std::vector<std::pair<std::string, std::string>> Preferences::all() const {
+    ++g_reads;
     std::lock_guard lock(impl_->m);
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& [key, v] : impl_->values) out.emplace_back(key, v.kind == 'i' ? std::to_string(v.number) : v.text);
@@ -456,10 +475,16 @@ std::unique_ptr<Preferences>& sharedSlot() {
 
 Preferences& Preferences::shared() {
     auto& p = sharedSlot();
-    if (!p) p = std::make_unique<Preferences>(":memory:");
+    if (!p) {
+        p = std::make_unique<Preferences>(":memory:");
+        ++g_revision;
+    }
     return *p;
 }
 
-void Preferences::setShared(std::unique_ptr<Preferences> p) { sharedSlot() = std::move(p); }
+void Preferences::setShared(std::unique_ptr<Preferences> p) {
+    sharedSlot() = std::move(p);
+    ++g_revision;
+}
 
 }  // namespace eng

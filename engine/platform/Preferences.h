@@ -54,6 +54,12 @@ public:
     static Preferences& shared();
     static void setShared(std::unique_ptr<Preferences> p);
 
+    /// A number that changes with every write to any store of this process and when the
+    /// shared store is replaced: whoever shows stored values reads them again only then.
+    [[nodiscard]] static std::uint64_t revision();
+    /// Reads made from any store of this process so far (benchmarks and tests count them).
+    [[nodiscard]] static std::uint64_t reads();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

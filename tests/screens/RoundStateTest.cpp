@@ -195,6 +195,11 @@ TEST_F(RoundStateTest, TextsFollowTheStoredValues) {
     setPref("Score", 45);
     frames(1);
     EXPECT_EQ(bc.scoreText->text, "45");
+    // Unchanged values are shown from what the canvas keeps: its frames read no stored value.
+    const std::uint64_t reads = eng::Preferences::reads();
+    frames(30);
+    EXPECT_EQ(eng::Preferences::reads(), reads);
+    EXPECT_EQ(bc.scoreText->text, "45");
 }
 
 TEST_F(RoundStateTest, BossBarShowsWhileTheBossStands) {
