@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 #include "app/AdOverlay.h"
@@ -91,7 +92,10 @@ int main(int argc, char** argv) {
     Vessa::VessaSettings::read();  // its faults are said now, not when first needed
     if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
 
-    art::Warmup artWarmup;  // the art paints itself on other threads meanwhile
+    // With a window the art paints itself on other threads meanwhile; a headless run never
+    // draws, so it paints nothing.
+    std::optional<art::Warmup> artWarmup;
+    if (!opt.headless) artWarmup.emplace();
 
     eng::Engine::Settings settings;
     settings.headless = opt.headless;

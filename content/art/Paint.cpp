@@ -23,7 +23,7 @@ eng::PictureRef paintPicture(const std::string& name, int w, int h, const Painte
     p->name = name;
     p->width = w;
     p->height = h;
-    p->rgba = paintPixels(w, h, fn);
+    p->painter = [w, h, fn] { return paintPixels(w, h, fn); };
     p->version = 1;
     return p;
 }
@@ -32,7 +32,7 @@ eng::TextureRef paintTexture(const std::string& name, int size, const Painter& f
     auto t = std::make_shared<eng::Texture>();
     t->name = name;
     t->width = t->height = size;
-    t->rgba = paintPixels(size, size, fn);
+    t->painter = [size, fn] { return paintPixels(size, size, fn); };
     t->version = 1;
     return t;
 }

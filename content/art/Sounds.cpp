@@ -38,27 +38,32 @@ float env(float t, float attack, float decay) {
     return std::exp(-(t - attack) / decay);
 }
 
-// `level` is the clip's peak: whooshes sit under the hits, explosions on top.
-eng::AudioClipRef make(const std::string& name, float seconds, const std::function<float(float t, int i)>& fn,
+// `level` is the clip's peak: whooshes sit under the hits, explosions on top. The samples are
+// made at the clip's first play (a headless run never plays); `fn` keeps its own state.
+eng::AudioClipRef make(const std::string& name, float seconds, std::function<float(float t, int i)> fn,
                        float level = 0.85f) {
     auto c = std::make_shared<eng::AudioClip>();
     c->name = name;
     c->sampleRate = kRate;
-    int n = int(seconds * kRate);
-    c->samples.resize(std::size_t(n));
-    float peak = 1e-6f;
-    for (int i = 0; i < n; ++i) {
-        float v = fn(float(i) / kRate, i);
-        c->samples[std::size_t(i)] = v;
-        peak = std::max(peak, std::abs(v));
-    }
-    // Normalize, soften the peaks, and fade the last few milliseconds so nothing clicks.
-    float gain = 0.85f / peak;
-    for (int i = 0; i < n; ++i) {
-        float v = std::tanh(c->samples[std::size_t(i)] * gain * 1.2f) / std::tanh(1.2f);
-        float tail = std::min(1.0f, float(n - i) / (0.006f * kRate));
-        c->samples[std::size_t(i)] = v * level * tail;
-    }
+    const int n = int(seconds * kRate);
+    c->frames = std::size_t(n);
+    c->synthesizer = [n, fn = std::move(fn), level] {
+        std::vector<float> samples(static_cast<std::size_t>(n));
+        float peak = 1e-6f;
+        for (int i = 0; i < n; ++i) {
+            float v = fn(float(i) / kRate, i);
+            samples[std::size_t(i)] = v;
+            peak = std::max(peak, std::abs(v));
+        }
+        // Normalize, soften the peaks, and fade the last few milliseconds so nothing clicks.
+        float gain = 0.85f / peak;
+        for (int i = 0; i < n; ++i) {
+            float v = std::tanh(samples[std::size_t(i)] * gain * 1.2f) / std::tanh(1.2f);
+            float tail = std::min(1.0f, float(n - i) / (0.006f * kRate));
+            samples[std::size_t(i)] = v * level * tail;
+        }
+        return samples;
+    };
     return c;
 }
 
@@ -110,7 +115,7 @@ eng::AudioClipRef swingSound() {
         Noise n(1);
         Svf f;
         return make(
-            "swing", 0.4f, [&](float t, int) { return whoosh(t, 0.4f, n, f); }, 0.55f);
+            "swing", 0.4f, [=](float t, int) mutable { return whoosh(t, 0.4f, n, f); }, 0.55f);
     }();
     return c;
 }
@@ -121,7 +126,7 @@ eng::AudioClipRef fireSwingSound() {
         Svf f, roar;
         return make(
             "fire_swing", 0.55f,
-            [&](float t, int) {
+            [=](float t, int) mutable {
                 float w = whoosh(t, 0.5f, n, f);
                 float r = roar.step(n2.next(), 220, 1.2f) * std::sin(3.14159f * std::min(t / 0.55f, 1.0f)) * 1.5f;
                 float crackle = (n2.next() > 0.985f ? n2.next() : 0.0f) * 0.9f;
@@ -141,7 +146,7 @@ std::vector<eng::AudioClipRef> woodHitSounds() {
             Svf click;
             float p = pitches[k];
             v.push_back(
-                make("wood_hit_" + std::to_string(k), 0.3f, [&](float t, int) { return thunk(t, p, n, click); }));
+                make("wood_hit_" + std::to_string(k), 0.3f, [=](float t, int) mutable { return thunk(t, p, n, click); }));
         }
         return v;
     }();
@@ -155,7 +160,7 @@ std::vector<eng::AudioClipRef> targetHitSounds() {
             Noise n(20 + std::uint32_t(k)), crackN(30 + std::uint32_t(k));
             Svf click, crack;
             float p = k == 0 ? 1.05f : 0.95f;
-            v.push_back(make("target_hit_" + std::to_string(k), 0.5f, [&](float t, int) {
+            v.push_back(make("target_hit_" + std::to_string(k), 0.5f, [=](float t, int) mutable {
                 float base = thunk(t, p, n, click);
                 // Splintering: a dense spray of sharp clicks that thins out.
                 float density = 0.08f * std::exp(-t / 0.12f);
@@ -174,7 +179,7 @@ std::vector<eng::AudioClipRef> dangerHitSounds() {
         Noise n(40);
         Svf low, mid;
         return std::vector<eng::AudioClipRef>{
-            make("danger_hit", 1.2f, [&](float t, int) { return explosion(t, n, low, mid); })};
+            make("danger_hit", 1.2f, [=](float t, int) mutable { return explosion(t, n, low, mid); })};
     }();
     return list;
 }
@@ -185,10 +190,10 @@ std::vector<eng::AudioClipRef> wallHitSounds() {
         Svf click, knock;
         return std::vector<eng::AudioClipRef>{
             make("wall_clang", 0.7f,
-                 [&](float t, int) {
+                 [=](float t, int) mutable {
                      return clang(t, 1.0f, 0.35f) + click.step(n.next(), 5000, 0.5f) * env(t, 0.0003f, 0.01f) * 2;
                  }),
-            make("wall_knock", 0.35f, [&](float t, int) {
+            make("wall_knock", 0.35f, [=](float t, int) mutable {
                 return knock.step(n2.next(), 900 + 600 * std::exp(-t / 0.02f), 0.8f) * env(t, 0.0005f, 0.05f) * 2 +
                        clang(t, 1.4f, 0.12f) * 0.4f;
             })};
@@ -200,7 +205,7 @@ std::vector<eng::AudioClipRef> bossHitSounds() {
     static auto list = [] {
         Noise n(60);
         Svf click;
-        return std::vector<eng::AudioClipRef>{make("boss_hit", 0.6f, [&](float t, int) {
+        return std::vector<eng::AudioClipRef>{make("boss_hit", 0.6f, [=](float t, int) mutable {
             return thunk(t, 0.7f, n, click) * 1.2f + clang(t, 0.62f, 0.25f) * 0.45f;
         })};
     }();
@@ -211,7 +216,7 @@ eng::AudioClipRef bossDefeatSound() {
     static auto c = [] {
         Noise n(70), debris(71);
         Svf low, mid, d;
-        return make("boss_defeat", 1.8f, [&](float t, int) {
+        return make("boss_defeat", 1.8f, [=](float t, int) mutable {
             float boom = explosion(t, n, low, mid);
             float density = 0.04f * env(t - 0.1f, 0.05f, 0.5f);
             float rattle = d.step(debris.next() * 0.5f + 0.5f < density ? debris.next() * 3 : 0.0f, 1400, 0.6f);
@@ -246,7 +251,7 @@ eng::AudioClipRef clickSound() {
         Noise n(80);
         Svf click;
         return make(
-            "click", 0.12f, [&](float t, int) { return thunk(t, 2.2f, n, click); }, 0.5f);
+            "click", 0.12f, [=](float t, int) mutable { return thunk(t, 2.2f, n, click); }, 0.5f);
     }();
     return c;
 }

@@ -6,47 +6,57 @@
 
 namespace art {
 
+namespace {
+void paint(const eng::TextureRef& t) {
+    (void)t->pixels();
+}
+void paint(const eng::PictureRef& p) {
+    (void)p->pixels();
+}
+void paint(const eng::AudioClipRef& c) {
+    (void)c->data();
+}
+}  // namespace
+
 Warmup::Warmup() {
     // Groups of about equal cost (release build: 20 to 60 ms each).
     const std::vector<std::function<void()>> groups = {
-        [] { targetFaceHit(); },
+        [] { paint(targetFaceHit()); },
         [] {
-            targetFace();
-            steel();
-            axeHandle();
-            bark();
+            paint(targetFace());
+            paint(steel());
+            paint(axeHandle());
+            paint(bark());
         },
         [] {
-            bombSkinHit();
-            bombSkin();
-            metalWall();
+            paint(bombSkinHit());
+            paint(bombSkin());
+            paint(metalWall());
         },
         [] {
-            logSlice();
-            plankWood();
+            paint(logSlice());
+            paint(plankWood());
         },
         [] {
-            bossFace();
-            stoneWall();
+            paint(bossFace());
+            paint(stoneWall());
         },
         [] {
-            swingSound();
-            fireSwingSound();
-            woodHitSounds();
-            targetHitSounds();
-            dangerHitSounds();
-            wallHitSounds();
-            bossHitSounds();
-            bossDefeatSound();
-            winSound();
+            paint(swingSound());
+            paint(fireSwingSound());
+            for (const auto& list : {woodHitSounds(), targetHitSounds(), dangerHitSounds(), wallHitSounds(),
+                                     bossHitSounds()})
+                for (const auto& clip : list) paint(clip);
+            paint(bossDefeatSound());
+            paint(winSound());
         },
         [] {
-            targetBoard();
-            axeIcon();
-            woodButton();
-            woodPanel();
-            bossBarFrame();
-            roundBadge();
+            paint(targetBoard());
+            paint(axeIcon());
+            paint(woodButton());
+            paint(woodPanel());
+            paint(bossBarFrame());
+            paint(roundBadge());
         },
     };
     for (const auto& g : groups) workers_.emplace_back(g);

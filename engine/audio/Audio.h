@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "engine/core/Component.h"
+#include "engine/core/MakeOnce.h"
 
 namespace eng {
 
@@ -13,7 +14,22 @@ struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<float> samples;
-    float length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f; }
+    /// Makes `samples` at the first `data()` instead of up front (empty: `samples` is set).
+    std::function<std::vector<float>()> synthesizer;
+    std::size_t frames = 0;  ///< how many samples the waiting synthesizer makes
+    /// Seconds, known before the samples are made.
+    float length() const {
+        const std::size_t n = samples.empty() ? frames : samples.size();
+        return sampleRate > 0 ? float(n) / float(sampleRate) : 0.0f;
+    }
+    /// The samples, synthesized first when a synthesizer is waiting; safe from any thread.
+    const std::vector<float>& data() {
+        makeOnce(made_, synthesizer, samples);
+        return samples;
+    }
+
+private:
+    std::once_flag made_;
 };
 using AudioClipRef = std::shared_ptr<AudioClip>;
 
@@ -21,8 +37,9 @@ using AudioClipRef = std::shared_ptr<AudioClip>;
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    /// Starts a clip; returns a channel handle or -1.
-    virtual int play(const AudioClip& clip, float volume) = 0;
+    /// Starts a clip (making its samples if they wait for their first play); returns a
+    /// channel handle or -1.
+    virtual int play(AudioClip& clip, float volume) = 0;
     virtual void stop(int channel) = 0;
     virtual bool playing(int channel) const = 0;
     static AudioBackend* current();

@@ -129,8 +129,8 @@ std::unique_ptr<MixerBackend> MixerBackend::open() {
     return b;
 }
 
-int MixerBackend::play(const AudioClip& clip, float volume) {
-    if (clip.samples.empty() || clip.sampleRate <= 0) return -1;
+int MixerBackend::play(AudioClip& clip, float volume) {
+    if (clip.data().empty() || clip.sampleRate <= 0) return -1;
     Mix_Chunk* chunk = impl_->chunkFor(clip);
     if (!chunk) return -1;
     int ch = Mix_PlayChannel(-1, chunk, 0);

@@ -13,7 +13,7 @@ public:
     [[nodiscard]] static std::unique_ptr<MixerBackend> open();
     ~MixerBackend() override;
 
-    int play(const AudioClip& clip, float volume) override;
+    int play(AudioClip& clip, float volume) override;
     void stop(int channel) override;
     bool playing(int channel) const override;
 

@@ -65,7 +65,7 @@ Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const MeshRef& mesh) {
 
 GLuint Renderer::Impl::gpuTexture(const TextureRef& tex) {
     if (!tex || tex->width <= 0 || tex->height <= 0 ||
-        tex->rgba.size() < std::size_t(tex->width) * std::size_t(tex->height) * 4)
+        tex->pixels().size() < std::size_t(tex->width) * std::size_t(tex->height) * 4)
         return 0;
     GpuTexture& g = textures[tex.get()];
     g.lastUsed = frame;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "engine/core/Component.h"
+#include "engine/core/MakeOnce.h"
 #include "engine/core/Math.h"
 
 namespace eng {
@@ -27,6 +28,16 @@ struct Texture {
     std::vector<unsigned char> rgba;
     std::string name;
     unsigned version = 0;
+    /// Makes `rgba` at the first `pixels()` instead of up front (empty: `rgba` is set).
+    std::function<std::vector<unsigned char>()> painter;
+    /// The pixels, painted first when a painter is waiting; safe from any thread.
+    const std::vector<unsigned char>& pixels() {
+        makeOnce(painted_, painter, rgba);
+        return rgba;
+    }
+
+private:
+    std::once_flag painted_;
 };
 using TextureRef = std::shared_ptr<Texture>;
 

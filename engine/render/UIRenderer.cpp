@@ -124,7 +124,7 @@ struct UIRenderer::Impl {
 
     GLuint pictureTexture(const PictureRef& pic) {
         if (!pic || pic->width <= 0 || pic->height <= 0 ||
-            pic->rgba.size() < std::size_t(pic->width) * std::size_t(pic->height) * 4)
+            pic->pixels().size() < std::size_t(pic->width) * std::size_t(pic->height) * 4)
             return 0;
         CachedTexture& c = pictures[pic.get()];
         if (c.tex && (c.version != pic->version || c.source.lock() != pic)) {

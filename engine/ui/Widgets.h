@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "engine/core/Component.h"
+#include "engine/core/MakeOnce.h"
 #include "engine/core/Math.h"
 
 namespace eng {
@@ -20,6 +21,16 @@ struct Picture {
     std::vector<unsigned char> rgba;  ///< width * height * 4 bytes, rows top to bottom
     std::string name;                 ///< for logs and tests
     unsigned version = 0;             ///< bumped when the pixels change
+    /// Makes `rgba` at the first `pixels()` instead of up front (empty: `rgba` is set).
+    std::function<std::vector<unsigned char>()> painter;
+    /// The pixels, painted first when a painter is waiting; safe from any thread.
+    const std::vector<unsigned char>& pixels() {
+        makeOnce(painted_, painter, rgba);
+        return rgba;
+    }
+
+private:
+    std::once_flag painted_;
 };
 using PictureRef = std::shared_ptr<Picture>;
 

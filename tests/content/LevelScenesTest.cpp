@@ -8,6 +8,7 @@
 #include "content/LevelBuilder.h"
 #include "content/LevelFile.h"
 #include "content/Scenes.h"
+#include "content/art/Sounds.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -16,6 +17,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/Widgets.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/BossScript.h"
 #include "game/GameController.h"
@@ -208,6 +210,40 @@ TEST_F(RefusedLevel, EndsTheAppWithoutALevelSelection) {
     load("5");
     EXPECT_TRUE(content::levelFileRefused());
     EXPECT_TRUE(engine_->quitRequested());
+}
+
+TEST_F(LevelScenes, HeadlessLevelsLeaveTheirArtUnmadeUntilSomethingDrawsOrPlaysIt) {
+    int textures = 0, pictures = 0;
+    for (const char* level : {"1", "10"}) {
+        SCOPED_TRACE(level);
+        eng::Scene& s = load(level);
+        engine_->input().injectPointerDown({270, 600});  // a throw: its whoosh plays, silently
+        engine_->run(120, kDt);
+        s.forEachObject([&](eng::GameObject& o) {
+            if (auto* r = o.getComponent<eng::MeshRenderer>(); r && r->material.mainTexture) {
+                EXPECT_TRUE(r->material.mainTexture->rgba.empty()) << r->material.mainTexture->name;
+                ++textures;
+            }
+            if (auto* w = o.getComponent<eng::ImageWidget>(); w && w->picture) {
+                EXPECT_TRUE(w->picture->rgba.empty()) << w->picture->name;
+                ++pictures;
+            }
+        });
+        // Asked for, the art is made once and in full.
+        eng::Scene& scene = *engine_->scene();
+        for (eng::GameObject* piece : scene.findGameObjectsWithTag(std::string(level) == "1" ? "Target" : "Boss")) {
+            const eng::TextureRef& tex = piece->getComponent<eng::MeshRenderer>()->material.mainTexture;
+            ASSERT_TRUE(tex);
+            EXPECT_EQ(tex->pixels().size(), std::size_t(tex->width) * std::size_t(tex->height) * 4);
+            break;
+        }
+    }
+    EXPECT_GT(textures, 0);
+    EXPECT_GT(pictures, 0);
+    for (const eng::AudioClipRef& clip : {art::swingSound(), art::fireSwingSound()}) {
+        EXPECT_TRUE(clip->samples.empty()) << clip->name;
+        EXPECT_GT(clip->length(), 0.1f) << clip->name;
+    }
 }
 
 }  // namespace
