@@ -1,7 +1,7 @@
 #pragma once
-// Shared fixture of the ad-layer tests: a temporary data folder, the shipped assets, an
-// in-memory preference store, a recording native host, a captured log, a fake clock and
-// every process-wide state of the ad layer and its sandbox networks reset. The sandbox
+// Shared fixture of the ad-layer tests: the fresh-process state (a data folder of its own,
+// the shipped assets, in-memory preferences, a recording native host, every process-wide
+// state of the service and ad layers and the sandbox networks reset), a captured log and a fake clock. The sandbox
 // answers at once (on its worker) and fills every request unless a test says otherwise.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 #include "service/NativeHost.h"
 #include "service/VESSAManager.h"
 #include "service/VESSAUtil.h"
+#include "support/FreshProcess.h"
 
 namespace adtest {
 
@@ -129,16 +130,8 @@ public:
 class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("timberline-ads-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::create_directories(dataDir_);
-        eng::Paths::setDataDir(dataDir_.string());
-        eng::Paths::setAssetsDir(TIMBERLINE_SOURCE_DIR "/assets");
-        eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
-        auto host = std::make_unique<Vessa::RecordingHost>();
-        host_ = host.get();
-        Vessa::NativeHost::setHost(std::move(host));
-        resetAll();
+        ASSERT_NO_FATAL_FAILURE(process_.start("timberline-ads"));
+        host_ = process_.host;
         fakeNow_ = ad::AdvertBaseController::Clock::now();
         ad::AdvertBaseController::setNow([this] { return fakeNow_; });
         sb::Sandbox::seed(7);
@@ -156,18 +149,10 @@ protected:
     void TearDown() override {
         resetAll();
         ad::AdvertBaseController::setNow({});
-        Vessa::NativeHost::setHost(nullptr);
-        eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
+        process_.end();
     }
 
-    static void resetAll() {
-        ad::AdvertManager::reset();
-        sb::Sandbox::reset();
-        eng::MainThread::reset();
-        Vessa::VESSAManager::reset();
-    }
+    static void resetAll() { testsupport::FreshProcess::resetLayers(); }
 
     /// Lets the networks answer and hands their callbacks to this (the main) thread.
     static void settle() {
@@ -188,25 +173,14 @@ protected:
     }
 
     /// Parameter texts of the analytics events sent under `eventName`.
-    std::vector<std::string> reported(const std::string& eventName) const {
-        std::vector<std::string> out;
-        for (const auto& c : host_->callsOf("reportEvent"))
-            if (c.args.size() == 4 && std::get_if<std::string>(&c.args[2]) &&
-                std::get<std::string>(c.args[2]) == eventName)
-                out.push_back(std::get<std::string>(c.args[3]));
-        return out;
-    }
+    std::vector<std::string> reported(const std::string& eventName) const { return process_.reported(eventName); }
 
     eng::LogCapture log_;
     Vessa::RecordingHost* host_ = nullptr;
     ad::AdvertBaseController::Clock::time_point fakeNow_;
 
 private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path dataDir_;
+    testsupport::FreshProcess process_;
 };
 
 /// A document with the three sandbox vendors and the given placements (JSON array text).

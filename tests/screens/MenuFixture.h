@@ -1,15 +1,13 @@
 #pragma once
 // Fixture of the main menu and level selection tests: a headless engine with the game's
-// scene list and content builder, tap routing, in-memory preferences, the repository's
-// assets, the recording host and the service and ad layers as at process start.
+// scene list and content builder, tap routing, and the fresh-process state (a data folder of
+// its own, the repository's assets, in-memory preferences, the recording host, the layers at start).
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-#include "ads/AdvertManager.h"
-#include "ads/networks/Sandbox.h"
 #include "content/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -20,9 +18,7 @@
 #include "engine/ui/UILayout.h"
 #include "engine/ui/Widgets.h"
 #include "service/NativeHost.h"
-#include "service/VESSALocalization.h"
-#include "service/VESSAManager.h"
-#include "service/VessaSettings.h"
+#include "support/FreshProcess.h"
 
 namespace menutest {
 
@@ -41,16 +37,8 @@ inline bool recordOpen(const std::string& url) {
 class MenuTest : public ::testing::Test {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/timberline-menu-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dataDir_ = pattern;
-        eng::Paths::setDataDir(dataDir_);
-        eng::Paths::setAssetsDir(TIMBERLINE_SOURCE_DIR "/assets");
-        eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
-        auto recording = std::make_unique<Vessa::RecordingHost>();
-        host = recording.get();
-        Vessa::NativeHost::setHost(std::move(recording));
-        eng::Device::setLanguage("en_US");
+        ASSERT_NO_FATAL_FAILURE(process_.start("timberline-menu"));
+        host = process_.host;
         openedUrls().clear();
         eng::Shell::setOpener(&recordOpen);
         startApp();
@@ -58,7 +46,7 @@ public:
     /// A new engine and service layer, as at a start of the app; the stored values stay.
     void startApp() {
         engine_.reset();
-        resetLayers();
+        testsupport::FreshProcess::resetLayers();
         eng::MainThread::adoptCurrentThread();
         engine_ = std::make_unique<eng::Engine>();
         content::installScenes(*engine_);
@@ -66,20 +54,7 @@ public:
     }
     void TearDown() override {
         engine_.reset();
-        resetLayers();
-        Vessa::NativeHost::setHost(nullptr);
-        eng::Shell::setOpener(nullptr);
-        eng::Device::setLanguage(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-    }
-    static void resetLayers() {
-        Vessa::advertisement::AdvertManager::reset();
-        Vessa::advertisement::sandbox::Sandbox::reset();
-        eng::MainThread::reset();
-        Vessa::VESSAManager::reset();
-        Vessa::VESSALocalization::reset();
-        Vessa::VessaSettings::reset();
+        process_.end();
     }
 
     eng::Engine& engine() { return *engine_; }
@@ -123,20 +98,13 @@ public:
     }
 
     /// Parameter texts of the analytics events sent under `eventName`.
-    std::vector<std::string> reported(const std::string& eventName) const {
-        std::vector<std::string> out;
-        for (const auto& c : host->callsOf("reportEvent"))
-            if (c.args.size() == 4 && std::get_if<std::string>(&c.args[2]) &&
-                std::get<std::string>(c.args[2]) == eventName)
-                out.push_back(std::get<std::string>(c.args[3]));
-        return out;
-    }
+    std::vector<std::string> reported(const std::string& eventName) const { return process_.reported(eventName); }
 
     Vessa::RecordingHost* host = nullptr;  ///< owned by NativeHost while the test runs
     eng::LogCapture log;
 
 private:
-    std::string dataDir_;
+    testsupport::FreshProcess process_;
     std::unique_ptr<eng::Engine> engine_;
 };
 

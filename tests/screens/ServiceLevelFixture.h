@@ -1,6 +1,6 @@
 #pragma once
-// The level fixture with the publisher layer running beside it: a fresh data folder, the
-// shipped assets, the recording host for analytics, a captured log, the service started
+// The level fixture with the publisher layer running beside it: the fresh-process state (a
+// data folder of its own, the shipped assets, the recording host), a captured log, the service started
 // (VESSAManager::init) over the sandbox networks in their deterministic mode: latencies
 // in game time, moved on once per frame as the app does, every request filled, no show
 // failures, a rewarded video left to run ends with its reward.
@@ -16,13 +16,11 @@
 #include "ads/networks/SandboxScreen.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/platform/Platform.h"
 #include "game/Fixture.h"
 #include "screens/LosePanel.h"
 #include "service/NativeHost.h"
-#include "service/VESSALocalization.h"
 #include "service/VESSAManager.h"
-#include "service/VessaSettings.h"
+#include "support/FreshProcess.h"
 
 namespace svclevel {
 
@@ -41,17 +39,9 @@ public:
     virtual bool startsService() const { return true; }
 
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(process_.start("timberline-revive"));
+        host = process_.host;
         LevelTest::SetUp();
-        char pattern[] = "/tmp/timberline-revive-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dataDir_ = pattern;
-        eng::Paths::setDataDir(dataDir_);
-        eng::Paths::setAssetsDir(TIMBERLINE_SOURCE_DIR "/assets");
-        eng::Device::setLanguage("en_US");
-        auto recording = std::make_unique<Vessa::RecordingHost>();
-        host = recording.get();
-        Vessa::NativeHost::setHost(std::move(recording));
-        resetLayers();
         eng::MainThread::adoptCurrentThread();
         eng::Log::setStderr(false);  // the no-fill cases log errors by design; the capture keeps them
 
@@ -69,23 +59,10 @@ public:
         }
     }
     void TearDown() override {
-        resetLayers();
+        testsupport::FreshProcess::resetLayers();  // the ads let go of the scene before it ends
         LevelTest::TearDown();
-        eng::MainThread::reset();
         eng::Log::setStderr(true);
-        Vessa::NativeHost::setHost(nullptr);
-        eng::Device::setLanguage(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-    }
-    static void resetLayers() {
-        sb::Sandbox::reset();
-        sb::SandboxScreen::reset();
-        Vessa::advertisement::AdvertManager::reset();
-        Vessa::VESSAManager::reset();
-        Vessa::VESSALocalization::reset();
-        Vessa::VessaSettings::reset();
-        eng::MainThread::reset();
+        process_.end();
     }
     static void setBehaviour(const char* network, const sb::NetworkBehaviour& b) {
         sb::Sandbox::setBehaviour(network, b);
@@ -102,12 +79,7 @@ public:
     // --- the analytics the host received --------------------------------------------------
 
     /// Parameter texts of the events sent under `eventName`, in order.
-    std::vector<std::string> reported(const std::string& eventName) const {
-        std::vector<std::string> out;
-        for (const auto& c : host->callsOf("reportEvent"))
-            if (c.args.size() == 4 && text(c.args[2]) == eventName) out.push_back(text(c.args[3]));
-        return out;
-    }
+    std::vector<std::string> reported(const std::string& eventName) const { return process_.reported(eventName); }
     int count(const std::string& eventName) const { return static_cast<int>(reported(eventName).size()); }
     /// The level reports ("um_plus_game_level") with the status given ("0", "1", "-1").
     std::vector<std::string> levelReports(const std::string& status) const {
@@ -184,11 +156,7 @@ public:
     eng::LogCapture log;
 
 private:
-    static std::string text(const Vessa::HostArg& a) {
-        const auto* s = std::get_if<std::string>(&a);
-        return s ? *s : std::string();
-    }
-    std::string dataDir_;
+    testsupport::FreshProcess process_;
 };
 
 /// The same level with the service never started (no main menu ran first).

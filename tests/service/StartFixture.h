@@ -36,7 +36,6 @@ class StartTest : public ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        resetAds();
         sb::Sandbox::seed(11);
         sb::Sandbox::setImmediate(true);
         sb::NetworkBehaviour always;
@@ -48,15 +47,10 @@ protected:
         eng::MainThread::adoptCurrentThread();
     }
     void TearDown() override {
-        resetAds();
+        testsupport::FreshProcess::resetLayers();  // before the tasks the ads may wait in go
         eng::Tasks::reset();
         eng::Http::configure({});
         ServiceTest::TearDown();
-    }
-    static void resetAds() {
-        Vessa::advertisement::AdvertManager::reset();
-        sb::Sandbox::reset();
-        eng::MainThread::reset();
     }
 
     /// Lets the sandbox networks answer and hands their callbacks to this (the main) thread.

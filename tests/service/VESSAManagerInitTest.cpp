@@ -116,8 +116,7 @@ TEST_F(VESSAManagerInitTest, SameChannelLogsBothChannels) {
 TEST_F(VESSAManagerInitTest, StoredConfigurationIsUsedWithoutComparisonWhenNothingIsShipped) {
     for (const std::optional<std::string>& file : {std::optional<std::string>(), std::optional<std::string>("")}) {
         SCOPED_TRACE(file ? "empty file" : "no file");
-        resetAds();
-        VESSAManager::reset();
+        testsupport::FreshProcess::resetLayers();
         log.clear();
         shipped(file);
         stored(R"({"appname":"stored","channel":"s","debug":true})");
