@@ -67,7 +67,7 @@ struct Shatter {
                 {(i % 10) * 0.25f - 1.125f, ((i / 10) % 10) * 0.25f - 1.125f, (i / 100) * 0.25f - 0.25f});
             auto& col = piece.addComponent<eng::BoxCollider>();
             col.setSize({0.2f, 0.2f, 0.2f});
-            col.setIsTrigger(triggerPieces);
+            col.setTrigger(triggerPieces);
             auto& rb = piece.addComponent<eng::Rigidbody>();
             rb.setUseGravity(false);
             rb.setConstraints(eng::RigidbodyConstraints::FreezeAll);

@@ -317,7 +317,7 @@ void buildLevelSelection(eng::Scene& scene) {
             });
             eng::TextWidget& label =
                 addText(scene, tile.gameObject(), "Label", rectAt({0.5f, 0.5f}, {0, 2}, {kTileSize, kTileSize}), 40);
-            label.enabled = false;
+            label.setEnabled(false);
             ls.allLevels.emplace_back(&tile.gameObject());
         }
     }

@@ -45,7 +45,7 @@ eng::ImageWidget& buildAboutPanel(eng::Scene& scene, eng::GameObject& parent);
 [[nodiscard]] eng::PictureRef lockedLevelPicture();
 
 /// Shows one page of level buttons at a time; the pager buttons turn the pages.
-class LevelPages : public eng::ComponentOf<LevelPages> {
+class LevelPages final : public eng::ComponentOf<LevelPages> {
 public:
     std::vector<eng::ObjectRef> pages;
     eng::Weak<eng::Button> prevButton;

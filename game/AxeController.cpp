@@ -37,7 +37,8 @@ const eng::AudioClipRef* pick(const std::vector<eng::AudioClipRef>& clips) {
 void AxeController::Start() {
     rb = getComponent<eng::Rigidbody>();
     transform().setLocalScale(eng::Vec3{START_SCALE, START_SCALE, START_SCALE});
-    if (eng::GameObject* canvas = scene()->findWithTag("ButtonCanvas")) bc = canvas->getComponent<ButtonCanvas>();
+    if (eng::GameObject* canvas = scene()->findWithTag("ButtonCanvas"))
+        if (auto* found = canvas->getComponent<ButtonCanvas>()) bc = found->weakSelf();
     aS = getComponent<eng::AudioSource>();
     if (!aS) return;
     if (scene()->anyWithTag("BossParent")) {
@@ -100,10 +101,10 @@ void AxeController::targetHit(eng::GameObject& other) {
     transform().setLocalScale(eng::Vec3::one());
     const bool danger = other.tag == "Danger";
     if (danger) {
-        if (bc) bc->lose = true;
+        if (ButtonCanvas* round = bc.get()) round->lose = true;
         eng::Log::info("DangertHit");
     } else {
-        if (bc) bc->AddScore(10);
+        if (ButtonCanvas* round = bc.get()) round->AddScore(10);
         eng::Log::info("TargetHit");
     }
     playHitSound(danger ? dangerHitSound : targetHitSound);
@@ -113,7 +114,7 @@ void AxeController::targetHit(eng::GameObject& other) {
     stopMotion(other);
     eng::Transform* into = grandparent(other) ? grandparent(other) : group;
     if (eng::Transform* root = axeRoot()) root->setParent(into, true);
-    if (eng::BoxCollider* c = bladeCollider()) c->enabled = false;
+    if (eng::BoxCollider* c = bladeCollider()) c->setEnabled(false);
     spawnHitEffect(targetParticles);
     if (auto* shaker = eng::CameraShaker::instance(scene())) shaker->shakeOnce(3, 7, 0, 0.8f);
 }
@@ -122,15 +123,16 @@ void AxeController::bossHit(eng::GameObject& other) {
     eng::Log::info("BossHit");
     BossScript* boss = other.getComponentInParent<BossScript>();
     if (boss) boss->health -= boss->damage;
-    if (boss && bc)
-        if (eng::Slider* slider = bc->bossSlider.get()) {
+    ButtonCanvas* round = bc.get();
+    if (boss && round)
+        if (eng::Slider* slider = round->bossSlider.get()) {
             slider->setValue(boss->health);
             if (slider->value() == 0) slider->gameObject().setActive(false);
         }
     hit = true;
     transform().setLocalScale(eng::Vec3::one());
     stick(other, bossOffset);
-    if (eng::BoxCollider* c = bladeCollider()) c->enabled = false;
+    if (eng::BoxCollider* c = bladeCollider()) c->setEnabled(false);
     if (eng::Transform* root = axeRoot()) root->setParent(grandparent(other), true);
     spawnHitEffect(targetParticles);
     playHitSound(targetHitSound);
@@ -217,7 +219,7 @@ void AxeController::replay(const std::vector<eng::AudioClipRef>& clips) {
 eng::Sequence AxeController::ColliderOff(eng::BoxCollider* collider) {
     eng::Weak<eng::BoxCollider> target = collider ? collider->weakSelf() : eng::Weak<eng::BoxCollider>{};
     co_await eng::waitSeconds(kColliderOffDelay);
-    if (eng::BoxCollider* c = target.get()) c->enabled = false;
+    if (eng::BoxCollider* c = target.get()) c->setEnabled(false);
 }
 
 // --- layout lookups ----------------------------------------------------------------------

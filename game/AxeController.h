@@ -19,7 +19,7 @@ class BoxCollider;
 }  // namespace eng
 class ButtonCanvas;
 
-class AxeController : public eng::ComponentOf<AxeController> {
+class AxeController final : public eng::ComponentOf<AxeController> {
 public:
     using Range = std::pair<float, float>;  ///< (minimum, maximum) of a uniform draw
     /// The axe object's uniform scale at creation; it shrinks towards 0.9 from there.
@@ -39,7 +39,7 @@ public:
     eng::TextureRef postHitDangerTex;   ///< main texture of the pieces tagged "Danger"
     eng::Rigidbody* rb = nullptr;       ///< the axe object's own body, found at creation
     bool hit = false;                   ///< set by any hit; ends the flight for good
-    ButtonCanvas* bc = nullptr;         ///< the round state, found at creation
+    eng::Weak<ButtonCanvas> bc;         ///< the round state, found at creation
     eng::AudioSource* aS = nullptr;     ///< the axe object's own audio source
     std::vector<eng::AudioClipRef> wallHitSound;
     std::vector<eng::AudioClipRef> woodHitSound;

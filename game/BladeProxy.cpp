@@ -31,7 +31,7 @@ void BladeProxy::OnCollisionEnter(eng::GameObject& other) {
     hangAxeUnderBlade(*axe);
     axe->ProxyOnCollisionEnter(other, transform());
     if (auto* body = axe->getComponent<eng::Rigidbody>()) body->setVelocity({0, 0, 0});
-    if (auto* collider = getComponent<eng::BoxCollider>()) collider->enabled = false;
+    if (auto* collider = getComponent<eng::BoxCollider>()) collider->setEnabled(false);
 }
 
 void BladeProxy::hangAxeUnderBlade(AxeController& axe) {

@@ -10,7 +10,7 @@ class Rigidbody;
 }
 class AxeController;
 
-class BladeProxy : public eng::ComponentOf<BladeProxy> {
+class BladeProxy final : public eng::ComponentOf<BladeProxy> {
 public:
     eng::Weak<AxeController> script;  ///< the controller of the same axe (set in the template)
     eng::Rigidbody* rb = nullptr;     ///< the blade's own body, found at start

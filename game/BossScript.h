@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "engine/core/Component.h"
 
-class BossScript : public eng::ComponentOf<BossScript> {
+class BossScript final : public eng::ComponentOf<BossScript> {
 public:
     float health = 0;                  ///< remaining health; every boss hit takes `damage` off
     float damage = 0;                  ///< health lost per axe that hits the boss

@@ -3,7 +3,7 @@
 // (hit effects and other short-lived things).
 #include "engine/core/Component.h"
 
-class DestroySelf : public eng::ComponentOf<DestroySelf> {
+class DestroySelf final : public eng::ComponentOf<DestroySelf> {
 public:
     float lifeline = 0;  ///< seconds of game time; 0 removes the object at the end of its first frame
 

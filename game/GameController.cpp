@@ -6,7 +6,8 @@
 
 void GameController::Start() {
     eng::GameObject* canvas = scene()->findWithTag("ButtonCanvas");
-    bc = canvas ? canvas->getComponent<ButtonCanvas>() : nullptr;
+    ButtonCanvas* found = canvas ? canvas->getComponent<ButtonCanvas>() : nullptr;
+    bc = found ? found->weakSelf() : eng::Weak<ButtonCanvas>();
 }
 
 void GameController::Update() {
@@ -21,8 +22,9 @@ void GameController::Update() {
 }
 
 bool GameController::throwAllowed() const {
-    if (!bc || !axe) return false;
-    return !bc->axeOver && !bc->lose && !bc->win;
+    const ButtonCanvas* round = bc.get();
+    if (!round || !axe) return false;
+    return !round->axeOver && !round->lose && !round->win;
 }
 
 void GameController::throwAxe(const eng::Camera& cam, eng::Vec2 screenPoint) {

@@ -9,11 +9,11 @@ namespace eng {
 class Camera;
 }
 
-class GameController : public eng::ComponentOf<GameController> {
+class GameController final : public eng::ComponentOf<GameController> {
 public:
     eng::TemplateRef axe;        ///< the axe template every accepted tap instantiates
     float axeOffset = 0.6f;      ///< world units taken off the tapped point's y for the spawn point
-    ButtonCanvas* bc = nullptr;  ///< the round state, found at start on the object tagged "ButtonCanvas"
+    eng::Weak<ButtonCanvas> bc;  ///< the round state, found at start on the object tagged "ButtonCanvas"
 
     void Start() override;
     void Update() override;

@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
-class MovementScript : public eng::ComponentOf<MovementScript> {
+class MovementScript final : public eng::ComponentOf<MovementScript> {
 public:
     bool rotate = false;               ///< turn the object every frame
     bool X = false;                    ///< slide along the object's own x axis

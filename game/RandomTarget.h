@@ -3,7 +3,7 @@
 // hides the other managed children.
 #include "engine/core/Component.h"
 
-class RandomTarget : public eng::ComponentOf<RandomTarget> {
+class RandomTarget final : public eng::ComponentOf<RandomTarget> {
 public:
     float childCount = 4;  ///< leading children managed: each with an index below it is hidden unless chosen
 

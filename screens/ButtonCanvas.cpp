@@ -1,5 +1,6 @@
 #include "screens/ButtonCanvas.h"
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <system_error>
@@ -113,6 +114,7 @@ eng::UIRect ButtonCanvas::iconRect(int index, int count, eng::Vec2 rowSize, eng:
 // --- the throws and the score ------------------------------------------------------------
 
 void ButtonCanvas::Axed() {
+    assert(axes > 0 && "an axe thrown with none left");
     if (eng::GameObject* row = axesParent.get())
         if (eng::Transform* icon = row->transform().child(axes - 1))
             if (auto* image = icon->gameObject().getComponent<eng::ImageWidget>()) image->color = disabledColor;

@@ -18,7 +18,7 @@
 #include "engine/ui/Widgets.h"
 #include "service/VESSAUtil.h"
 
-class ButtonCanvas : public eng::ComponentOf<ButtonCanvas>, public Vessa::advertisement::AdvertListener {
+class ButtonCanvas final : public eng::ComponentOf<ButtonCanvas>, public Vessa::advertisement::AdvertListener {
 public:
     static constexpr const char* TAG = "ButtonCanvas adver";
     static constexpr const char* AD_GAMEOBJECT = "ButtonCanvas";

@@ -59,10 +59,10 @@ void LSCanvas::CheckLevels() {
         if (value == 1) {
             if (button) button->interactable = true;
             if (image) image->picture = unlocked;
-            if (label) label->enabled = true;
+            if (label) label->setEnabled(true);
         } else if (value == 0) {
             if (image) image->picture = locked;
-            if (label) label->enabled = false;
+            if (label) label->setEnabled(false);
             if (button) button->interactable = false;
         }
         if (label) label->text = std::to_string(i + 1);

@@ -9,7 +9,7 @@
 #include "engine/core/ObjectRef.h"
 #include "engine/ui/Widgets.h"
 
-class LSCanvas : public eng::ComponentOf<LSCanvas> {
+class LSCanvas final : public eng::ComponentOf<LSCanvas> {
 public:
     /// The level buttons in level order, index 0 for level 1. Each carries a button and an
     /// image widget, and has its label (a text widget) on itself or below it.

@@ -3,7 +3,7 @@
 // on the button's object or below it). Unlike LSCanvas::LevelLoad it makes no report.
 #include "engine/core/Component.h"
 
-class LevelNumber : public eng::ComponentOf<LevelNumber> {
+class LevelNumber final : public eng::ComponentOf<LevelNumber> {
 public:
     /// Adds `LevelSelect` as a click listener of the button on this object.
     void LevelLoadFunction();

@@ -13,7 +13,7 @@
 
 class ButtonCanvas;
 
-class LosePanel : public eng::ComponentOf<LosePanel>, public Vessa::advertisement::AdvertListener {
+class LosePanel final : public eng::ComponentOf<LosePanel>, public Vessa::advertisement::AdvertListener {
 public:
     static constexpr const char* TAG = "LosePanel adver";
     static constexpr const char* AD_REWARDNAME = "pastlevel_rv";

@@ -16,7 +16,7 @@ void MainMenu::Start() {
     if (auto* t = bestScore.get()) {
         const std::int32_t best = SavedProgress::bestScore();
         t->text = VESSALocalization::getString("bestscore") + " " + std::to_string(best);
-        if (best >= 0) t->enabled = true;
+        if (best >= 0) t->setEnabled(true);
     }
     eng::Engine& engine = *eng::Engine::current();
     engine.targetFrameRate = TARGET_FRAME_RATE;

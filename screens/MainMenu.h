@@ -7,7 +7,7 @@
 #include "engine/core/ObjectRef.h"
 #include "engine/ui/Widgets.h"
 
-class MainMenu : public eng::ComponentOf<MainMenu> {
+class MainMenu final : public eng::ComponentOf<MainMenu> {
 public:
     eng::Weak<eng::TextWidget> Title;        ///< the app's name
     eng::Weak<eng::TextWidget> bestScore;    ///< the best-score word and the stored best score

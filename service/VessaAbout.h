@@ -11,7 +11,7 @@ class TextWidget;
 
 namespace Vessa {
 
-class VessaAbout : public eng::ComponentOf<VessaAbout> {
+class VessaAbout final : public eng::ComponentOf<VessaAbout> {
 public:
     static constexpr const char* TAG = "VessaAbout";
 

@@ -5,7 +5,7 @@
 
 namespace Vessa {
 
-class VessaShare : public eng::ComponentOf<VessaShare> {
+class VessaShare final : public eng::ComponentOf<VessaShare> {
 public:
     OptString m_shareSubject;  ///< none until set
     OptString m_shareBody;     ///< none until set

@@ -6,7 +6,7 @@
 
 namespace art {
 
-class SoundOnStart : public eng::ComponentOf<SoundOnStart> {
+class SoundOnStart final : public eng::ComponentOf<SoundOnStart> {
 public:
     eng::AudioClipRef clip;
     float volume = 1.0f;  ///< 0..1

@@ -10,7 +10,7 @@ namespace eng {
 
 class Scene;
 
-class CameraShaker : public ComponentOf<CameraShaker> {
+class CameraShaker final : public ComponentOf<CameraShaker> {
 public:
     struct Shake {
         float magnitude = 0;  ///< strength: degrees of rotation, and metres of position × positionInfluence

@@ -6,7 +6,7 @@
 
 namespace eng {
 
-class Tween : public ComponentOf<Tween> {
+class Tween final : public ComponentOf<Tween> {
 public:
     enum class Ease { Linear };
     enum class Loop { None, PingPong };

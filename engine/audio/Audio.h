@@ -58,7 +58,7 @@ protected:
     virtual void applyPaused(bool /*paused*/) {}
 };
 
-class AudioSource : public ComponentOf<AudioSource> {
+class AudioSource final : public ComponentOf<AudioSource> {
 public:
     AudioClipRef clip;
     float volume = 1.0f;

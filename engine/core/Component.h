@@ -45,8 +45,10 @@ public:
     /// Stops every sequence of this component; a stopped sequence never resumes.
     void stopAllSequences();
 
-    /// Enabled components receive Update; a disabled one still receives nothing else.
-    bool enabled = true;
+    /// Enabled components receive Update (and a collider, renderer or widget takes part);
+    /// a disabled one still receives nothing else.
+    [[nodiscard]] bool isEnabled() const { return enabled_; }
+    void setEnabled(bool on) { enabled_ = on; }
 
     bool started() const { return started_; }
     bool removed() const { return removed_; }
@@ -59,6 +61,7 @@ private:
     friend class Scene;
     friend class Engine;
     GameObject* owner_ = nullptr;
+    bool enabled_ = true;
     bool started_ = false;
     bool removed_ = false;
     bool inSequenceList_ = false;

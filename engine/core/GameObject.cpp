@@ -17,7 +17,7 @@ GameObject* ObjectRef::get() const {
 // --- Component ---------------------------------------------------------------------------
 
 Component::Component() : alive_(std::make_shared<AliveToken>()) {}
-Component::Component(const Component& other) : enabled(other.enabled), alive_(std::make_shared<AliveToken>()) {}
+Component::Component(const Component& other) : enabled_(other.enabled_), alive_(std::make_shared<AliveToken>()) {}
 Component::~Component() {
     alive_->alive = false;
     sequences_.clear();

@@ -1,5 +1,6 @@
 #include "engine/core/Scene.h"
 #include <algorithm>
+#include <cassert>
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sequence.h"
@@ -220,7 +221,8 @@ void Scene::startPending() {
     // Components added by a Start get their own Start in the same pass. Memory of removed
     // or destroyed components is kept until the end of the frame, so the raw pointers
     // gathered here stay valid; `alive` says whether each still counts.
-    for (int pass = 0; pass < 4; ++pass) {
+    constexpr int kStartPasses = 4;  // Starts that add components whose Starts add more, and so on
+    for (int pass = 0; pass < kStartPasses; ++pass) {
         gatherActive(scratch_);
         std::vector<Component*> pending;
         for (Component* c : scratch_)
@@ -232,6 +234,12 @@ void Scene::startPending() {
             c->Start();
         }
     }
+#ifndef NDEBUG
+    // Deeper nesting is left unstarted until something else asks for a start pass.
+    gatherActive(scratch_);
+    for (Component* c : scratch_)
+        assert((c->started_ || c->removed_ || !c->alive_->alive) && "Starts nested deeper than the start pass follows");
+#endif
 }
 
 void Scene::updateAll() {
@@ -239,7 +247,7 @@ void Scene::updateAll() {
     // Objects made during this pass are not in the list: they start next frame.
     std::vector<Component*> list = scratch_;
     for (Component* c : list) {
-        if (!c->alive_->alive || !c->started_ || !c->enabled || c->removed_ || !c->owner_->activeInHierarchy())
+        if (!c->alive_->alive || !c->started_ || !c->isEnabled() || c->removed_ || !c->owner_->activeInHierarchy())
             continue;
         c->Update();
     }

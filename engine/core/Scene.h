@@ -70,8 +70,8 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    const std::string& name() const { return name_; }
-    int buildIndex() const { return buildIndex_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] int buildIndex() const { return buildIndex_; }
 
     /// Creates an active object at the top level or under `parent`.
     GameObject& createObject(std::string name, GameObject* parent = nullptr);
@@ -83,12 +83,12 @@ public:
     GameObject& instantiate(const Template& t, Transform* parent = nullptr);
 
     /// First active object with the tag, in hierarchy order; nullptr if none.
-    GameObject* findWithTag(std::string_view tag) const;
+    [[nodiscard]] GameObject* findWithTag(std::string_view tag) const;
     /// Every active object with the tag, in hierarchy order.
-    std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
-    bool anyWithTag(std::string_view tag) const { return findWithTag(tag) != nullptr; }
+    [[nodiscard]] std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+    [[nodiscard]] bool anyWithTag(std::string_view tag) const { return findWithTag(tag) != nullptr; }
     /// First object (active or not) with this name, in hierarchy order.
-    GameObject* find(std::string_view name) const;
+    [[nodiscard]] GameObject* find(std::string_view name) const;
 
     /// Destroys the object and its descendants at the end of the current frame.
     void destroy(GameObject& obj);
@@ -97,13 +97,13 @@ public:
     /// Destroys at once: handles read as gone now; memory is released at the end of the frame.
     void destroyImmediate(GameObject& obj);
 
-    const std::vector<Transform*>& roots() const { return roots_; }
+    [[nodiscard]] const std::vector<Transform*>& roots() const { return roots_; }
     /// Visits every object depth-first in hierarchy order (inactive ones too).
     void forEachObject(const std::function<void(GameObject&)>& fn) const;
-    std::size_t objectCount() const { return objects_.size(); }
+    [[nodiscard]] std::size_t objectCount() const { return objects_.size(); }
 
     /// The main camera (the first Camera component made main); nullptr when none.
-    Camera* mainCamera() const;
+    [[nodiscard]] Camera* mainCamera() const;
     void setMainCamera(Camera* cam);
 
     /// Per-scene systems (physics world, renderer caches) kept with the scene and ended with it.
@@ -118,7 +118,7 @@ public:
         /// A component was removed (it gets no further calls).
         virtual void onComponentRemoved(Component&) {}
     };
-    template <class S> S* system() const {
+    template <class S> [[nodiscard]] S* system() const {
         for (auto& s : systems_)
             if (auto* p = dynamic_cast<S*>(s.get())) return p;
         return nullptr;
@@ -130,7 +130,7 @@ public:
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
 
     /// True once the first start pass ran: before it, the scene is not ready to be drawn.
-    bool hasStarted() const { return hasStarted_; }
+    [[nodiscard]] bool hasStarted() const { return hasStarted_; }
 
     // Frame phases, driven by Engine.
     void startPending();

@@ -24,7 +24,8 @@ struct SequenceState {
     }
 };
 
-class Sequence {
+/// A timed sequence; it runs only once handed to Component::startSequence.
+class [[nodiscard]] Sequence {
 public:
     struct promise_type {
         // Not owning: the state owns the coroutine frame, which holds this promise.

@@ -53,7 +53,8 @@ template <> struct TaskPromiseBase<void> {
 };
 }  // namespace detail
 
-template <class T> class Task {
+/// A coroutine that runs only when started (Tasks::start) or awaited: a dropped Task never runs.
+template <class T> class [[nodiscard]] Task {
 public:
     struct promise_type : detail::TaskPromiseBase<T> {
         bool finished = false;

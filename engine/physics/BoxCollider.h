@@ -11,9 +11,9 @@ namespace physics_detail {
 struct ColliderRecord;
 }
 
-/// Takes part in contacts while `enabled` (Component::enabled) and its object is active in
-/// the hierarchy. A trigger overlaps and reports `OnTriggerEnter` but never pushes.
-class BoxCollider : public ComponentOf<BoxCollider> {
+/// Takes part in contacts while enabled (Component::setEnabled; disabling it ends the contacts
+/// it had) and its object is active in the hierarchy. A trigger overlaps and reports `OnTriggerEnter` but never pushes.
+class BoxCollider final : public ComponentOf<BoxCollider> {
 public:
     BoxCollider() = default;
     /// Copies the field values; the copy gets a collision shape of its own in a scene.
@@ -28,17 +28,12 @@ public:
     void setSize(Vec3 s) { size_ = s; }
 
     [[nodiscard]] bool isTrigger() const { return trigger_; }
-    void setIsTrigger(bool on) { trigger_ = on; }
     void setTrigger(bool on) { trigger_ = on; }
 
     /// Coulomb friction of a static collider (one with no body), default 0.5; a collider that
     /// is part of a body uses the body's friction. Set before the collider enters the world.
     [[nodiscard]] float friction() const { return friction_; }
     void setFriction(float f) { friction_ = f < 0 ? 0 : f; }
-
-    [[nodiscard]] bool isEnabled() const { return enabled; }
-    /// A disabled collider makes no contacts (and ends those it had).
-    void setEnabled(bool on) { enabled = on; }
 
 private:
     friend class PhysicsWorld;

@@ -138,7 +138,7 @@ btTransform PhysicsWorld::Impl::staticPose(const ColliderRecord& c) {
 }
 
 bool PhysicsWorld::Impl::wantsLive(const BoxCollider& col) {
-    return col.enabled && col.gameObject().activeInHierarchy();
+    return col.isEnabled() && col.gameObject().activeInHierarchy();
 }
 
 void PhysicsWorld::Impl::rebuildStatic(ColliderRecord& c) {

@@ -1,6 +1,7 @@
 // Trigger and contact enter events: trigger pairs tested after the step, the pairs touching
 // now gathered from the manifolds, the new ones sent to the components of both objects.
 #include <algorithm>
+#include <cassert>
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsInternal.h"
 
@@ -39,6 +40,8 @@ ColliderRecord* colliderOf(const btCollisionObject* o, int childIndex) {
     if (o->getUserIndex() == kOwnerCollider) return static_cast<ColliderRecord*>(o->getUserPointer());
     auto* b = static_cast<BodyRecord*>(o->getUserPointer());
     if (b->primary.empty()) return nullptr;
+    // A single box reports no child (-1); a compound's children are its primary parts.
+    assert(childIndex < static_cast<int>(b->primary.size()) && "a contact names a part the body's shape lacks");
     if (childIndex < 0 || childIndex >= static_cast<int>(b->primary.size())) return b->primary.front();
     return b->primary[static_cast<std::size_t>(childIndex)];
 }
@@ -53,7 +56,7 @@ bool canHear(const ObjectRef& self, const Weak<BoxCollider>& col, const ObjectRe
     GameObject* o = other.get();
     BoxCollider* c = col.get();
     BoxCollider* oc = otherCol.get();
-    if (!s || !o || !c || !oc || !s->activeInHierarchy() || !o->activeInHierarchy() || !c->enabled || !oc->enabled)
+    if (!s || !o || !c || !oc || !s->activeInHierarchy() || !o->activeInHierarchy() || !c->isEnabled() || !oc->isEnabled())
         return false;
     // A pair whose trigger was turned solid mid-dispatch (or the other way) is over.
     return trigger == (c->isTrigger() || oc->isTrigger());

@@ -44,7 +44,7 @@ constexpr bool hasAll(RigidbodyConstraints set, RigidbodyConstraints flags) {
 ///
 /// Forces follow the plain force mode: a force given during a frame acts for exactly one
 /// fixed step (the next one), changing velocity by force / mass × step time.
-class Rigidbody : public ComponentOf<Rigidbody> {
+class Rigidbody final : public ComponentOf<Rigidbody> {
 public:
     Rigidbody() = default;
     /// Copies the field values; the copy gets a body of its own when it enters a scene.
@@ -69,7 +69,6 @@ public:
     /// when a parent moves it) and pushes dynamic bodies it meets.
     [[nodiscard]] bool isKinematic() const { return kinematic_; }
     void setKinematic(bool on);
-    void setIsKinematic(bool on) { setKinematic(on); }
 
     /// Kilograms, default 1. Values at or below 0 are ignored.
     [[nodiscard]] float mass() const { return mass_; }

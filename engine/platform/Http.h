@@ -31,7 +31,7 @@ class Http {
 public:
     struct Request;
     /// Awaitable request. Starting it happens at once; `co_await` suspends the task.
-    class Pending {
+    class [[nodiscard]] Pending {
     public:
         explicit Pending(std::shared_ptr<Request> r) : r_(std::move(r)) {}
         bool await_ready() const;

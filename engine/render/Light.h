@@ -6,7 +6,7 @@
 
 namespace eng {
 
-class DirectionalLight : public ComponentOf<DirectionalLight> {
+class DirectionalLight final : public ComponentOf<DirectionalLight> {
 public:
     /// Direction the light travels, world frame (need not be normalized): from the upper
     /// left, behind the camera, into the scene.

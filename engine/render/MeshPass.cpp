@@ -42,9 +42,9 @@ void Renderer::Impl::gatherScene(const Scene& scene, const Camera& cam) {
 void Renderer::Impl::gather(GameObject& obj, const Vec3& camPos) {
     if (!obj.activeSelf()) return;
     for (auto& c : obj.components()) {
-        if (c->removed() || !c->enabled) continue;
+        if (c->removed() || !c->isEnabled()) continue;
         if (auto* r = dynamic_cast<const MeshRenderer*>(c.get())) {
-            if (!r->enabled || !r->mesh) continue;
+            if (!r->mesh) continue;
             const Mat4& m = obj.transform().localToWorld();
             DrawItem item{r, m, distance(obj.transform().position(), camPos)};
             (r->material.transparent || r->material.color.a < kOpaqueAlpha ? transparent : opaque).push_back(item);

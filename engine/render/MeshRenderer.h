@@ -50,13 +50,12 @@ struct Material {
     float shininess = 24.0f;  ///< highlight exponent: higher is a smaller, sharper highlight
 };
 
-class MeshRenderer : public ComponentOf<MeshRenderer> {
+class MeshRenderer final : public ComponentOf<MeshRenderer> {
 public:
     MeshRef mesh;
     /// This renderer's own material instance: changing it changes no other renderer,
     /// even when both were copied from one template.
     Material material;
-    bool enabled = true;
 };
 
 }  // namespace eng

@@ -26,7 +26,7 @@ enum class ParticleShape {
     Spark,   ///< thin streak stretched along the particle's velocity
 };
 
-class ParticleEmitter : public ComponentOf<ParticleEmitter> {
+class ParticleEmitter final : public ComponentOf<ParticleEmitter> {
 public:
     // Emission.
     int burstCount = 20;     ///< particles emitted at once when the object starts

@@ -46,7 +46,7 @@ struct Walker {
         bool first = true;
         std::vector<UIItem> here;
         for (auto& c : obj.components()) {
-            if (c->removed() || !c->enabled) continue;
+            if (c->removed() || !c->isEnabled()) continue;
             auto* w = dynamic_cast<Widget*>(c.get());
             if (!w) continue;
             UIItem item;

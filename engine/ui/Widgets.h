@@ -51,7 +51,7 @@ public:
 };
 
 /// The root of a user interface; widgets below it are laid out in screen space.
-class Canvas : public ComponentOf<Canvas, Widget> {
+class Canvas final : public ComponentOf<Canvas, Widget> {
 public:
     /// Reference resolution the layout is authored for (pixels).
     Vec2 referenceSize{540, 960};
@@ -59,7 +59,7 @@ public:
 
 enum class TextAlign { Left, Center, Right };
 
-class TextWidget : public ComponentOf<TextWidget, Widget> {
+class TextWidget final : public ComponentOf<TextWidget, Widget> {
 public:
     std::string text;
     float fontSize = 32;  ///< reference pixels
@@ -68,7 +68,7 @@ public:
     bool outline = true;  ///< a dark edge that keeps text readable over the scene
 };
 
-class ImageWidget : public ComponentOf<ImageWidget, Widget> {
+class ImageWidget final : public ComponentOf<ImageWidget, Widget> {
 public:
     Color color{1, 1, 1, 1};
     PictureRef picture;        ///< none: a plain rectangle in `color`
@@ -78,7 +78,7 @@ public:
     float shade = 0;           ///< top-to-bottom light falloff, 0 flat .. 1 strong
 };
 
-class Button : public ComponentOf<Button, Widget> {
+class Button final : public ComponentOf<Button, Widget> {
 public:
     bool interactable = true;
     /// Click listeners, called in order on a tap released over the button.
@@ -93,7 +93,7 @@ private:
     std::vector<std::function<void()>> listeners_;
 };
 
-class Slider : public ComponentOf<Slider, Widget> {
+class Slider final : public ComponentOf<Slider, Widget> {
 public:
     float minValue = 0;
     float maxValue = 1;

@@ -45,7 +45,7 @@ struct PhysicsEventsTest : ::testing::Test {
         o.transform().setPosition(at);
         auto& c = o.addComponent<BoxCollider>();
         c.setSize(size);
-        c.setIsTrigger(trigger);
+        c.setTrigger(trigger);
         o.addComponent<Recorder>();
         return o;
     }
@@ -102,12 +102,12 @@ struct SwitchCase {
 
 TEST_F(PhysicsEventsTest, SwitchedOffTriggersMakeNoFurtherTriggerEvents) {
     const SwitchCase cases[] = {
-        {"trigger turned solid", [](GameObject&, GameObject& t) { t.getComponent<BoxCollider>()->setIsTrigger(false); },
+        {"trigger turned solid", [](GameObject&, GameObject& t) { t.getComponent<BoxCollider>()->setTrigger(false); },
          true},
         {"trigger disabled", [](GameObject&, GameObject& t) { t.getComponent<BoxCollider>()->setEnabled(false); },
          false},
         {"mover's collider disabled",
-         [](GameObject& m, GameObject&) { m.getComponent<BoxCollider>()->enabled = false; }, false},
+         [](GameObject& m, GameObject&) { m.getComponent<BoxCollider>()->setEnabled(false); }, false},
         {"trigger deactivated", [](GameObject&, GameObject& t) { t.setActive(false); }, false},
     };
     for (const auto& c : cases) {

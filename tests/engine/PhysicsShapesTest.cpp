@@ -35,7 +35,7 @@ struct PhysicsShapesTest : ::testing::Test {
     GameObject& collider(const std::string& name, Vec3 at, bool trigger, GameObject* parent = nullptr) {
         GameObject& o = scene->createObject(name, parent);
         o.transform().setPosition(at);
-        o.addComponent<BoxCollider>().setIsTrigger(trigger);
+        o.addComponent<BoxCollider>().setTrigger(trigger);
         o.addComponent<Hits>();
         return o;
     }

@@ -124,7 +124,7 @@ TEST_F(AxeFlightTest, TargetHitScoresOnceShattersAndShakes) {
     EXPECT_TRUE(
         near(axe->transform().position(), {axe->clickPosition.x, axe->clickPosition.y, kTargetZ - axe->targetOffset}));
     EXPECT_TRUE(axe->transform().isChildOf(root->transform()));
-    EXPECT_FALSE(bladeOf(*axe.get()).getComponent<eng::BoxCollider>()->enabled);
+    EXPECT_FALSE(bladeOf(*axe.get()).getComponent<eng::BoxCollider>()->isEnabled());
     // The pieces fly off and are gone 5 s after the hit; the axe stays.
     run(5.1);
     for (eng::GameObject* p : piecesOf(*root)) EXPECT_TRUE(p->destroyed());
@@ -286,7 +286,7 @@ TEST_F(AxeFlightTest, WallDropsTheAxeUnderItsBlade) {
     EXPECT_LT(eng::angleBetween(axe->transform().rotation(), eng::Quat::euler(15, 0, 0)), 0.1f);
     EXPECT_TRUE(near(axe->rb->velocity(), {}));
     EXPECT_TRUE(axe->rb->useGravity());
-    EXPECT_FALSE(blade.getComponent<eng::BoxCollider>()->enabled);
+    EXPECT_FALSE(blade.getComponent<eng::BoxCollider>()->isEnabled());
     // The wall effect at the blade's x and y, at world depth 3.
     eng::GameObject* effect = scene().find("WallParticles");
     ASSERT_NE(effect, nullptr);
@@ -332,12 +332,12 @@ TEST_F(AxeFlightTest, WoodHoldsTheAxeAndItsBladeColliderGoesOffAfterAFrameOrThre
     ASSERT_TRUE(flyUntilHit(axe));
     EXPECT_EQ(log.count("Wood"), 1);
     EXPECT_TRUE(collider.isTrigger());
-    EXPECT_TRUE(collider.enabled);
+    EXPECT_TRUE(collider.isEnabled());
     EXPECT_EQ(axe->transform().parent()->parent(), plank->transform().parent());
     frames(2);  // 0.033 s
-    EXPECT_TRUE(collider.enabled);
+    EXPECT_TRUE(collider.isEnabled());
     frames(1);  // 0.05 s
-    EXPECT_FALSE(collider.enabled);
+    EXPECT_FALSE(collider.isEnabled());
     // Stuck: it moves with the wood.
     eng::Transform& woodRoot = *plank->transform().parent()->parent();
     const eng::Vec3 at = axe->transform().position();

@@ -83,7 +83,7 @@ TEST_F(ThrowInputTest, SolidContactWithAnythingButAWallChangesNothing) {
     ASSERT_NE(axe.get(), nullptr);
     EXPECT_FALSE(axe->hit);
     EXPECT_EQ(axe->transform().parent(), root);
-    EXPECT_TRUE(root->child(1)->gameObject().getComponent<eng::BoxCollider>()->enabled);
+    EXPECT_TRUE(root->child(1)->gameObject().getComponent<eng::BoxCollider>()->isEnabled());
 }
 
 TEST_F(ThrowInputTest, BladeDrivesItsBodyOnlyWhileTheAxeFlies) {

@@ -22,12 +22,12 @@ struct LevelSelectionTest : MenuTest {
     bool unlocked(int level) {
         eng::GameObject& o = levelObject(level);
         return o.getComponent<eng::Button>()->interactable &&
-               o.getComponent<eng::ImageWidget>()->picture == ls().unlocked && label(level).enabled;
+               o.getComponent<eng::ImageWidget>()->picture == ls().unlocked && label(level).isEnabled();
     }
     bool locked(int level) {
         eng::GameObject& o = levelObject(level);
         return !o.getComponent<eng::Button>()->interactable &&
-               o.getComponent<eng::ImageWidget>()->picture == ls().locked && !label(level).enabled;
+               o.getComponent<eng::ImageWidget>()->picture == ls().locked && !label(level).isEnabled();
     }
     /// The levels whose buttons are unlocked; every other button must be locked.
     std::set<int> unlockedLevels() {

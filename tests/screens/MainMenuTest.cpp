@@ -80,7 +80,7 @@ TEST_F(MainMenuTest, StartShowsTextsAsksFor120FpsAndStartsTheServiceFirst) {
         seen = true;
         EXPECT_EQ(menu().Title->text, "Timberline");
         EXPECT_EQ(menu().bestScore->text, "Best Score 70");
-        EXPECT_TRUE(menu().bestScore->enabled);
+        EXPECT_TRUE(menu().bestScore->isEnabled());
         EXPECT_FALSE(menu().vessaAbout->gameObject().activeSelf());
         EXPECT_EQ(engine().targetFrameRate, MainMenu::TARGET_FRAME_RATE);
         EXPECT_TRUE(Vessa::VESSAManager::ifInit());
