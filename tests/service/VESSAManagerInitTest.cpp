@@ -162,8 +162,7 @@ TEST_F(VESSAManagerInitTest, AConfigurationWithoutLevelEndPacingIsWarnedOfOnceAt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shippedCfg.value_or("no file"));
-        resetAds();
-        VESSAManager::reset();
+        testsupport::FreshProcess::resetLayers();
         log.clear();
         shipped(c.shippedCfg);
         ASSERT_TRUE(VESSAManager::init());
