@@ -302,7 +302,8 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
         return;
     }
     const std::string& src = *source;
-    if (topOn && (!appId || appId->find('|') == std::string::npos)) {
+    // The "id|key" form matters only to the client's start: a vendor recorded without it is kept.
+    if (topOn && !notinit && (!appId || appId->find('|') == std::string::npos)) {
         logLine(VESSAUtil::LOG_TYPE_ERROR, "initVendor TopOn appid without | (appid|appkey expected), vendor skipped");
         return;
     }

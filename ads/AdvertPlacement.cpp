@@ -11,15 +11,16 @@
 namespace Vessa::advertisement {
 namespace {
 
+// Seeded once per run: from the run's seed when one is given, else from the system.
 std::mt19937& rng() {
-    static std::mt19937 gen(5489u);
+    static std::mt19937 gen(std::random_device{}());
     return gen;
 }
 
 }  // namespace
 
-void AdvertPlacement::seedRandom(std::uint64_t seed) {
-    rng().seed(static_cast<std::mt19937::result_type>(seed));
+void AdvertPlacement::seedRandom(std::optional<std::uint64_t> seed) {
+    rng().seed(seed ? static_cast<std::mt19937::result_type>(*seed) : std::random_device{}());
 }
 
 AdvertPlacement::AdvertPlacement(int type, std::string position, int showType, int validLaunchTimes, bool ifShow,

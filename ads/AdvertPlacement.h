@@ -8,6 +8,7 @@
 // errors excepted; the listener is held weakly, so one whose scene has ended gets nothing.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "ads/AdvertBaseController.h"
@@ -69,8 +70,9 @@ public:
     /// The listener in force (empty once its scene has ended).
     [[nodiscard]] AdvertListener* listener() const { return m_listener.get(); }
 
-    /// Seeds the draw of the random play model (its own source, apart from the game's).
-    static void seedRandom(std::uint64_t seed);
+    /// Seeds the draw of the random play model (its own source, apart from the game's);
+    /// none: from the system, as at the start of a run.
+    static void seedRandom(std::optional<std::uint64_t> seed);
 
 protected:
     /// Appends a controller made elsewhere (tests and subclasses).

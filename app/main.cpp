@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "ads/AdvertPlacement.h"
 #include "app/AdOverlay.h"
 #include "app/AutoplayRun.h"
 #include "app/Options.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     settings.screenWidth = opt.windowWidth;
     settings.screenHeight = opt.windowHeight;
     if (opt.seed) settings.seed = *opt.seed;
+    if (opt.seed) Vessa::advertisement::AdvertPlacement::seedRandom(*opt.seed);  // else a draw of its own per run
     eng::Engine engine(settings);
     content::installScenes(engine);
     eng::installTapRouting(engine);

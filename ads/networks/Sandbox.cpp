@@ -384,6 +384,9 @@ void deliverDue() {
 }  // namespace
 
 void Sandbox::advance(double dt) {
+    // Under the wall clock the worker delivers each answer when its time has come; a frame
+    // waits for none of them.
+    if (clock() == SandboxClock::Wall) return;
     if (dt > 0) {
         auto& q = gameQueue();
         std::lock_guard lock(q.m);

@@ -10,7 +10,8 @@
 // Latencies count in game time by default: `advance(dt)` (called once per frame through
 // `SandboxScreen::advance`) moves the sandbox clock on and waits until every answer that
 // has come due is delivered, so a run with a fixed frame time is reproducible. With the
-// wall clock instead, answers come when their time has passed, whatever the frames do.
+// wall clock instead, answers come when their time has passed, whatever the frames do,
+// and a frame waits for none of them.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -93,11 +94,10 @@ public:
     /// How a rewarded video that runs to its end ends: Completed or Skipped.
     [[nodiscard]] static AdOutcome decideRewardedEnd(const std::string& network);
 
-    /// Runs `callback` on the worker thread after `delaySeconds` of wall-clock time.
     /// Runs `callback` on the worker thread after `delaySeconds` (of the sandbox clock).
     static void deliver(double delaySeconds, std::function<void()> callback);
     /// Moves the game clock on by `dt` seconds and blocks until every answer due by then
-    /// has been delivered. Does nothing to the clock under the wall clock, but still waits.
+    /// has been delivered. Does nothing under the wall clock.
     static void advance(double dt);
     /// Blocks until every answer due now has been delivered on the worker (under the wall
     /// clock: every queued answer, those with a latency too). Under the game clock answers

@@ -66,11 +66,15 @@ TEST_F(AdvertManagerTest, RepeatedPlacementNameKeepsFirstSettingsAndAppendsUnits
 }
 
 TEST_F(AdvertManagerTest, NotinitRecordsTheVendorWithoutStartingIt) {
-    auto* m = managerWith(
-        configWith("[" + std::string(kInterstitial) + "]", R"([{"name":"TopOn","appid":"a|bcdefgh","notinit":true}])"));
-    EXPECT_FALSE(sb::TopOnSdk::started());
-    EXPECT_EQ(m->getAppId(std::string("TopOn")), std::string("a|bcdefgh"));
-    EXPECT_EQ(m->getPlacement(std::string("levelend_it"))->controllers().size(), 1u);
+    // Nothing is split when the client is not started, so any appid form is recorded.
+    for (const std::string appid : {"a|bcdefgh", "no-bar-at-all"}) {
+        resetAll();
+        auto* m = managerWith(configWith("[" + std::string(kInterstitial) + "]",
+                                         R"([{"name":"TopOn","appid":")" + appid + R"(","notinit":true}])"));
+        EXPECT_FALSE(sb::TopOnSdk::started());
+        EXPECT_EQ(m->getAppId(std::string("TopOn")), appid);
+        EXPECT_EQ(m->getPlacement(std::string("levelend_it"))->controllers().size(), 1u) << appid;
+    }
     EXPECT_TRUE(log_.contains("VESSAMSG AdvertManager initVendor source TopOn appId a|***efgh notinit True"));
 }
 

@@ -75,6 +75,21 @@ TEST_F(AdvertPlacementTest, RandomCoversEveryUnit) {
     EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
 }
 
+TEST_F(AdvertPlacementTest, RandomDrawsRepeatUnderASeedAndDifferFromRunToRun) {
+    TestPlacement p(kInters, "rnd", AdvertPlacement::SHOWTYPE_RANDOM, 0, true, false);
+    for (int i = 0; i < 4; ++i) p.add(std::to_string(i));
+    auto draws = [&](std::optional<std::uint64_t> seed) {
+        AdvertPlacement::seedRandom(seed);
+        std::vector<int> out;
+        for (int i = 0; i < 40; ++i) out.push_back(p.CurrentShowIndexByShowType());
+        return out;
+    };
+    EXPECT_EQ(draws(11), draws(11));
+    EXPECT_NE(draws(11), draws(12));
+    // Unseeded runs draw apart (the same 40 draws twice: about 1 in 10^24).
+    EXPECT_NE(draws(std::nullopt), draws(std::nullopt));
+}
+
 TEST_F(AdvertPlacementTest, LaunchGateHoldsUntilTheRunCountReachesIt) {
     TestPlacement p(kInters, "gate", AdvertPlacement::SHOWTYPE_PRIORITY, 3, true, false);
     auto& c = p.add("u");

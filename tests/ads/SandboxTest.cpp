@@ -1,6 +1,8 @@
 // The sandbox networks themselves: reproducible decisions, their own thread, the screen.
 #include "AdsFixture.h"
 
+#include <atomic>
+
 #include "ads/networks/SandboxScreen.h"
 #include "engine/core/Random.h"
 
@@ -45,6 +47,17 @@ TEST_F(SandboxTest, AnswersArriveOnTheWorkerAndFlushWaitsForThem) {
     EXPECT_EQ(delivered, 2);
     EXPECT_NE(seen, std::this_thread::get_id());
     EXPECT_FALSE(Sandbox::busy());
+}
+
+TEST_F(SandboxTest, UnderTheWallClockAFrameWaitsForNoAnswer) {
+    Sandbox::setClock(sb::SandboxClock::Wall);
+    std::atomic<int> delivered{0};
+    Sandbox::deliver(1.0, [&] { ++delivered; });
+    for (int frame = 0; frame < 5; ++frame) SandboxScreen::advance(1.0 / 60.0);
+    EXPECT_EQ(delivered, 0) << "the answer's time has not come yet";
+    EXPECT_TRUE(Sandbox::busy());
+    for (int i = 0; i < 1000 && delivered == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(delivered, 1) << "it came by itself, with no frame or flush";
 }
 
 TEST_F(SandboxTest, UnderTheGameClockAnswersComeWhenFramesHaveCoveredTheirLatency) {
