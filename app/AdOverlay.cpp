@@ -62,15 +62,25 @@ struct Overlay {
     eng::GameObject* bottom = nullptr;
     eng::TextWidget* topText = nullptr;
     eng::TextWidget* bottomText = nullptr;
+    eng::GameObject* topClose = nullptr;
+    eng::GameObject* bottomClose = nullptr;
 };
 
-eng::GameObject* banner(eng::Scene& s, eng::GameObject& root, const char* name, float anchorY,
-                        eng::TextWidget*& text) {
+// A banner strip: a tap on it is a click on the banner; its close button shows when the
+// banner has one.
+eng::GameObject* banner(eng::Scene& s, eng::GameObject& root, const char* name, sb::BannerEdge edge,
+                        eng::TextWidget*& text, eng::GameObject*& close) {
+    const float anchorY = edge == sb::BannerEdge::Top ? 1.0f : 0.0f;
+    const eng::UIRect rect{{0.5f, anchorY}, {0, anchorY < 0.5f ? 40.0f : -40.0f}, {540, 80}};
     eng::GameObject& strip = child(s, root, name);
-    auto& img = widget<eng::ImageWidget>(strip, {{0.5f, anchorY}, {0, anchorY < 0.5f ? 40.0f : -40.0f}, {540, 80}},
-                                         kOverlayOrder);
+    auto& img = widget<eng::ImageWidget>(strip, rect, kOverlayOrder);
     img.color = {0.13f, 0.35f, 0.55f, 0.95f};
-    text = &label(s, strip, "Text", {{0.5f, 0.5f}, {0, 0}, {520, 60}}, 26, {1, 1, 1, 1}, kOverlayOrder + 1);
+    widget<eng::Button>(strip, rect, kOverlayOrder).addListener([edge] { sb::SandboxScreen::bannerPressed(edge); });
+    text = &label(s, strip, "Text", {{0.5f, 0.5f}, {0, 0}, {460, 60}}, 26, {1, 1, 1, 1}, kOverlayOrder + 1);
+    close = &child(s, strip, "Close");
+    widget<eng::Button>(*close, {{1.0f, 0.5f}, {-40, 0}, {56, 56}}, kOverlayOrder + 2)
+        .addListener([edge] { sb::SandboxScreen::bannerClosePressed(edge); });
+    label(s, *close, "X", {{1.0f, 0.5f}, {-40, 0}, {56, 56}}, 30, {1, 1, 1, 1}, kOverlayOrder + 3).text = "X";
     strip.setActive(false);
     return &strip;
 }
@@ -115,8 +125,8 @@ Overlay build(eng::Scene& s) {
     label(s, *o.close, "X", {{0.5f, 0.5f}, {0, 0}, {72, 72}}, 40, kCream, kOverlayOrder + 4).text = "X";
     o.full->setActive(false);
 
-    o.top = banner(s, *o.root, "TopBanner", 1.0f, o.topText);
-    o.bottom = banner(s, *o.root, "BottomBanner", 0.0f, o.bottomText);
+    o.top = banner(s, *o.root, "TopBanner", sb::BannerEdge::Top, o.topText, o.topClose);
+    o.bottom = banner(s, *o.root, "BottomBanner", sb::BannerEdge::Bottom, o.bottomText, o.bottomClose);
     return o;
 }
 
@@ -158,6 +168,7 @@ void sync(eng::Engine& engine, Overlay& o, bool& holding) {
         bool top = b.edge == sb::BannerEdge::Top;
         (top ? o.top : o.bottom)->setActive(true);
         (top ? o.topText : o.bottomText)->text = text("ad_banner_source", b.network);
+        (top ? o.topClose : o.bottomClose)->setActive(b.closable);
     }
 }
 

@@ -134,9 +134,22 @@ AdmobBannerView::~AdmobBannerView() {
 void AdmobBannerView::LoadAd(const AdmobAdRequest&) {
     requestLoad<State>(
         s_,
-        [](State& s) {
+        [w = std::weak_ptr<State>(s_)](State& s) {
+            // A tap opens the ad's page over the app, leads out of it, and the page closes
+            // when the player comes back.
+            BannerHandlers h;
+            h.clicked = [w] {
+                later([w] {
+                    auto p = w.lock();
+                    if (!p || !p->live()) return;
+                    p->events.OnAdOpening.raise();
+                    p->events.OnAdLeavingApplication.raise();
+                    p->events.OnAdClosed.raise("Banner page closed");
+                });
+            };
             SandboxScreen::showBanner(
-                {Sandbox::ADMOB, s.unitId, s.position == AdmobAdPosition::Top ? BannerEdge::Top : BannerEdge::Bottom});
+                {Sandbox::ADMOB, s.unitId, s.position == AdmobAdPosition::Top ? BannerEdge::Top : BannerEdge::Bottom},
+                std::move(h));
             s.events.OnAdLoaded.raise();
         },
         [](State& s, const std::string& msg) { s.events.OnAdFailedToLoad.raise(msg); });

@@ -144,50 +144,109 @@ double clamp01(double v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
 
-NetworkBehaviour readBehaviour(const nlohmann::json& j, NetworkBehaviour b) {
-    auto num = [&](const char* key, double& out) {
-        if (j.contains(key) && j[key].is_number()) out = j[key].get<double>();
+// Reads the members of one network's behaviour over `b`; an error names the first member
+// that is unknown or of the wrong kind.
+bool readBehaviour(const nlohmann::json& j, NetworkBehaviour& b, const std::string& where, std::string& error) {
+    if (!j.is_object()) {
+        error = where + " is not an object";
+        return false;
+    }
+    struct Rate {
+        const char* key;
+        double* out;
+        bool unit;  // a probability in [0, 1]; else seconds, 0 or more
     };
-    auto text = [&](const char* key, std::string& out) {
-        if (j.contains(key) && j[key].is_string()) out = j[key].get<std::string>();
+    const Rate numbers[] = {{"fillRate", &b.fillRate, true},         {"latencyMin", &b.latencyMin, false},
+                            {"latencyMax", &b.latencyMax, false},     {"showFailRate", &b.showFailRate, true},
+                            {"rewardedSkipRate", &b.rewardedSkipRate, true}, {"videoFailRate", &b.videoFailRate, true},
+                            {"bannerRefreshSeconds", &b.bannerRefreshSeconds, false}};
+    struct Text {
+        const char* key;
+        std::string* out;
     };
-    num("fillRate", b.fillRate);
-    num("latencyMin", b.latencyMin);
-    num("latencyMax", b.latencyMax);
-    text("loadErrorCode", b.loadErrorCode);
-    text("loadErrorMessage", b.loadErrorMessage);
-    num("showFailRate", b.showFailRate);
-    text("showErrorCode", b.showErrorCode);
-    text("showErrorMessage", b.showErrorMessage);
-    num("rewardedSkipRate", b.rewardedSkipRate);
-    return b;
+    const Text texts[] = {{"loadErrorCode", &b.loadErrorCode},
+                          {"loadErrorMessage", &b.loadErrorMessage},
+                          {"showErrorCode", &b.showErrorCode},
+                          {"showErrorMessage", &b.showErrorMessage}};
+    for (auto& [key, value] : j.items()) {
+        const std::string name = where + "." + key;
+        if (key == "bannerClosable") {
+            if (!value.is_boolean()) return error = name + " must be true or false", false;
+            b.bannerClosable = value.get<bool>();
+            continue;
+        }
+        auto num = std::find_if(std::begin(numbers), std::end(numbers), [&](const Rate& r) { return key == r.key; });
+        if (num != std::end(numbers)) {
+            const double v = value.is_number() ? value.get<double>() : -1;
+            if (!value.is_number() || v < 0 || (num->unit && v > 1))
+                return error = name + (num->unit ? " must be a number from 0 to 1" : " must be seconds, 0 or more"),
+                       false;
+            *num->out = v;
+            continue;
+        }
+        auto txt = std::find_if(std::begin(texts), std::end(texts), [&](const Text& t) { return key == t.key; });
+        if (txt == std::end(texts)) return error = "unknown member " + name, false;
+        if (!value.is_string()) return error = name + " must be a string", false;
+        *txt->out = value.get<std::string>();
+    }
+    return true;
 }
 
-bool applySettings(Decisions& d, const std::string& text) {
+// Applies the whole text or, when any of it is wrong, nothing.
+bool applySettings(Decisions& d, const std::string& text, std::string& error) {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text);
     } catch (const std::exception&) {
+        error = "not JSON text";
         return false;
     }
-    if (!doc.is_object()) return false;
-    NetworkBehaviour defaults;
-    if (doc.contains("default") && doc["default"].is_object()) defaults = readBehaviour(doc["default"], defaults);
-    for (const char* net : {Sandbox::TOPON, Sandbox::ADMOB, Sandbox::UNITY}) d.behaviours[net] = defaults;
-    if (doc.contains("networks") && doc["networks"].is_object())
-        for (auto& [name, value] : doc["networks"].items())
-            if (value.is_object()) d.behaviours[name] = readBehaviour(value, defaults);
-    if (doc.contains("clock") && doc["clock"].is_string())
-        d.clock = doc["clock"].get<std::string>() == "wall" ? SandboxClock::Wall : SandboxClock::Game;
-    if (doc.contains("screen") && doc["screen"].is_object()) {
-        const auto& s = doc["screen"];
-        auto num = [&](const char* key, double& out) {
-            if (s.contains(key) && s[key].is_number()) out = s[key].get<double>();
-        };
-        num("interstitialSeconds", d.timing.interstitialSeconds);
-        num("interstitialClosableAfter", d.timing.interstitialClosableAfter);
-        num("rewardedSeconds", d.timing.rewardedSeconds);
+    if (!doc.is_object()) {
+        error = "not a JSON object";
+        return false;
     }
+    NetworkBehaviour defaults;
+    std::map<std::string, NetworkBehaviour> behaviours;
+    SandboxClock clock = SandboxClock::Game;
+    ScreenTiming timing;
+    for (auto& [key, value] : doc.items())
+        if (key != "default" && key != "networks" && key != "clock" && key != "screen")
+            return error = "unknown member " + key, false;
+    if (doc.contains("default") && !readBehaviour(doc["default"], defaults, "default", error)) return false;
+    for (const char* net : {Sandbox::TOPON, Sandbox::ADMOB, Sandbox::UNITY}) behaviours[net] = defaults;
+    if (doc.contains("networks")) {
+        if (!doc["networks"].is_object()) return error = "networks is not an object", false;
+        for (auto& [name, value] : doc["networks"].items()) {
+            if (name != Sandbox::TOPON && name != Sandbox::ADMOB && name != Sandbox::UNITY)
+                return error = "unknown network " + name, false;
+            NetworkBehaviour b = defaults;
+            if (!readBehaviour(value, b, "networks." + name, error)) return false;
+            behaviours[name] = b;
+        }
+    }
+    if (doc.contains("clock")) {
+        const auto& c = doc["clock"];
+        if (!c.is_string() || (c.get<std::string>() != "game" && c.get<std::string>() != "wall"))
+            return error = "clock must be \"game\" or \"wall\"", false;
+        clock = c.get<std::string>() == "wall" ? SandboxClock::Wall : SandboxClock::Game;
+    }
+    if (doc.contains("screen")) {
+        const auto& sc = doc["screen"];
+        if (!sc.is_object()) return error = "screen is not an object", false;
+        for (auto& [key, value] : sc.items()) {
+            double* out = key == "interstitialSeconds"         ? &timing.interstitialSeconds
+                          : key == "interstitialClosableAfter" ? &timing.interstitialClosableAfter
+                          : key == "rewardedSeconds"           ? &timing.rewardedSeconds
+                                                               : nullptr;
+            if (!out) return error = "unknown member screen." + key, false;
+            if (!value.is_number() || value.get<double>() < 0)
+                return error = "screen." + key + " must be seconds, 0 or more", false;
+            *out = value.get<double>();
+        }
+    }
+    d.behaviours = std::move(behaviours);
+    d.clock = clock;
+    d.timing = timing;
     d.configured = true;
     return true;
 }
@@ -202,7 +261,9 @@ void ensureReady(Decisions& d) {
     if (!d.configured) {
         d.configured = true;  // defaults stand when the file is missing or bad
         const auto text = eng::Paths::readFile(eng::Paths::streamingAssetsPath() + "/" + Sandbox::SETTINGS_FILE);
-        if (text && !text->empty()) applySettings(d, *text);
+        std::string error;
+        if (text && !text->empty() && !applySettings(d, *text, error))
+            eng::Log::error(std::string("VESSAMSG Sandbox ") + Sandbox::SETTINGS_FILE + " refused: " + error);
     }
 }
 
@@ -252,10 +313,13 @@ bool Sandbox::loadSettings() {
     return text && loadSettingsText(*text);
 }
 
-bool Sandbox::loadSettingsText(const std::string& text) {
+bool Sandbox::loadSettingsText(const std::string& text, std::string* error) {
     auto& d = decisions();
     std::lock_guard lock(d.m);
-    return applySettings(d, text);
+    std::string why;
+    const bool ok = applySettings(d, text, why);
+    if (error) *error = why;
+    return ok;
 }
 
 void Sandbox::setBehaviour(const std::string& network, const NetworkBehaviour& behaviour) {
@@ -348,6 +412,14 @@ AdOutcome Sandbox::decideRewardedEnd(const std::string& network) {
     ensureReady(d);
     return uniform(d) < clamp01(behaviourLocked(d, network).rewardedSkipRate) ? AdOutcome::Skipped
                                                                               : AdOutcome::Completed;
+}
+
+bool Sandbox::decideVideoFails(const std::string& network) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    ensureReady(d);
+    const double rate = clamp01(behaviourLocked(d, network).videoFailRate);
+    return rate > 0 && uniform(d) < rate;  // no draw when it never fails: other draws stay as they were
 }
 
 void Sandbox::deliver(double delaySeconds, std::function<void()> callback) {

@@ -41,6 +41,14 @@ struct NetworkBehaviour {
     std::string showErrorMessage = "Show failed";
     /// Probability that a rewarded video left to run to its end ends skipped (no reward).
     double rewardedSkipRate = 0.05;
+    /// Probability that a shown interstitial's video fails to play (the ad stays up and
+    /// closes as usual); the error is `showErrorCode` / `showErrorMessage`.
+    double videoFailRate = 0.0;
+    /// Seconds of game time after which a banner on screen loads a new ad by itself, filling
+    /// as a load does; 0: never.
+    double bannerRefreshSeconds = 0.0;
+    /// Banners show a close button.
+    bool bannerClosable = false;
 };
 
 /// Durations of the sandbox's on-screen ads, in seconds of game time.
@@ -64,10 +72,11 @@ public:
     static void reset();
 
     /// Reads the behaviour from `adsandbox.json`; false (defaults kept) when the file is
-    /// missing or not a JSON object.
+    /// missing or not valid.
     static bool loadSettings();
-    /// Same from a JSON text (format of adsandbox.json).
-    static bool loadSettingsText(const std::string& text);
+    /// Same from a JSON text (format of adsandbox.json). A text that is not valid changes
+    /// nothing; `error`, when given, then says what is wrong with it.
+    static bool loadSettingsText(const std::string& text, std::string* error = nullptr);
     static void setBehaviour(const std::string& network, const NetworkBehaviour& behaviour);
     [[nodiscard]] static NetworkBehaviour behaviour(const std::string& network);
     static void setTiming(const ScreenTiming& timing);
@@ -93,6 +102,8 @@ public:
     [[nodiscard]] static bool decideShowFails(const std::string& network);
     /// How a rewarded video that runs to its end ends: Completed or Skipped.
     [[nodiscard]] static AdOutcome decideRewardedEnd(const std::string& network);
+    /// True when a shown interstitial's video fails to play.
+    [[nodiscard]] static bool decideVideoFails(const std::string& network);
 
     /// Runs `callback` on the worker thread after `delaySeconds` (of the sandbox clock).
     static void deliver(double delaySeconds, std::function<void()> callback);

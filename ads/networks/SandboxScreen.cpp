@@ -1,17 +1,24 @@
 #include "ads/networks/SandboxScreen.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
 namespace Vessa::advertisement::sandbox {
 namespace {
 
+struct Strip {
+    ScreenBanner banner;
+    BannerHandlers handlers;
+    double sinceRefresh = 0;  // seconds of game time
+};
+
 struct Model {
     std::mutex m;
     std::optional<ScreenAd> ad;
     AdOutcome headlessEnd = AdOutcome::Completed;
     SandboxScreen::Handlers handlers;
-    std::vector<ScreenBanner> banners;
+    std::vector<Strip> banners;
 };
 
 Model& model() {
@@ -40,15 +47,25 @@ bool SandboxScreen::fullScreenShowing() {
 std::vector<ScreenBanner> SandboxScreen::banners() {
     auto& m = model();
     std::lock_guard lock(m.m);
-    return m.banners;
+    std::vector<ScreenBanner> out;
+    for (const Strip& b : m.banners) out.push_back(b.banner);
+    return out;
 }
 
 void SandboxScreen::advance(double dt) {
     auto& m = model();
     Handlers ending;
     AdOutcome outcome = AdOutcome::Completed;
+    std::vector<std::function<void()>> refreshes;
     {
         std::lock_guard lock(m.m);
+        for (Strip& b : m.banners) {
+            if (b.handlers.refreshSeconds <= 0 || dt <= 0) continue;
+            b.sinceRefresh += dt;
+            if (b.sinceRefresh + 1e-9 < b.handlers.refreshSeconds) continue;
+            b.sinceRefresh = 0;
+            if (b.handlers.refresh) refreshes.push_back(b.handlers.refresh);
+        }
         if (m.ad && dt > 0) {
             m.ad->elapsed += dt;
             // A small epsilon so frame times summing to the duration end it on time.
@@ -59,6 +76,7 @@ void SandboxScreen::advance(double dt) {
         }
     }
     if (ending.ended) ending.ended(outcome);
+    for (auto& refresh : refreshes) refresh();
     Sandbox::advance(dt);
 }
 
@@ -85,6 +103,34 @@ bool SandboxScreen::clickPressed() {
         clicked = m.handlers.clicked;
     }
     if (clicked) clicked();
+    return true;
+}
+
+bool SandboxScreen::bannerPressed(BannerEdge edge) {
+    auto& m = model();
+    std::function<void()> clicked;
+    {
+        std::lock_guard lock(m.m);
+        auto it = std::find_if(m.banners.begin(), m.banners.end(), [&](const Strip& b) { return b.banner.edge == edge; });
+        if (it == m.banners.end()) return false;
+        clicked = it->handlers.clicked;
+    }
+    if (clicked) clicked();
+    return true;
+}
+
+bool SandboxScreen::bannerClosePressed(BannerEdge edge) {
+    auto& m = model();
+    std::function<void()> closed;
+    {
+        std::lock_guard lock(m.m);
+        auto it = std::find_if(m.banners.begin(), m.banners.end(),
+                               [&](const Strip& b) { return b.banner.edge == edge && b.banner.closable; });
+        if (it == m.banners.end()) return false;
+        closed = it->handlers.closed;
+        m.banners.erase(it);
+    }
+    if (closed) closed();
     return true;
 }
 
@@ -119,22 +165,22 @@ bool SandboxScreen::present(AdKind kind, const std::string& network, const std::
     return true;
 }
 
-void SandboxScreen::showBanner(const ScreenBanner& banner) {
+void SandboxScreen::showBanner(const ScreenBanner& banner, BannerHandlers handlers) {
     auto& m = model();
     std::lock_guard lock(m.m);
     for (auto& b : m.banners)
-        if (b.network == banner.network && b.unitId == banner.unitId) {
-            b = banner;
+        if (b.banner.network == banner.network && b.banner.unitId == banner.unitId) {
+            b = {banner, std::move(handlers), 0};
             return;
         }
-    m.banners.push_back(banner);
+    m.banners.push_back({banner, std::move(handlers), 0});
 }
 
 bool SandboxScreen::removeBanner(const std::string& network, const std::string& unitId) {
     auto& m = model();
     std::lock_guard lock(m.m);
     for (auto it = m.banners.begin(); it != m.banners.end(); ++it)
-        if (it->network == network && it->unitId == unitId) {
+        if (it->banner.network == network && it->banner.unitId == unitId) {
             m.banners.erase(it);
             return true;
         }

@@ -4,7 +4,8 @@
 // video) plus any number of banner strips.
 //
 // The app calls `advance(dt)` once per frame with the frame time and `closePressed()` /
-// `clickPressed()` when the player taps the overlay's close button or the ad itself.
+// `clickPressed()` when the player taps the overlay's close button or the ad itself, and
+// `bannerPressed` / `bannerClosePressed` for a banner strip.
 // Headless, nobody taps: a full-screen ad then ends by itself after its duration, with
 // the outcome the sandbox decided when it was shown.
 //   interstitial: close button after 2 s, closes by itself after 5 s;
@@ -41,6 +42,16 @@ struct ScreenBanner {
     std::string network;
     std::string unitId;
     BannerEdge edge = BannerEdge::Bottom;
+    bool closable = false;  ///< it has a close button
+};
+
+/// What a banner's network does when the player taps it, closes it, or when it has been on
+/// screen for `refreshSeconds` (of game time; 0: never) since it came or last refreshed.
+struct BannerHandlers {
+    std::function<void()> clicked;
+    std::function<void()> closed;
+    std::function<void()> refresh;
+    double refreshSeconds = 0;
 };
 
 class SandboxScreen {
@@ -59,6 +70,12 @@ public:
     static bool closePressed();
     /// The player tapped the ad: the network reports a click. False when nothing is shown.
     static bool clickPressed();
+    /// The player tapped the banner at that edge: its network reports a click. False when
+    /// none is shown there.
+    static bool bannerPressed(BannerEdge edge);
+    /// The player tapped the close button of the banner at that edge: it goes off screen and
+    /// its network reports the close. False when no closable banner is shown there.
+    static bool bannerClosePressed(BannerEdge edge);
     static void reset();
 
     // For the sandbox clients.
@@ -71,7 +88,7 @@ public:
     static bool present(AdKind kind, const std::string& network, const std::string& unitId, AdOutcome headlessEnd,
                         Handlers handlers);
     /// Puts a banner strip on screen (replacing one of the same network and unit).
-    static void showBanner(const ScreenBanner& banner);
+    static void showBanner(const ScreenBanner& banner, BannerHandlers handlers = {});
     /// Takes a banner strip off screen; false when it was not shown.
     static bool removeBanner(const std::string& network, const std::string& unitId);
 };

@@ -133,8 +133,34 @@ void TopOnSdk::showBanner(const std::string& id, TopOnBannerPosition position) {
         std::lock_guard lock(s.m);
         if (!s.bannersLoaded.count(id)) return;  // nothing to show yet
     }
+    const auto b = Sandbox::behaviour(Sandbox::TOPON);
+    BannerHandlers h;
+    h.clicked = [id] {
+        later([id] {
+            if (auto f = receiver(&State::banner).clicked) f(id);
+        });
+    };
+    h.closed = [id] {
+        consume(&State::bannersLoaded, id);
+        later([id] {
+            const auto r = receiver(&State::banner);
+            if (r.closeButtonTapped) r.closeButtonTapped(id);
+            if (r.closed) r.closed(id);
+        });
+    };
+    h.refresh = [id] {
+        const auto answer = Sandbox::decideLoad(Sandbox::TOPON);
+        Sandbox::deliver(answer.latency, [id, answer] {
+            const auto r = receiver(&State::banner);
+            if (answer.filled && r.autoRefresh) r.autoRefresh(id);
+            if (!answer.filled && r.autoRefreshFailed) r.autoRefreshFailed(id, answer.code, answer.message);
+        });
+    };
+    h.refreshSeconds = b.bannerRefreshSeconds;
     SandboxScreen::showBanner(
-        {Sandbox::TOPON, id, position == TopOnBannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom});
+        {Sandbox::TOPON, id, position == TopOnBannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom,
+         b.bannerClosable},
+        std::move(h));
     later([id] {
         if (auto f = receiver(&State::banner).impression) f(id);
     });
@@ -156,11 +182,12 @@ void TopOnSdk::showInterstitial(const std::string& id) {
         });
     };
     if (!consume(&State::interstitialsLoaded, id) || Sandbox::decideShowFails(Sandbox::TOPON)) return failed();
+    const bool videoFails = Sandbox::decideVideoFails(Sandbox::TOPON);
     SandboxScreen::Handlers h;
-    h.ended = [id](AdOutcome) {
-        later([id] {
+    h.ended = [id, videoFails](AdOutcome) {
+        later([id, videoFails] {
             const auto r = receiver(&State::interstitial);
-            if (r.videoEnded) r.videoEnded(id);
+            if (r.videoEnded && !videoFails) r.videoEnded(id);
             if (r.closed) r.closed(id);
         });
     };
@@ -171,10 +198,15 @@ void TopOnSdk::showInterstitial(const std::string& id) {
     };
     if (!SandboxScreen::present(AdKind::Interstitial, Sandbox::TOPON, id, AdOutcome::Completed, std::move(h)))
         return failed();
-    later([id] {
+    const auto b = Sandbox::behaviour(Sandbox::TOPON);
+    later([id, videoFails, b] {
         const auto r = receiver(&State::interstitial);
         if (r.shown) r.shown(id);
-        if (r.videoStarted) r.videoStarted(id);
+        if (videoFails) {
+            if (r.videoFailed) r.videoFailed(id, b.showErrorCode, b.showErrorMessage);
+        } else if (r.videoStarted) {
+            r.videoStarted(id);
+        }
     });
 }
 
