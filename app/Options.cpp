@@ -26,6 +26,8 @@ std::string usage() {
            "  --autoplay           let the bot play (with --levels A-B, --report FILE)\n"
            "  --levels A-B         levels the bot plays\n"
            "  --report FILE        JSON report of the bot's run\n"
+           "  --ad-sandbox FILE    sandbox ad settings for this run, in place of the shipped\n"
+           "                       adsandbox.json (fill, latency, errors, skips, screen timing)\n"
            "  --print-prefs        print every stored key and value, then exit\n"
            "  --update-config      fetch the service and ad configurations from the server,\n"
            "                       print each step and a summary, then exit (0 both fine,\n"
@@ -85,6 +87,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--lang") {
             if (!value(v) || (v != "en" && v != "zh")) return fail("--lang needs en or zh");
             o.lang = v;
+        } else if (a == "--ad-sandbox") {
+            if (!value(v) || v.empty()) return fail("--ad-sandbox needs a file name");
+            o.adSandbox = v;
         } else if (a == "--report") {
             if (!value(v) || v.empty()) return fail("--report needs a file name");
             o.report = v;

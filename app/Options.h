@@ -20,6 +20,7 @@ struct Options {
     std::optional<std::string> screenshot;
     std::optional<std::string> lang;
     std::optional<std::string> report;
+    std::optional<std::string> adSandbox;  ///< sandbox ad settings replacing the shipped ones
     int windowWidth = 540;
     int windowHeight = 960;
     int levelsFrom = 1, levelsTo = 100;

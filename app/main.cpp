@@ -2,11 +2,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "ads/AdvertPlacement.h"
+#include "ads/networks/Sandbox.h"
 #include "app/AdOverlay.h"
 #include "app/AutoplayRun.h"
 #include "app/Options.h"
@@ -25,6 +28,18 @@
 #include "service/VessaSettings.h"
 
 namespace {
+
+/// Makes the sandbox ad settings in `path` those of this run; false, with a line naming the
+/// file, when it cannot be read or is not valid (nothing is taken from it then).
+bool useAdSandbox(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error = "cannot be read";
+    if (in && Vessa::advertisement::sandbox::Sandbox::loadSettingsText(text.str(), &error)) return true;
+    std::fprintf(stderr, "timberline: --ad-sandbox %s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
 
 /// Prints the store as it is: read-only, nothing made, moved or written.
 int printPrefs(const std::string& dataDir) {
@@ -66,6 +81,8 @@ int main(int argc, char** argv) {
         std::cout << "timberline " << eng::Device::version() << '\n';
         return 0;
     }
+
+    if (opt.adSandbox && !useAdSandbox(*opt.adSandbox)) return 2;
 
     // Initialisation: data folder (one game at a time), log file, preferences, language.
     const std::string dataDir = opt.dataDir.value_or(eng::Paths::defaultDataDir());

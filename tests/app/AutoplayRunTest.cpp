@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +74,70 @@ TEST_F(AutoplayRunTest, TheLastLevelOfTheRangeIsStoredAndReported) {
     // The next run goes on from level 4: level 3 is not scored again.
     timberline("--headless --autoplay --levels 3-3 --seed 4", &code);
     EXPECT_NE(timberline("--print-prefs", &code).find("\nScore\t60\n"), std::string::npos);
+}
+
+/// Lines of `text` that contain `what`, in order.
+std::vector<std::string> linesWith(const std::string& text, const std::string& what) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(what) != std::string::npos) out.push_back(line);
+    return out;
+}
+
+TEST_F(AutoplayRunTest, TheWorkedPacingExampleRestartsTheCoolingTimeAtTheEndOfEachShow) {
+    // The shipped pacing (lowest level 3, interval 2, cooling 30 s) with ads always ready. A
+    // headless run takes far less than 30 s of wall-clock time, so only the first show passes.
+    const fs::path always = dir_ / "always.json";
+    std::ofstream(always) << R"({"default": {"fillRate": 1, "latencyMin": 0.2, "latencyMax": 0.2,)"
+                          << R"( "showFailRate": 0, "rewardedSkipRate": 0}})";
+    int code = -1;
+    timberline("--headless --autoplay --levels 2-16 --seed 3 --ad-sandbox " + always.string(), &code);
+    ASSERT_EQ(code, 0);
+    const std::string log = logText();
+    const auto countdowns = linesWith(log, "showOrLoadAdvertmentByParam interval is ");
+    ASSERT_EQ(countdowns.size(), 14u) << "every level end from level 3 on";
+    EXPECT_NE(countdowns[0].find("interval is -2"), std::string::npos) << "level 3: shown";
+    EXPECT_NE(countdowns[1].find("interval is 1"), std::string::npos) << "level 4";
+    for (std::size_t i = 2; i < countdowns.size(); ++i)
+        EXPECT_NE(countdowns[i].find("interval is 0"), std::string::npos) << "level " << i + 3 << ": not cooled";
+    EXPECT_EQ(linesWith(log, "ifAdvertShowCooled elapse ").size(), 12u);
+
+    const int shows = countOf(analytics(), "\"event\":\"iner_trigger\"");
+    EXPECT_EQ(shows, 1);
+    // Each shown ad's end reaches the canvas's handler, which starts the cooling time again.
+    const auto restarts = linesWith(log, "ButtonCanvas adver  onAdFinished set adfinish time placement levelend_it");
+    EXPECT_EQ(static_cast<int>(restarts.size()), shows);
+    EXPECT_EQ(static_cast<int>(linesWith(log, "setAdvertShowCoolingTime ").size()), 2 * shows)
+        << "at each show and at each end";
+    const auto finish = log.find("placement levelend_it onAdFinish");
+    ASSERT_NE(finish, std::string::npos);
+    EXPECT_GT(log.find("onAdFinished set adfinish time placement levelend_it"), finish);
+    EXPECT_NE(timberline("--print-prefs", &code).find("advertparam_levelend_it_levelinterval\t1\n"), std::string::npos);
+}
+
+TEST_F(AutoplayRunTest, ABadAdSandboxFileIsRefusedWithALineNamingIt) {
+    struct Case {
+        const char* text;  ///< nullptr: no such file
+        const char* says;
+    };
+    const Case cases[] = {{nullptr, "cannot be read"},
+                          {"[1, 2]", "not a JSON object"},
+                          {R"({"default": {"fillRate": 1.5}})", "default.fillRate must be a number from 0 to 1"},
+                          {R"({"networks": {"TopOn": {"fillrate": 1}}})", "unknown member networks.TopOn.fillrate"},
+                          {R"({"clock": "moon"})", "clock must be"}};
+    for (const Case& k : cases) {
+        const fs::path file = dir_ / "sandbox.json";
+        fs::remove(file);
+        if (k.text) std::ofstream(file) << k.text;
+        int status = 0;
+        const std::string err = run(exe_ + " --data-dir " + dir_.string() + " --headless --frames 1 --ad-sandbox " +
+                                        file.string() + " 2>&1 >/dev/null",
+                                    &status);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << err;
+        EXPECT_NE(err.find("--ad-sandbox " + file.string() + ": " + k.says), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "timberline.log")) << "refused before anything ran";
 }
 
 }  // namespace
