@@ -13,6 +13,7 @@
 #include "app/AdOverlay.h"
 #include "app/AutoplayRun.h"
 #include "app/Options.h"
+#include "app/SaveNotice.h"
 #include "app/UpdateConfig.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     eng::installTapRouting(engine);
     eng::setClickSound(art::clickSound());
     app::installAdOverlay(engine);
+    app::installSaveNotice(engine);
     app::startBackgroundRemoteUpdate();
     // The main menu starts the service layer and moves on to the level to resume; a run
     // that opens a level directly starts the service layer itself.

@@ -1,7 +1,9 @@
 #include "service/VESSAUtil.h"
 #include <filesystem>
-#include <fstream>
+#include <unistd.h>
+#include <cerrno>
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -54,10 +56,20 @@ bool writeFileReplacing(const std::filesystem::path& path, const std::string& by
     fs::create_directories(path.parent_path(), ec);
     const fs::path part = path.string() + ".part";
     {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
+        // The temporary name is ours: whatever is left there (a link, say) goes first,
+        // and the new file is never opened through a link.
+        ::unlink(part.c_str());
+        int fd = eng::DataFolder::openForWrite(part.string());
+        std::size_t done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        const bool written = fd >= 0 && done == bytes.size() && ::close(fd) == 0;
+        if (!written) {
+            if (fd >= 0 && done != bytes.size()) ::close(fd);
             error = "cannot write " + part.string();
             fs::remove(part, ec);
             return false;

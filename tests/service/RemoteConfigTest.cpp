@@ -217,6 +217,19 @@ TEST_F(RemoteConfigTest, DownloadWritesTheBodyByteForByte) {
         EXPECT_TRUE(log.contains("VESSAMSG VESSAUtil " + line)) << line;
 }
 
+TEST_F(RemoteConfigTest, ALinkLeftAtTheTemporaryNameIsNeverWrittenThrough) {
+    const std::string victim = dataDir + "/../tl-victim-" + std::to_string(::getpid());
+    writeFile(victim, "root:x:0:0\n");
+    std::filesystem::create_directories(dataDir + "/Vessa");
+    std::filesystem::create_symlink(victim, dataDir + "/Vessa/blob.bin.part");
+    run(VESSAUtil::netRequest(root + "files/blob", "Vessa/blob.bin"));
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "root:x:0:0\n");
+    EXPECT_EQ(std::filesystem::file_size(dataDir + "/Vessa/blob.bin"), 11u);
+    EXPECT_FALSE(std::filesystem::exists(dataDir + "/Vessa/blob.bin.part"));
+    std::filesystem::remove(victim);
+}
+
 TEST_F(RemoteConfigTest, AFailedDownloadWritesNothing) {
     run(VESSAUtil::netRequest(root + "files/missing", "Vessa/missing.bin"));
     EXPECT_TRUE(log.contains(eng::LogChannel::Error, "VESSAMSG VESSAUtil PollenNetLoader netRequest error "));

@@ -1,0 +1,15 @@
+#pragma once
+// Tells the player, once a run and on screen, that progress cannot be saved (the store is
+// read-only, the disk is full): a strip at the top of whatever scene is showing.
+namespace eng { class Engine; }
+
+namespace app {
+
+/// Seconds of unscaled time the notice stays up.
+constexpr float kSaveNoticeSeconds = 8.0f;
+
+/// Watches the shared preference store each frame and shows the notice the first time its
+/// writes are kept in memory only.
+void installSaveNotice(eng::Engine& engine);
+
+}  // namespace app

@@ -1,0 +1,71 @@
+// The notice that progress cannot be saved: shown once a run, in whichever scene is up,
+// for its seconds; never while the store saves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
+#include "app/SaveNotice.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Preferences.h"
+#include "engine/ui/Widgets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kDt = 1.0f / 60.0f;
+
+struct SaveNoticeTest : ::testing::Test {
+    eng::Engine engine;
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tl-notice-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine.scenes().setSceneList({"1", "2"});
+        engine.scenes().setBuilder([](eng::Scene&) { return true; });
+        engine.scenes().createEmptyScene("1", 0);
+        app::installSaveNotice(engine);
+    }
+    void TearDown() override {
+        eng::Preferences::setShared(nullptr);
+        fs::remove_all(dir);
+    }
+    /// The notice's text in the active scene, or none.
+    std::optional<std::string> notice() {
+        eng::GameObject* root = engine.scene()->find("SaveNotice");
+        if (!root) return std::nullopt;
+        auto* text = root->getComponentInChildren<eng::TextWidget>();
+        return text ? std::optional(text->text) : std::nullopt;
+    }
+    void frames(float seconds) {
+        for (int i = 0; i < int(seconds / kDt); ++i) engine.frame(kDt);
+    }
+};
+
+TEST_F(SaveNoticeTest, ShownOnceWhenTheStoreCannotSave) {
+    // A store whose file is a folder: it cannot be opened, nothing it keeps is saved.
+    fs::create_directories(dir / "prefs.db");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>((dir / "prefs.db").string()));
+    ASSERT_TRUE(eng::Preferences::shared().notSavedReason());
+    engine.frame(kDt);
+    ASSERT_TRUE(notice());
+    EXPECT_NE(notice()->find("cannot be saved"), std::string::npos);
+    engine.scenes().loadScene("2");
+    frames(1.0f);
+    EXPECT_EQ(engine.scene()->name(), "2");
+    EXPECT_TRUE(notice()) << "follows the player into the next scene";
+    frames(app::kSaveNoticeSeconds);
+    EXPECT_FALSE(notice());
+    engine.scenes().loadScene("1");
+    frames(1.0f);
+    EXPECT_FALSE(notice()) << "once a run";
+}
+
+TEST_F(SaveNoticeTest, NeverShownWhileTheStoreSaves) {
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>((dir / "prefs.db").string()));
+    eng::Preferences::shared().setInt("BestScore", 10);
+    frames(1.0f);
+    EXPECT_FALSE(notice());
+}
+
+}  // namespace
