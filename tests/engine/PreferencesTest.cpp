@@ -2,6 +2,7 @@
 // aside (under a name of its own), damage met while running, the run count raised at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
@@ -192,6 +193,44 @@ TEST_F(PreferencesTest, DamageMetWhileRunningKeepsTheRunsValuesInANewStore) {
     EXPECT_EQ(reopened.getInt("9"), 1);
     EXPECT_EQ(reopened.getInt("10"), 1);
     EXPECT_EQ(reopened.getString("gbconfig").size(), 5000u);
+    EXPECT_EQ(integrityOf(db()), "ok");
+}
+
+TEST_F(PreferencesTest, WritesThatFailWhileRunningAreKeptAndSavedWhenThereIsRoom) {
+    writeProgress(db());
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The disk fills up: no file may grow past what it holds now.
+        signal(SIGXFSZ, SIG_IGN);
+        Preferences p(db());
+        p.setInt("BestScore", 150);  // the -wal file now exists
+        const auto limit = static_cast<rlim_t>(std::max(fs::file_size(db()), fs::file_size(db() + "-wal")));
+        rlimit r{limit, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &r);
+        LogCapture log;
+        p.setString("gbconfig", std::string(64 * 1024, 'g'));
+        p.setInt("10", 1);
+        int fault = 0;
+        if (!p.notSavedReason()) fault |= 1;
+        if (log.count("Progress cannot be saved") != 1) fault |= 2;  // once, not once a write
+        if (p.getInt("10") != 1 || p.getString("gbconfig").size() != 64 * 1024) fault |= 4;
+        if (!asideCopies(dir).empty()) fault |= 8;
+        r.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &r);
+        p.setInt("BestScore", 170);  // room again: this write takes the others with it
+        if (p.notSavedReason() || !log.contains("is saved again")) fault |= 16;
+        _exit(fault);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "fault bits " << WEXITSTATUS(status);
+    Preferences p(db());
+    EXPECT_EQ(p.getInt("BestScore"), 170);
+    EXPECT_EQ(p.getInt("10"), 1);
+    EXPECT_EQ(p.getInt("9"), 1);
+    EXPECT_EQ(p.getString("gbconfig").size(), 64u * 1024u);
     EXPECT_EQ(integrityOf(db()), "ok");
 }
 
