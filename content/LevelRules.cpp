@@ -1,7 +1,7 @@
 // The rules a level layout follows: the kinds' shapes and pieces, the play field, the boss's hits.
 #include "content/LevelRules.h"
-#include <charconv>
 #include <cmath>
+#include "engine/core/NumberText.h"
 
 namespace content {
 
@@ -13,9 +13,7 @@ const KindRules kBossRules{"boss", {}, true};
 
 std::string numberText(float v) {
     if (v == 0) v = 0;  // no "-0"
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, p) : std::string("0");
+    return eng::shortestText(v);
 }
 
 std::optional<Shape> shapeByName(const std::string& s) {

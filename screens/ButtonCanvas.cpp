@@ -1,4 +1,5 @@
 #include "screens/ButtonCanvas.h"
+#include "engine/core/NumberText.h"
 #include <algorithm>
 #include <cassert>
 #include <charconv>
@@ -197,10 +198,7 @@ std::string ButtonCanvas::formatGameTime(float seconds) {
 }
 
 std::string ButtonCanvas::formatDuration(float seconds) {
-    const float milliseconds = seconds * 1000.0f;
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, milliseconds, std::chars_format::general, 7);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    return eng::generalText(seconds * 1000.0f, 7);
 }
 
 std::string ButtonCanvas::levelName() const {

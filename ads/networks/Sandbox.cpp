@@ -19,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Storage.h"
 
 namespace Vessa::advertisement::sandbox {
 namespace {
@@ -51,7 +52,7 @@ public:
         const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(delaySeconds > 0 ? delaySeconds : 0));
         std::lock_guard lock(m_);
-        if (!thread_.joinable()) {
+        if (!thread_.joinable() && eng::Storage::threadsAvailable()) {
             stopping_ = false;
             thread_ = std::thread([this] { run(); });
         }
@@ -60,6 +61,7 @@ public:
     }
 
     void flush() {
+        if (!eng::Storage::threadsAvailable()) return runDueHere();
         std::unique_lock lock(m_);
         idle_.wait(lock, [this] { return queue_.empty() && !running_; });
     }
@@ -83,6 +85,20 @@ public:
     }
 
 private:
+    // Without threads (a plain web host) answers run on the caller's thread once due.
+    void runDueHere() {
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::lock_guard lock(m_);
+                if (queue_.empty() || queue_.begin()->first.first > Clock::now()) return;
+                fn = std::move(queue_.begin()->second);
+                queue_.erase(queue_.begin());
+            }
+            fn();
+        }
+    }
+
     void run() {
         std::unique_lock lock(m_);
         while (!stopping_) {

@@ -3,6 +3,7 @@
 #include "content/art/Sounds.h"
 #include "content/art/Textures.h"
 #include "content/art/UiArt.h"
+#include "engine/platform/Storage.h"
 
 namespace art {
 
@@ -59,6 +60,8 @@ Warmup::Warmup() {
             paint(roundBadge());
         },
     };
+    // Without threads each piece is painted where it is first asked for.
+    if (!eng::Storage::threadsAvailable()) return;
     for (const auto& g : groups) workers_.emplace_back(g);
 }
 

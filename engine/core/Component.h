@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include "engine/core/ObjectRef.h"
 
 namespace eng {

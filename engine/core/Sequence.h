@@ -7,7 +7,7 @@
 // A sequence runs at once up to its first wait, then resumes in the first frame whose game
 // time has reached the wait's end. Its owner can stop all of its sequences; a stopped one
 // never resumes. Sequences end with their owner.
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <exception>
 #include <memory>
 

@@ -5,7 +5,7 @@
 //
 //   Task<bool> fetch() { auto r = co_await http.post(...); co_return r.ok(); }
 //   Tasks::start(fetch());
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>
