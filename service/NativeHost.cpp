@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include "engine/core/Engine.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Storage.h"
 #include "engine/platform/Platform.h"
 #include "service/UrlEncoding.h"
 #include "service/VESSAUtil.h"
@@ -122,7 +123,10 @@ void DesktopHost::writeUnwritten() {
         }
         unwritten_.pop_front();
     }
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) {
+        ::close(fd);
+        eng::Storage::written();
+    }
     if (!unwritten_.empty()) {
         if (!failing_)
             hostLog(VESSAUtil::LOG_TYPE_ERROR, "reportEvent cannot write " + path + " (" + std::strerror(error) +

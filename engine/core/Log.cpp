@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/platform/Storage.h"
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -112,6 +113,7 @@ void Log::write(LogChannel ch, std::string_view msg) {
                 std::fwrite(text.data(), 1, text.size(), s.file);
                 std::fflush(s.file);
                 s.fileBytes += static_cast<long>(text.size());
+                Storage::written();
             }
         }
         sinks = s.sinks;

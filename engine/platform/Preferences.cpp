@@ -1,4 +1,5 @@
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Storage.h"
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -68,7 +69,7 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
     for (int n = 1; n < 1000 && !aside; ++n) {
         std::string name = path + ".corrupt-" + std::to_string(stamp) + (n > 1 ? "-" + std::to_string(n) : "");
         if (exists(name) || exists(name + "-wal")) continue;
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+        if (Storage::renameNoReplace(path, name)) {
             aside = name;
         } else if (errno != EEXIST) {
             error = std::strerror(errno);
@@ -81,7 +82,7 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
     }
     // A -wal file left beside a new store would be replayed into it.
     const std::string wal = path + "-wal";
-    if (exists(wal) && ::renameat2(AT_FDCWD, wal.c_str(), AT_FDCWD, (*aside + "-wal").c_str(), RENAME_NOREPLACE) != 0 &&
+    if (exists(wal) && !Storage::renameNoReplace(wal, *aside + "-wal") &&
         ::unlink(wal.c_str()) != 0) {
         error = "kept it as " + *aside + " but its -wal file cannot be moved: " + std::strerror(errno);
         return std::nullopt;
@@ -399,18 +400,22 @@ void Preferences::setString(const std::string& key, const std::string& value) {
     ++g_revision;
     std::lock_guard lock(impl_->m);
     impl_->put(key, Value{'s', value, 0});
+    Storage::written();
 }
 
 void Preferences::setInt(const std::string& key, std::int32_t value) {
     ++g_revision;
     std::lock_guard lock(impl_->m);
     impl_->put(key, Value{'i', {}, value});
+    Storage::written();
 }
 
 std::int32_t Preferences::raiseInt(const std::string& key, std::int32_t delta) {
     ++g_revision;
     std::lock_guard lock(impl_->m);
-    return impl_->raiseInt(key, delta);
+    const std::int32_t raised = impl_->raiseInt(key, delta);
+    Storage::written();
+    return raised;
 }
 
 std::string Preferences::getString(const std::string& key, const std::string& def) const {
@@ -437,6 +442,7 @@ void Preferences::deleteKey(const std::string& key) {
     ++g_revision;
     std::lock_guard lock(impl_->m);
     impl_->erase(key);
+    Storage::written();
 }
 
 void Preferences::deleteAll() {
@@ -446,6 +452,7 @@ void Preferences::deleteAll() {
     if (!impl_->writable()) return;
     if (sqlite3_exec(impl_->db, "DELETE FROM prefs;", nullptr, nullptr, nullptr) != SQLITE_OK)
         impl_->failed(sqlite3_extended_errcode(impl_->db));
+    Storage::written();
 }
 
 std::vector<std::pair<std::string, std::string>> Preferences::all() const {

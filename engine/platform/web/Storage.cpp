@@ -3,6 +3,9 @@
 // asynchronous, so at most one runs and a write during it asks for one more.
 #include "engine/platform/Storage.h"
 #include <emscripten.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
 
 namespace eng::Storage {
 
@@ -26,5 +29,15 @@ void written() {
 }
 
 bool threadsAvailable() { return false; }
+
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    // A page is one process with one thread: nothing can come between the look and the rename.
+    struct stat st {};
+    if (::stat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 }  // namespace eng::Storage
