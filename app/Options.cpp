@@ -1,5 +1,8 @@
 #include "app/Options.h"
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 
 namespace app {
 
@@ -8,6 +11,14 @@ template <class T> bool parseNumber(const std::string& s, T& out) {
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+// strtod, since not every standard library has from_chars for floating point.
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end == s.c_str() + s.size();
 }
 }  // namespace
 
