@@ -1,0 +1,154 @@
+// The difficulty tool, run as the real executable: the same seed gives the same files
+// whatever the number of workers, and the better the player, the more it wins.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "content/SimulatedPlayer.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+/// Runs the tool into a folder of its own; the exit status.
+int runTool(const fs::path& out, const std::string& args) {
+    const std::string cmd = std::string(TIMBERLINE_BINARY_DIR) + "/tools/difficulty --out " + out.string() +
+                            " --assets " + TIMBERLINE_SOURCE_DIR + "/assets " + args + " >" +
+                            (out.parent_path() / (out.filename().string() + ".log")).string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::istringstream cellsIn(line);
+        for (std::string cell; std::getline(cellsIn, cell, ',');) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+class DifficultyTool : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("timberline-difficulty-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+// Late levels, where the three players lie far apart, so 20 trials (a standard error of
+// about 11 points a rate) do not blur the order.
+TEST_F(DifficultyTool, SameSeedSameFilesAndBetterPlayersWinMore) {
+    const std::string args = "--trials 20 --levels 96-99 --seed 7";
+    ASSERT_EQ(runTool(dir / "two", args + " --jobs 2"), 0) << slurp(dir / "two.log");
+    ASSERT_EQ(runTool(dir / "three", args + " --jobs 3"), 0) << slurp(dir / "three.log");
+    const std::string csv = slurp(dir / "two" / "difficulty.csv");
+    EXPECT_EQ(csv, slurp(dir / "three" / "difficulty.csv"));
+    const std::string png = slurp(dir / "two" / "difficulty.png");
+    EXPECT_TRUE(png == slurp(dir / "three" / "difficulty.png"));
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+    auto rows = csvRows(csv);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"level", "boss", "trials", "novice", "casual", "expert", "bot_won",
+                                                 "bot_spare_axes"}));
+    std::vector<std::string> novices;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        ASSERT_EQ(r.size(), 8u);
+        SCOPED_TRACE("level " + r[0]);
+        EXPECT_EQ(r[0], std::to_string(95 + i));
+        EXPECT_EQ(r[2], "20");
+        const double novice = std::stod(r[3]), casual = std::stod(r[4]), expert = std::stod(r[5]);
+        EXPECT_LE(novice, casual);
+        EXPECT_LE(casual, expert);
+        EXPECT_LT(novice, expert);  // the profiles differ at all
+        EXPECT_EQ(r[6], "1");       // the perfect bot wins, with axes to spare or none
+        EXPECT_GE(std::stoi(r[7]), 0);
+        novices.push_back(r[3]);
+    }
+    // Another seed plays other games.
+    ASSERT_EQ(runTool(dir / "other", "--trials 20 --levels 96-99 --seed 8 --profile novice"), 0);
+    auto other = csvRows(slurp(dir / "other" / "difficulty.csv"));
+    ASSERT_EQ(other.size(), 5u);
+    std::vector<std::string> otherNovices;
+    for (std::size_t i = 1; i < other.size(); ++i) otherNovices.push_back(other[i][3]);
+    EXPECT_NE(novices, otherNovices);
+}
+
+TEST_F(DifficultyTool, RefusesWhatItCannotPlay) {
+    for (const char* args : {"--profile wizard", "--levels 0-3", "--levels 9-4", "--trials 0", "--aim-spread -1"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(runTool(dir / "bad", args), 2);
+        EXPECT_FALSE(fs::exists(dir / "bad" / "difficulty.csv"));
+    }
+}
+
+/// The shipped assets with level 1 replaced by `level`, in a folder of its own.
+class OwnLevelFolder {
+public:
+    explicit OwnLevelFolder(const std::string& level) {
+        fs::copy(fs::path(TIMBERLINE_SOURCE_DIR) / "assets", dir_, fs::copy_options::recursive);
+        std::ofstream(dir_ / "levels" / "1.json", std::ios::trunc) << level;
+        eng::Paths::setAssetsDir(dir_.string());
+        eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+    }
+    ~OwnLevelFolder() {
+        fs::remove_all(dir_);
+        eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    }
+
+private:
+    fs::path dir_ = fs::temp_directory_path() / ("timberline-player-" + std::to_string(::getpid()));
+};
+
+int wins(const content::PlayerProfile& p, int trials) {
+    int n = 0;
+    for (int t = 0; t < trials; ++t) n += content::playLevelOnce(1, p, 100 + t, 20).won;
+    return n;
+}
+
+// Two small boards sliding fast, four axes: each error on its own makes a steady hand lose.
+TEST(SimulatedPlayer, EachErrorCostsWins) {
+    OwnLevelFolder own(R"({"level": 1, "targets": [
+        {"position": [-1.5, 1, 12], "size": [0.5, 0.5, 0.4], "mover": {"X": true, "moveXVal": 3, "moveTime": 1}},
+        {"position": [1.5, -2, 12], "size": [0.5, 0.5, 0.4], "mover": {"X": true, "moveXVal": -3, "moveTime": 0.9}}]})");
+    content::PlayerProfile steady = *content::PlayerProfile::named("expert");
+    steady.aimSpread = steady.timingSpread = steady.speedError = steady.earlyChance = 0;
+    EXPECT_EQ(wins(steady, 10), 10);
+    struct Case {
+        const char* what;
+        void (*spoil)(content::PlayerProfile&);
+    };
+    const Case cases[] = {
+        {"aim", [](content::PlayerProfile& p) { p.aimSpread = 0.1; }},
+        {"timing", [](content::PlayerProfile& p) { p.timingSpread = 0.3; }},
+        {"speed", [](content::PlayerProfile& p) { p.speedError = 1; }},
+        {"too early", [](content::PlayerProfile& p) { p.earlyChance = 1, p.earlyMin = p.earlyMax = 0.3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        content::PlayerProfile p = steady;
+        c.spoil(p);
+        EXPECT_LE(wins(p, 10), 4);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,525 @@
+// difficulty: plays every level many times as simulated people of three skills (and once as
+// the perfect autoplay bot), headless, on every core, and writes the win rates as a CSV
+// file and a chart. Every trial has a seed of its own, drawn from --seed, the profile, the
+// level and the trial's number, so the files come out the same whatever the number of
+// worker processes.
+//
+//   difficulty [--trials N] [--profile novice|casual|expert|all] [--levels A-B] [--seed S]
+//              [--jobs J] [--out DIR] [--assets DIR] [--check]
+//              [--reaction S] [--aim-spread F] [--timing-spread S] [--early P]
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+#include "content/Autoplay.h"
+#include "content/LevelFile.h"
+#include "content/Scenes.h"
+#include "content/SimulatedPlayer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+#include "tools/PlotImage.h"
+
+using content::PlayerProfile;
+
+namespace {
+
+struct Options {
+    int trials = 200;
+    std::vector<PlayerProfile> profiles = PlayerProfile::all();
+    int from = 1, to = 100;
+    std::uint64_t seed = 1;
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::string out = std::string(TIMBERLINE_SOURCE_DIR) + "/docs";
+    std::string assets = std::string(TIMBERLINE_SOURCE_DIR) + "/assets";
+    bool check = false;
+};
+
+const char* kUsage =
+    "usage: difficulty [--trials N] [--profile novice|casual|expert|all] [--levels A-B] [--seed S]\n"
+    "                  [--jobs J] [--out DIR] [--assets DIR] [--check]\n"
+    "                  [--reaction S] [--aim-spread F] [--timing-spread S] [--early P]\n";
+
+template <class T> bool number(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
+    std::vector<std::pair<std::string, double>> overrides;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        std::optional<std::string> v;
+        if (a == "--check") {
+            o.check = true;
+        } else if (a == "--trials" && (v = value()) && number(*v, o.trials) && o.trials > 0) {
+        } else if (a == "--seed" && (v = value()) && number(*v, o.seed)) {
+        } else if (a == "--jobs" && (v = value()) && number(*v, o.jobs) && o.jobs > 0) {
+        } else if (a == "--out" && (v = value()) && !v->empty()) {
+            o.out = *v;
+        } else if (a == "--assets" && (v = value()) && !v->empty()) {
+            o.assets = *v;
+        } else if (a == "--profile" && (v = value())) {
+            if (*v == "all") {
+                o.profiles = PlayerProfile::all();
+            } else if (auto p = PlayerProfile::named(*v)) {
+                o.profiles = {*p};
+            } else {
+                std::fprintf(stderr, "difficulty: no profile named %s\n", v->c_str());
+                return std::nullopt;
+            }
+        } else if (a == "--levels" && (v = value())) {
+            auto dash = v->find('-');
+            if (dash == std::string::npos || !number(v->substr(0, dash), o.from) ||
+                !number(v->substr(dash + 1), o.to) || o.from < 1 || o.to > 100 || o.from > o.to) {
+                std::fprintf(stderr, "difficulty: --levels needs A-B within 1-100\n");
+                return std::nullopt;
+            }
+        } else if ((a == "--reaction" || a == "--aim-spread" || a == "--timing-spread" || a == "--early") &&
+                   (v = value())) {
+            double d = 0;
+            if (!number(*v, d) || d < 0) {
+                std::fprintf(stderr, "difficulty: %s needs a number of at least 0\n", a.c_str());
+                return std::nullopt;
+            }
+            overrides.emplace_back(a, d);
+        } else {
+            std::fputs(kUsage, stderr);
+            return std::nullopt;
+        }
+    }
+    for (PlayerProfile& p : o.profiles)
+        for (auto& [flag, d] : overrides) {
+            if (flag == "--reaction") p.reaction = d;
+            if (flag == "--aim-spread") p.aimSpread = d;
+            if (flag == "--timing-spread") p.timingSpread = d;
+            if (flag == "--early") p.earlyChance = std::min(d, 1.0);
+        }
+    return o;
+}
+
+// ---- the trials ----------------------------------------------------------------------------
+
+std::uint64_t mix(std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::uint64_t nameHash(const std::string& s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+/// One level played once by one player; profile -1 is the perfect bot.
+struct Job {
+    int profile;
+    int level;
+    int trial;
+};
+
+struct Outcome {
+    std::int32_t won = 0;
+    std::int32_t axes = 0;
+};
+
+std::uint64_t seedOf(const Options& o, const Job& j) {
+    const std::string who = j.profile < 0 ? "bot" : o.profiles[static_cast<std::size_t>(j.profile)].name;
+    return mix(mix(mix(o.seed ^ nameHash(who)) + static_cast<std::uint64_t>(j.level)) +
+               static_cast<std::uint64_t>(j.trial));
+}
+
+Outcome play(const Options& o, const Job& j) {
+    Outcome r;
+    const std::uint64_t seed = seedOf(o, j);
+    if (j.profile >= 0) {
+        content::TrialResult t =
+            content::playLevelOnce(j.level, o.profiles[static_cast<std::size_t>(j.profile)], seed);
+        r.won = t.won;
+        r.axes = t.axes;
+        return r;
+    }
+    eng::Engine::Settings settings;
+    settings.headless = true;
+    settings.seed = seed;
+    eng::Engine engine(settings);
+    content::installScenes(engine);
+    content::AutoplayOptions bot;
+    bot.from = bot.to = j.level;
+    auto results = content::runAutoplayHeadless(engine, bot, false);
+    if (!results.empty()) {
+        r.won = results.front().won;
+        r.axes = results.front().axes;
+    }
+    return r;
+}
+
+void setUpProcess(const Options& o) {
+    eng::Log::setStderrMinimum(eng::LogChannel::Error);
+    eng::Paths::setAssetsDir(o.assets);
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+}
+
+/// Worker `k` of `n` plays jobs k, k + n, k + 2n, ... and writes (index, outcome) records.
+[[noreturn]] void work(const Options& o, const std::vector<Job>& jobs, int k, int n, int fd) {
+    setUpProcess(o);
+    for (std::size_t i = static_cast<std::size_t>(k); i < jobs.size(); i += static_cast<std::size_t>(n)) {
+        Outcome r = play(o, jobs[i]);
+        std::int32_t rec[3] = {static_cast<std::int32_t>(i), r.won, r.axes};
+        const char* p = reinterpret_cast<const char*>(rec);
+        for (std::size_t left = sizeof rec; left > 0;) {
+            ssize_t w = ::write(fd, p, left);
+            if (w <= 0) _exit(3);
+            p += w;
+            left -= static_cast<std::size_t>(w);
+        }
+    }
+    ::close(fd);
+    _exit(0);
+}
+
+/// Plays every job on `o.jobs` worker processes; false when a worker failed.
+bool runAll(const Options& o, const std::vector<Job>& jobs, std::vector<Outcome>& out) {
+    const int n = std::max(1, std::min<int>(o.jobs, static_cast<int>(jobs.size())));
+    out.assign(jobs.size(), {});
+    std::vector<pollfd> fds;
+    std::vector<pid_t> pids;
+    std::vector<std::vector<char>> pending(static_cast<std::size_t>(n));
+    std::fflush(nullptr);
+    for (int k = 0; k < n; ++k) {
+        int pipefd[2];
+        if (::pipe(pipefd) != 0) return false;
+        pid_t pid = ::fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            ::close(pipefd[0]);
+            for (const pollfd& f : fds) ::close(f.fd);
+            work(o, jobs, k, n, pipefd[1]);
+        }
+        ::close(pipefd[1]);
+        fds.push_back({pipefd[0], POLLIN, 0});
+        pids.push_back(pid);
+    }
+    std::size_t received = 0, open = fds.size();
+    int lastShown = -1;
+    while (open > 0) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) return false;
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP))) continue;
+            char buf[4096];
+            ssize_t got = ::read(fds[k].fd, buf, sizeof buf);
+            if (got <= 0) {
+                ::close(fds[k].fd);
+                fds[k].fd = -1;
+                --open;
+                continue;
+            }
+            auto& p = pending[k];
+            p.insert(p.end(), buf, buf + got);
+            constexpr std::size_t rec = 3 * sizeof(std::int32_t);
+            std::size_t used = 0;
+            for (; p.size() - used >= rec; used += rec) {
+                std::int32_t v[3];
+                std::memcpy(v, p.data() + used, rec);
+                if (v[0] < 0 || static_cast<std::size_t>(v[0]) >= out.size()) return false;
+                out[static_cast<std::size_t>(v[0])] = {v[1], v[2]};
+                ++received;
+            }
+            p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(used));
+        }
+        int shown = static_cast<int>(received * 20 / std::max<std::size_t>(1, jobs.size()));
+        if (shown != lastShown && ::isatty(2)) {
+            std::fprintf(stderr, "\rdifficulty: %zu of %zu trials", received, jobs.size());
+            lastShown = shown;
+        }
+    }
+    if (::isatty(2)) std::fprintf(stderr, "\n");
+    bool ok = received == jobs.size();
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok;
+}
+
+// ---- what came out ---------------------------------------------------------------------------
+
+struct LevelRow {
+    int level = 0;
+    bool boss = false;
+    std::vector<int> wins;  ///< per profile
+    int budget = 0;
+    bool botWon = false;
+    int botSpare = -1;  ///< axes the perfect bot had left; -1 when it lost
+    [[nodiscard]] double rate(std::size_t p, int trials) const { return 100.0 * wins[p] / trials; }
+};
+
+std::string csvOf(const Options& o, const std::vector<LevelRow>& rows) {
+    std::string s = "level,boss,trials";
+    for (const PlayerProfile& p : o.profiles) s += "," + p.name;
+    s += ",bot_won,bot_spare_axes\n";
+    char buf[64];
+    for (const LevelRow& r : rows) {
+        s += std::to_string(r.level) + "," + (r.boss ? "1" : "0") + "," + std::to_string(o.trials);
+        for (std::size_t p = 0; p < o.profiles.size(); ++p) {
+            std::snprintf(buf, sizeof buf, ",%.1f", r.rate(p, o.trials));
+            s += buf;
+        }
+        s += std::string(",") + (r.botWon ? "1" : "0") + "," + std::to_string(r.botSpare) + "\n";
+    }
+    return s;
+}
+
+/// The curve the levels are tuned to; each broken rule is one line.
+std::vector<std::string> curveProblems(const Options& o, const std::vector<LevelRow>& rows) {
+    std::vector<std::string> bad;
+    char buf[160];
+    auto at = [&](int level) -> const LevelRow* {
+        for (const LevelRow& r : rows)
+            if (r.level == level) return &r;
+        return nullptr;
+    };
+    auto index = [&](const std::string& name) -> std::optional<std::size_t> {
+        for (std::size_t p = 0; p < o.profiles.size(); ++p)
+            if (o.profiles[p].name == name) return p;
+        return std::nullopt;
+    };
+    for (const LevelRow& r : rows) {
+        if (!r.botWon) bad.push_back("level " + std::to_string(r.level) + ": the perfect bot lost");
+        for (std::size_t p = 0; p + 1 < o.profiles.size(); ++p)
+            if (r.wins[p] > r.wins[p + 1]) {
+                std::snprintf(buf, sizeof buf, "level %d: %s %.1f %% above %s %.1f %%", r.level,
+                              o.profiles[p].name.c_str(), r.rate(p, o.trials), o.profiles[p + 1].name.c_str(),
+                              r.rate(p + 1, o.trials));
+                bad.push_back(buf);
+            }
+    }
+    if (auto novice = index("novice"))
+        for (const LevelRow& r : rows)
+            if (r.level <= 10 && r.rate(*novice, o.trials) < 15) {
+                std::snprintf(buf, sizeof buf, "level %d: novice wins %.1f %%, below 15 %%", r.level,
+                              r.rate(*novice, o.trials));
+                bad.push_back(buf);
+            }
+    auto casual = index("casual");
+    if (!casual) return bad;
+    auto rate = [&](const LevelRow& r) { return r.rate(*casual, o.trials); };
+    if (const LevelRow* first = at(1); first && rate(*first) < 90) {
+        std::snprintf(buf, sizeof buf, "level 1: casual wins %.1f %%, below 90 %%", rate(*first));
+        bad.push_back(buf);
+    }
+    for (const LevelRow& r : rows) {
+        if (rate(r) < 15) {
+            std::snprintf(buf, sizeof buf, "level %d: casual wins %.1f %%, below 15 %%", r.level, rate(r));
+            bad.push_back(buf);
+        }
+        const LevelRow* next = at(r.level + 1);
+        const LevelRow* prev = at(r.level - 1);
+        if (r.boss && ((prev && rate(*prev) <= rate(r)) || (next && rate(*next) <= rate(r)))) {
+            std::snprintf(buf, sizeof buf, "level %d: the boss (%.1f %%) is no peak between %.1f %% and %.1f %%",
+                          r.level, rate(r), prev ? rate(*prev) : 0.0, next ? rate(*next) : 0.0);
+            bad.push_back(buf);
+        }
+        if (!r.boss && next && !next->boss && std::abs(rate(*next) - rate(r)) > 20) {
+            std::snprintf(buf, sizeof buf, "levels %d and %d: casual %.1f %% then %.1f %%, more than 20 points",
+                          r.level, next->level, rate(r), rate(*next));
+            bad.push_back(buf);
+        }
+    }
+    // Near 40 % at the end: the last ordinary levels, on average.
+    double sum = 0;
+    int n = 0;
+    for (const LevelRow& r : rows)
+        if (!r.boss && r.level >= 91) sum += rate(r), ++n;
+    if (n > 0 && std::abs(sum / n - 40) > 10) {
+        std::snprintf(buf, sizeof buf, "levels 91-99: casual wins %.1f %% on average, not about 40 %%", sum / n);
+        bad.push_back(buf);
+    }
+    return bad;
+}
+
+// ---- the chart -------------------------------------------------------------------------------
+
+const tools::Rgb kInk{40, 40, 40}, kGrid{222, 222, 222}, kBossBand{248, 222, 214}, kBossInk{190, 60, 40},
+    kTargetInk{150, 150, 150}, kBotInk{139, 110, 78};
+const tools::Rgb kProfileInk[] = {{225, 120, 20}, {40, 100, 200}, {40, 150, 70}, {150, 60, 160}};
+
+tools::PlotImage chartOf(const Options& o, const std::vector<LevelRow>& rows) {
+    using tools::PlotImage;
+    PlotImage img(1400, 820, {255, 255, 255});
+    const int left = 100, right = 1370;
+    const int top = 70, bottom = 520;        // win rate panel
+    const int barTop = 600, barBottom = 740;  // spare axes panel
+    const int first = o.from, last = o.to;
+    const double step = static_cast<double>(right - left) / (last - first + 1);
+    auto xOf = [&](int level) { return left + step * (level - first + 0.5); };
+    auto yOf = [&](double rate) { return bottom - (bottom - top) * rate / 100.0; };
+    int maxSpare = 2;
+    for (const LevelRow& r : rows) maxSpare = std::max(maxSpare, r.botSpare);
+    auto yBar = [&](double spare) { return barBottom - (barBottom - barTop) * spare / maxSpare; };
+
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "WIN RATE PER LEVEL, %d TRIALS EACH, SEED %llu", o.trials,
+                  static_cast<unsigned long long>(o.seed));
+    img.text(left, 22, buf, kInk, 3);
+
+    // Boss levels: a band through both panels.
+    for (const LevelRow& r : rows)
+        if (r.boss) {
+            int x0 = static_cast<int>(xOf(r.level) - step / 2), x1 = static_cast<int>(xOf(r.level) + step / 2);
+            img.fill(x0, top, x1, bottom, kBossBand);
+            img.fill(x0, barTop, x1, barBottom, kBossBand);
+            img.text(static_cast<int>(xOf(r.level)) - 5, top + 4, "B", kBossInk, 2);
+        }
+    for (int p = 0; p <= 100; p += 20) {
+        int y = static_cast<int>(std::lround(yOf(p)));
+        img.fill(left, y, right, y, p == 0 ? kInk : kGrid);
+        std::string label = std::to_string(p);
+        img.text(left - 10 - PlotImage::textWidth(label), y - 7, label, kInk);
+    }
+    for (int s = 0; s <= maxSpare; s += std::max(1, maxSpare / 4)) {
+        int y = static_cast<int>(std::lround(yBar(s)));
+        img.fill(left, y, right, y, s == 0 ? kInk : kGrid);
+        std::string label = std::to_string(s);
+        img.text(left - 10 - PlotImage::textWidth(label), y - 7, label, kInk);
+    }
+    img.fill(left, top, left, bottom, kInk);
+    img.fill(left, barTop, left, barBottom, kInk);
+    for (int level = first; level <= last; ++level) {
+        if (level != first && level % 10 != 0) continue;
+        int x = static_cast<int>(std::lround(xOf(level)));
+        std::string label = std::to_string(level);
+        img.fill(x, bottom, x, bottom + 6, kInk);
+        img.fill(x, barBottom, x, barBottom + 6, kInk);
+        img.text(x - PlotImage::textWidth(label) / 2, bottom + 12, label, kInk);
+        img.text(x - PlotImage::textWidth(label) / 2, barBottom + 12, label, kInk);
+    }
+    img.textUp(30, (top + bottom) / 2 + PlotImage::textWidth("WIN RATE %") / 2, "WIN RATE %", kInk);
+    img.textUp(30, (barTop + barBottom) / 2 + PlotImage::textWidth("BOT SPARE") / 2, "BOT SPARE", kInk);
+    img.textUp(52, (barTop + barBottom) / 2 + PlotImage::textWidth("AXES") / 2, "AXES", kInk);
+    img.text((left + right) / 2 - PlotImage::textWidth("LEVEL") / 2, barBottom + 40, "LEVEL", kInk);
+
+    // The curve the casual player's levels are tuned to.
+    img.dashedLine(xOf(first), yOf(95 - 55.0 * (first - 1) / 99), xOf(last), yOf(95 - 55.0 * (last - 1) / 99),
+                   kTargetInk);
+    for (std::size_t p = 0; p < o.profiles.size(); ++p) {
+        const tools::Rgb ink = kProfileInk[std::min<std::size_t>(p, 3)];
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+            img.line(xOf(rows[i].level), yOf(rows[i].rate(p, o.trials)), xOf(rows[i + 1].level),
+                     yOf(rows[i + 1].rate(p, o.trials)), ink, 2);
+        for (const LevelRow& r : rows) img.dot(xOf(r.level), yOf(r.rate(p, o.trials)), r.boss ? 5 : 3, ink);
+    }
+    // The perfect bot's spare axes, one bar a level.
+    for (const LevelRow& r : rows) {
+        if (r.botSpare < 0) {
+            img.text(static_cast<int>(xOf(r.level)) - 5, barTop, "X", kBossInk, 2);
+            continue;
+        }
+        int x0 = static_cast<int>(xOf(r.level) - step * 0.35), x1 = static_cast<int>(xOf(r.level) + step * 0.35);
+        if (r.botSpare > 0) img.fill(x0, static_cast<int>(std::lround(yBar(r.botSpare))), x1, barBottom - 1, kBotInk);
+    }
+    img.text(left + 10, barTop - 22, "AXES THE PERFECT BOT HAD LEFT (BUDGET = TARGETS + 2)", kBotInk);
+
+    // Legend, bottom left of the win rate panel, where the curves are not.
+    int ly = bottom - 30 - 24 * static_cast<int>(o.profiles.size() + 2);
+    img.fill(left + 14, ly - 10, left + 400, bottom - 16, {255, 255, 255});
+    img.line(left + 14, ly - 10, left + 400, ly - 10, kGrid);
+    for (std::size_t p = 0; p < o.profiles.size(); ++p, ly += 24) {
+        const tools::Rgb ink = kProfileInk[std::min<std::size_t>(p, 3)];
+        img.line(left + 24, ly + 7, left + 64, ly + 7, ink, 3);
+        img.dot(left + 44, ly + 7, 3, ink);
+        img.text(left + 76, ly, o.profiles[p].name, ink);
+    }
+    img.dashedLine(left + 24, ly + 7, left + 64, ly + 7, kTargetInk);
+    img.text(left + 76, ly, "TARGET FOR CASUAL", kTargetInk);
+    ly += 24;
+    img.fill(left + 24, ly, left + 64, ly + 14, kBossBand);
+    img.text(left + 38, ly, "B", kBossInk);
+    img.text(left + 76, ly, "BOSS LEVEL", kBossInk);
+    return img;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    return static_cast<bool>(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = parse(argc, argv);
+    if (!parsed) return 2;
+    const Options& o = *parsed;
+
+    std::vector<Job> jobs;
+    for (int level = o.from; level <= o.to; ++level) {
+        jobs.push_back({-1, level, 0});
+        for (std::size_t p = 0; p < o.profiles.size(); ++p)
+            for (int t = 0; t < o.trials; ++t) jobs.push_back({static_cast<int>(p), level, t});
+    }
+    std::vector<Outcome> outcomes;
+    if (!runAll(o, jobs, outcomes)) {
+        std::fprintf(stderr, "difficulty: a worker failed\n");
+        return 1;
+    }
+
+    setUpProcess(o);
+    std::vector<LevelRow> rows;
+    for (int level = o.from; level <= o.to; ++level) {
+        auto file = content::loadLevelFile(o.assets + "/levels/" + std::to_string(level) + ".json");
+        if (!file.ok()) {
+            std::fprintf(stderr, "difficulty: %s\n", file.message().c_str());
+            return 1;
+        }
+        LevelRow r;
+        r.level = level;
+        r.boss = file.level->boss.has_value();
+        r.budget = file.level->axeBudget();
+        r.wins.assign(o.profiles.size(), 0);
+        rows.push_back(r);
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        LevelRow& r = rows[static_cast<std::size_t>(jobs[i].level - o.from)];
+        if (jobs[i].profile >= 0) {
+            r.wins[static_cast<std::size_t>(jobs[i].profile)] += outcomes[i].won;
+        } else {
+            r.botWon = outcomes[i].won;
+            r.botSpare = r.botWon ? r.budget - outcomes[i].axes : -1;
+        }
+    }
+
+    std::error_code ec;
+    std::filesystem::create_directories(o.out, ec);
+    const std::string csv = o.out + "/difficulty.csv", png = o.out + "/difficulty.png";
+    if (!writeFile(csv, csvOf(o, rows)) || !chartOf(o, rows).savePng(png)) {
+        std::fprintf(stderr, "difficulty: cannot write %s or %s\n", csv.c_str(), png.c_str());
+        return 1;
+    }
+    std::printf("difficulty: wrote %s and %s\n", csv.c_str(), png.c_str());
+    auto problems = curveProblems(o, rows);
+    for (const std::string& p : problems) std::printf("curve: %s\n", p.c_str());
+    if (problems.empty()) std::printf("curve: every rule holds\n");
+    return o.check && !problems.empty() ? 1 : 0;
+}
