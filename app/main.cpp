@@ -2,10 +2,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "ads/AdvertPlacement.h"
@@ -33,11 +31,9 @@ namespace {
 /// Makes the sandbox ad settings in `path` those of this run; false, with a line naming the
 /// file, when it cannot be read or is not valid (nothing is taken from it then).
 bool useAdSandbox(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    const auto text = eng::Paths::readFile(path);  // bounded, regular files only
     std::string error = "cannot be read";
-    if (in && Vessa::advertisement::sandbox::Sandbox::loadSettingsText(text.str(), &error)) return true;
+    if (text && Vessa::advertisement::sandbox::Sandbox::loadSettingsText(*text, &error)) return true;
     std::fprintf(stderr, "timberline: --ad-sandbox %s: %s\n", path.c_str(), error.c_str());
     return false;
 }

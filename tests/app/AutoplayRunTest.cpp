@@ -137,6 +137,17 @@ TEST_F(AutoplayRunTest, ABadAdSandboxFileIsRefusedWithALineNamingIt) {
         EXPECT_EQ(WEXITSTATUS(status), 2) << err;
         EXPECT_NE(err.find("--ad-sandbox " + file.string() + ": " + k.says), std::string::npos) << err;
     }
+    {
+        // Larger than any settings file: refused unread, with a line naming it.
+        const fs::path file = dir_ / "huge.json";
+        std::ofstream(file) << "{" << std::string(1 << 20, ' ') << "}";
+        int status = 0;
+        const std::string err = run(exe_ + " --data-dir " + dir_.string() + " --headless --frames 1 --ad-sandbox " +
+                                        file.string() + " 2>&1 >/dev/null",
+                                    &status);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << err;
+        EXPECT_NE(err.find(file.string() + ": larger than"), std::string::npos) << err;
+    }
     EXPECT_FALSE(fs::exists(dir_ / "timberline.log")) << "refused before anything ran";
 }
 

@@ -123,6 +123,23 @@ TEST_F(DataFolderTest, DamagedStoresAreEachKeptUnderANameOfTheirOwn) {
     EXPECT_NE(printed.output.find("appruncount\t1\n"), std::string::npos) << printed.output;
 }
 
+TEST_F(DataFolderTest, DamagedStoreThatCannotBeMovedAsideIsSaidSo) {
+    fs::create_directories(dir);
+    writeFile(db(), std::string(4000, 'x'));
+    fs::permissions(db(), fs::perms(0644));
+    fs::permissions(dir, fs::perms(0555));
+    Launch l{play()};
+    l.asNobody = true;
+    auto r = run(l);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("is damaged (file is not a database); it could not be moved aside (Permission denied)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("kept it as"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Progress cannot be saved"), std::string::npos) << r.output;
+    EXPECT_EQ(bytesOf(db()), std::string(4000, 'x'));
+}
+
 TEST_F(DataFolderTest, PrintPrefsChangesNothing) {
     // A damaged store is reported, not moved; a missing folder is not made.
     fs::create_directories(dir);
