@@ -40,6 +40,7 @@ std::string usage() {
            "  --ad-sandbox FILE    sandbox ad settings for this run, in place of the shipped\n"
            "                       adsandbox.json (fill, latency, errors, skips, screen timing)\n"
            "  --print-prefs        print every stored key and value, then exit\n"
+           "  --print-timing       print how long the start took, once the first frame is shown\n"
            "  --update-config      fetch the service and ad configurations from the server,\n"
            "                       print each step and a summary, then exit (0 both fine,\n"
            "                       1 a network, HTTP or parse error, 2 bad flags)\n"
@@ -67,6 +68,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--print-prefs") o.printPrefs = true;
+        else if (a == "--print-timing") o.printTiming = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--update-config") o.updateConfig = true;
         else if (a == "--data-dir") {

@@ -12,6 +12,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool printPrefs = false;
+    bool printTiming = false;
     bool autoplay = false;
     std::optional<std::string> dataDir;
     std::optional<std::uint64_t> seed;

@@ -1,9 +1,12 @@
 #include "app/WindowLoop.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Timing.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
@@ -12,7 +15,17 @@ namespace app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-const Clock::time_point g_processStart = Clock::now();  // static init: about when the process began
+
+// "name_ms value" lines: the whole start, then the steps that were timed on the way.
+void printTiming(double firstFrameMs) {
+    auto key = [](std::string step) {
+        std::replace(step.begin(), step.end(), ' ', '_');
+        return step + "_ms";
+    };
+    std::printf("start_to_first_frame_ms %.1f\n", firstFrameMs);
+    for (const auto& [step, ms] : eng::Timing::all()) std::printf("%s %.1f\n", key(step).c_str(), ms);
+    std::fflush(stdout);
+}
 }  // namespace
 
 WindowLoop::WindowLoop(eng::Engine& engine, WindowLoopOptions options)
@@ -33,9 +46,15 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
     wo.height = options.height;
     wo.offscreen = options.offscreen;
     wo.fitToDisplay = !options.screenshot;  // a screenshot has exactly the size asked for
-    loop->window_ = eng::Window::open(wo);
+    {
+        eng::Timing::Scope timing("window");
+        loop->window_ = eng::Window::open(wo);
+    }
     if (!loop->window_) return nullptr;
-    loop->renderer_ = eng::Renderer::create();
+    {
+        eng::Timing::Scope timing("renderer");
+        loop->renderer_ = eng::Renderer::create();
+    }
     if (!loop->renderer_) return nullptr;
     const eng::Viewport field = loop->window_->viewport();
     engine.setScreenSize(field.w, field.h);
@@ -45,6 +64,7 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
         if (!alive.expired()) loop->present();
     });
     if (options.audio) {
+        eng::Timing::Scope timing("audio");
         loop->audio_ = eng::MixerBackend::open();
         if (loop->audio_) eng::AudioBackend::setCurrent(loop->audio_.get());
     }
@@ -66,6 +86,7 @@ void WindowLoop::present() {
     renderer_->render(scene, field.w, field.h, field.x, field.y);
     window_->swapBuffers();
     presented_ = true;
+    if (scene && shownScene_.empty()) shownScene_ = scene->name();
 }
 
 bool WindowLoop::runFrame() {
@@ -76,10 +97,10 @@ bool WindowLoop::runFrame() {
     lastFrame_ = start;
     ++framesRun_;
     if (!step(!firstShown_ && options_.fixedDeltaTime <= 0 ? 1.0f / 60.0f : dt)) return false;
-    if (!firstShown_ && engine_.scene() && presented_) {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_processStart).count();
-        eng::Log::info("First frame of '" + engine_.scene()->name() + "' shown " + std::to_string(ms) +
-                       " ms after start");
+    if (!firstShown_ && !shownScene_.empty()) {
+        const double ms = eng::Device::msSinceProcessStart();
+        eng::Log::info("First frame of '" + shownScene_ + "' shown " + std::to_string(int(ms)) + " ms after start");
+        if (options_.printTiming) printTiming(ms);
         firstShown_ = true;
     }
     return true;

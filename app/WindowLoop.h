@@ -29,6 +29,8 @@ struct WindowLoopOptions {
     /// Seconds of game time per frame; 0: real time. Screenshots and tests use 1/60.
     float fixedDeltaTime = 0;
     bool audio = true;
+    /// Prints the start's figures (milliseconds) to stdout once the first frame is shown.
+    bool printTiming = false;
 };
 
 class WindowLoop {
@@ -77,6 +79,7 @@ private:
     std::chrono::steady_clock::time_point lastFrame_;
     int framesRun_ = 0;
     bool firstShown_ = false;  // the first frame of a scene was shown
+    std::string shownScene_;   // the first started scene a present drew (not the sky alone)
 };
 
 /// The play loop of `main` (one per backend): picks offscreen rendering when there is no

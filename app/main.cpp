@@ -19,6 +19,7 @@
 #include "content/art/Warmup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Timing.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -58,12 +59,14 @@ app::WindowLoopOptions windowOptions(const app::Options& opt) {
     w.height = opt.windowHeight;
     w.frames = opt.frames;
     w.screenshot = opt.screenshot;
+    w.printTiming = opt.printTiming;
     return w;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::Timing::add("before main", eng::Device::msSinceProcessStart());
     auto parsed = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok()) {
         std::fprintf(stderr, "timberline: %s (see --help)\n", parsed.error.c_str());

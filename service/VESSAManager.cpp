@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 #include "ads/AdvertManager.h"
 #include "ads/AdvertManagerRemote.h"
+#include "engine/core/Timing.h"
 #include "engine/platform/Http.h"
 #include "service/NativeHost.h"
 #include "service/RemoteUpdateSteps.h"
@@ -103,6 +104,7 @@ bool VESSAManager::init() {
     log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager init");
     State& s = state();
     if (s.m_ifInit) return false;
+    eng::Timing::Scope timing("service start");
 
     VESSAUtil::countAppRun();
 

@@ -102,6 +102,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     if (options.offscreen && !(env && *env)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // ES through EGL straight away: on X11 SDL would otherwise load GLX first and start a
+    // second software renderer only to find it needs EGL for ES.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::error(std::string("Window: video could not start: ") + SDL_GetError());
         return nullptr;

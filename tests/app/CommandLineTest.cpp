@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 #include "app/Options.h"
 #include "engine/platform/Preferences.h"
 
@@ -88,6 +91,30 @@ TEST(CommandLineTest, ExecutableExitCodesAndPrintPrefs) {
     out = run(exe + " --version", &status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(out.rfind("timberline ", 0), 0u);
+    fs::remove_all(dir);
+}
+
+TEST(CommandLineTest, PrintTimingGivesTheStartAndItsSteps) {
+    namespace fs = std::filesystem;
+    const std::string exe = std::string(TIMBERLINE_BINARY_DIR) + "/timberline";
+    fs::path dir = fs::temp_directory_path() / ("tl-timing-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    int status = 0;
+    const std::string out = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + exe + " --data-dir " + dir.string() +
+                                    " --frames 3 --print-timing 2>/dev/null",
+                                &status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::map<std::string, double> figures;
+    std::istringstream lines(out);
+    std::string key;
+    double ms = 0;
+    while (lines >> key >> ms) figures[key] = ms;
+    for (const char* k : {"start_to_first_frame_ms", "before_main_ms", "window_ms", "renderer_ms", "service_start_ms"})
+        EXPECT_EQ(figures.count(k), 1u) << k << " in:\n" << out;
+    EXPECT_GT(figures["before_main_ms"], 0);
+    // The whole start holds each of its steps.
+    EXPECT_GT(figures["start_to_first_frame_ms"],
+              figures["before_main_ms"] + figures["window_ms"] + figures["renderer_ms"] - 10);  // 10 ms clock steps
     fs::remove_all(dir);
 }
 
