@@ -218,7 +218,7 @@ struct SimulatedPlayer::State {
 
     const eng::MeshRenderer* drawn(const eng::GameObject& o) const {
         auto* mr = o.getComponent<eng::MeshRenderer>();
-        return mr && mr->enabled && mr->mesh && !mr->mesh->positions.empty() ? mr : nullptr;
+        return mr && mr->isEnabled() && mr->mesh && !mr->mesh->positions.empty() ? mr : nullptr;
     }
 
     Picture look(const ButtonCanvas& bc) {
