@@ -1,4 +1,5 @@
 #include "app/Options.h"
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -34,6 +35,8 @@ std::string usage() {
            "  --window WxH         window size in pixels (default 540x960)\n"
            "  --screenshot FILE    save the last frame as a PNG and exit (with --frames)\n"
            "  --lang en|zh         language of the texts for this run\n"
+           "  --scene NAME         open one screen and hold it: main, levels, about, lose (the\n"
+           "                       lose panel over the level), ad (an ad over the level), pause\n"
            "  --autoplay           let the bot play (with --levels A-B, --report FILE)\n"
            "  --levels A-B         levels the bot plays\n"
            "  --report FILE        JSON report of the bot's run\n"
@@ -46,7 +49,23 @@ std::string usage() {
            "                       1 a network, HTTP or parse error, 2 bad flags)\n"
            "  --server URL         with --update-config: this https server root, not the settings'\n"
            "  --ca-file FILE       with --update-config: also trust this PEM certificate file\n"
-           "  --timeout SECONDS    with --update-config: total time of each request (default 20)\n";
+           "  --timeout SECONDS    with --update-config: total time of each request (default 20)\n"
+           "\n"
+           "Keys:\n"
+           "  tap or click         throw an axe (buttons take their own taps)\n"
+           "  Escape               in a level: to the level selection; there: quit\n"
+           "  P                    pause and resume a level (losing the window's focus pauses)\n"
+           "  M                    sound on or off (kept for the next run)\n"
+           "  F11                  fullscreen on or off\n"
+           "  D, U                 level selection, debug mode only: delete every stored value;\n"
+           "                       mark every level won\n"
+           "\n"
+           "Data folder: --data-dir DIR, else $XDG_DATA_HOME/timberline, else\n"
+           "~/.local/share/timberline; it holds prefs.db (saved progress), timberline.log and\n"
+           "analytics.jsonl.\n"
+           "\n"
+           "Exit codes: 0 done; 1 the window, the screenshot, a level file or the bot's report\n"
+           "failed, or the bot lost a level; 2 a wrong command line.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -103,6 +122,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--ad-sandbox") {
             if (!value(v) || v.empty()) return fail("--ad-sandbox needs a file name");
             o.adSandbox = v;
+        } else if (a == "--scene") {
+            static const std::vector<std::string> kScenes = {"main", "levels", "about", "lose", "ad", "pause"};
+            if (!value(v) || std::find(kScenes.begin(), kScenes.end(), v) == kScenes.end())
+                return fail("--scene needs main, levels, about, lose, ad or pause");
+            o.scene = v;
         } else if (a == "--report") {
             if (!value(v) || v.empty()) return fail("--report needs a file name");
             o.report = v;

@@ -22,6 +22,8 @@ struct Options {
     std::optional<std::string> lang;
     std::optional<std::string> report;
     std::optional<std::string> adSandbox;  ///< sandbox ad settings replacing the shipped ones
+    /// A screen to open and hold: main, levels, about, lose, ad or pause.
+    std::optional<std::string> scene;
     int windowWidth = 540;
     int windowHeight = 960;
     int levelsFrom = 1, levelsTo = 100;

@@ -13,6 +13,7 @@
 #include "app/Options.h"
 #include "app/SaveNotice.h"
 #include "app/UpdateConfig.h"
+#include "app/SceneShot.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
 #include "content/art/Sounds.h"
@@ -130,7 +131,9 @@ int main(int argc, char** argv) {
     app::startBackgroundRemoteUpdate();
     // The main menu starts the service layer and moves on to the level to resume; a run
     // that opens a level directly starts the service layer itself.
-    if (opt.level) {
+    if (opt.scene) {
+        app::openScene(engine, *opt.scene, opt.level.value_or(1));
+    } else if (opt.level) {
         Vessa::VESSAManager::init();
         engine.scenes().loadScene(std::to_string(*opt.level));
     } else {

@@ -2,7 +2,9 @@
 #include <cmath>
 #include <string>
 #include "content/AxeTemplate.h"
+#include "content/BombBlast.h"
 #include "content/LevelCanvas.h"
+#include "content/LevelTitles.h"
 #include "content/TestLevel.h"
 #include "content/art/Effects.h"
 #include "content/art/Meshes.h"
@@ -21,6 +23,7 @@
 #include "game/MovementScript.h"
 #include "game/RandomTarget.h"
 #include "screens/ButtonCanvas.h"
+#include "screens/LevelHud.h"
 
 namespace content {
 
@@ -156,7 +159,7 @@ eng::GameObject& placeTarget(eng::Scene& scene, eng::GameObject* parent, const L
 
 void placeDanger(eng::Scene& scene, const LevelElement& e) {
     eng::GameObject* group = nullptr;
-    addRoot(scene, nullptr, "Danger", e, group);
+    addRoot(scene, nullptr, "Danger", e, group).addComponent<BombBlast>();
     const Look look{art::bombSkin(), 0.6f};
     if (e.shape == Shape::Barrel) {
         // Stacked drums, one piece each.
@@ -274,6 +277,11 @@ void buildLevelScene(eng::Scene& scene, const LevelData& level) {
     base.controller->axe = makeLevelAxeTemplate();
     addBackdrop(scene);
     buildLevelObjects(scene, level);
+    if (base.canvas)
+        if (auto* hud = base.canvas->gameObject().getComponent<LevelHud>()) {
+            hud->levelTitle = levelTitleText(level.title);
+            hud->showTapHint = level.level == 1;
+        }
     if (level.boss && base.canvas) {
         if (eng::Slider* bar = base.canvas->bossSlider.get()) {
             bar->minValue = 0;

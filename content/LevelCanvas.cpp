@@ -1,13 +1,17 @@
 #include "content/LevelCanvas.h"
 #include <functional>
 #include <string>
+#include <vector>
+#include "content/art/Noise.h"
 #include "content/art/Effects.h"
 #include "content/art/UiArt.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Widgets.h"
 #include "game/DestroySelf.h"
 #include "screens/ButtonCanvas.h"
+#include "screens/LevelHud.h"
 #include "screens/LosePanel.h"
+#include "screens/PausePanel.h"
 #include "service/VESSALocalization.h"
 
 namespace content {
@@ -17,6 +21,7 @@ constexpr eng::Color kClear{0, 0, 0, 0};
 constexpr eng::Color kIconColor{1.0f, 0.95f, 0.86f, 1};  // a warm tint on the picture's own colours
 constexpr eng::Color kButtonColor = art::ui::kWood;
 constexpr eng::Vec2 kIconSize{40, 40};
+constexpr eng::Color kBoardColor{0.86f, 0.66f, 0.42f, 1};
 
 constexpr auto rectAt = &eng::UIRect::at;
 
@@ -55,11 +60,137 @@ eng::Button& addButton(eng::Scene& scene, eng::GameObject& parent, const std::st
     return button;
 }
 
-/// Calls a navigation operation of the canvas, if it still exists.
-std::function<void()> call(ButtonCanvas& bc, void (ButtonCanvas::*op)()) {
-    return [w = bc.weakSelf(), op] {
-        if (ButtonCanvas* b = w.get()) (b->*op)();
+/// Calls an operation of a component of the canvas, if it still exists.
+template <class T>
+std::function<void()> call(T& target, void (T::*op)()) {
+    return [w = target.weakSelf(), op] {
+        if (T* t = w.get()) (t->*op)();
     };
+}
+
+/// A full-screen shade that takes every tap, so nothing under it can be pressed.
+eng::ImageWidget& addBlocker(eng::Scene& scene, eng::GameObject& parent, const std::string& name, int order) {
+    eng::ImageWidget& dim = addPanel(scene, parent, name, rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}), art::ui::kShade);
+    dim.order = order;
+    dim.gameObject().addComponent<eng::Button>().rect = dim.rect;
+    return dim;
+}
+
+/// The wooden board of a panel, drawn under its buttons.
+eng::ImageWidget& addBoard(eng::Scene& scene, eng::GameObject& parent, eng::Vec2 size) {
+    eng::ImageWidget& board = addPanel(scene, parent, "Board", rectAt({0.5f, 0.5f}, {0, 0}, size), kBoardColor);
+    board.picture = art::woodPanel();
+    board.cornerRadius = 28;
+    board.borderWidth = 8;
+    board.borderColor = art::ui::kDarkWood;
+    board.shade = 0.2f;
+    return board;
+}
+
+eng::TextWidget& addHeading(eng::Scene& scene, eng::GameObject& parent, const std::string& name, float y,
+                            const std::string& text, float size = 46) {
+    eng::TextWidget& t = addText(scene, parent, name, rectAt({0.5f, 0.5f}, {0, y}, {420, size * 1.3f}), size);
+    t.text = text;
+    t.color = art::ui::kDarkWood;
+    t.outline = false;
+    return t;
+}
+
+/// A dark sign with a big line and a small one, for banners over the play field.
+eng::ImageWidget& addSign(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::UIRect rect) {
+    eng::ImageWidget& sign = addPanel(scene, parent, name, rect, {0.42f, 0.24f, 0.1f, 0.9f});
+    sign.picture = art::woodButton();
+    sign.cornerRadius = 24;
+    sign.borderWidth = 5;
+    sign.borderColor = art::ui::kDarkWood;
+    sign.shade = 0.35f;
+    return sign;
+}
+
+std::string text(const char* id) {
+    return Vessa::VESSALocalization::getString(id);
+}
+
+// --- the panels --------------------------------------------------------------------------
+
+constexpr int kLoseOrder = 10;
+constexpr int kPauseOrder = 12;
+
+/// The lose panel: a shade over the level that takes every tap, with the board, the title
+/// and the two ways on. Children "WatchAd" and "Retry" as its component expects.
+eng::GameObject& buildLosePanel(eng::Scene& scene, eng::GameObject& root) {
+    eng::ImageWidget& panel = addBlocker(scene, root, "LosePanel", kLoseOrder);
+    panel.gameObject().addComponent<LosePanel>();
+    addBoard(scene, panel.gameObject(), {450, 470});
+    addHeading(scene, panel.gameObject(), "Title", 165, text("levelfailed"), 48);
+
+    eng::Button& watch =
+        addButton(scene, panel.gameObject(), "WatchAd", rectAt({0.5f, 0.5f}, {0, 35}, {350, 120}), "");
+    watch.gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGold;
+    // The label sits high; under it a line that says what the button plays.
+    eng::TextWidget& label = *watch.transform().find("Text")->gameObject().getComponent<eng::TextWidget>();
+    label.rect = rectAt({0.5f, 0.5f}, {0, 20}, {340, 60});
+    label.fontSize = 44;
+    eng::TextWidget& caption = addText(scene, watch.gameObject(), "Caption", rectAt({0.5f, 0.5f}, {0, -30}, {340, 36}), 26);
+    caption.color = art::ui::kCream;
+
+    eng::Button& retry =
+        addButton(scene, panel.gameObject(), "Retry", rectAt({0.5f, 0.5f}, {0, -125}, {350, 90}), "");
+    retry.gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGreen;
+    panel.gameObject().setActive(false);
+    return panel.gameObject();
+}
+
+/// The pause panel: a column of rows on a board. A row is a name, a label and an
+/// operation; the board grows with the rows.
+void buildPausePanel(eng::Scene& scene, eng::GameObject& root, PausePanel& pause) {
+    struct Row {
+        const char* name;
+        std::string label;
+        eng::Color tint;
+        std::function<void()> onClick;
+    };
+    const std::vector<Row> rows = {
+        {"Resume", text("resume"), art::ui::kGreen, call(pause, &PausePanel::Resume)},
+        {"Restart", text("restart"), art::ui::kWood, call(pause, &PausePanel::Restart)},
+        {"LevelSelection", text("levels"), art::ui::kWood, call(pause, &PausePanel::LevelSelection)},
+        {"Sound", "", art::ui::kWood, call(pause, &PausePanel::ToggleSound)},
+        {"ResetAll", text("resetprogress"), art::mix(art::ui::kRed, art::ui::kWood, 0.4f),
+         call(pause, &PausePanel::AskReset)},
+    };
+    constexpr float kRowHeight = 76, kRowGap = 16, kTitleHeight = 90, kMargin = 36;
+    const float rowsHeight = float(rows.size()) * kRowHeight + float(rows.size() - 1) * kRowGap;
+    const float boardHeight = kTitleHeight + rowsHeight + 2 * kMargin;
+
+    eng::ImageWidget& panel = addBlocker(scene, root, "PausePanel", kPauseOrder);
+    addBoard(scene, panel.gameObject(), {420, boardHeight});
+    addHeading(scene, panel.gameObject(), "Title", boardHeight * 0.5f - kMargin - kTitleHeight * 0.4f, text("pause"));
+    float y = boardHeight * 0.5f - kMargin - kTitleHeight - kRowHeight * 0.5f;
+    for (const Row& row : rows) {
+        eng::Button& b =
+            addButton(scene, panel.gameObject(), row.name, rectAt({0.5f, 0.5f}, {0, y}, {320, kRowHeight}), row.label,
+                      row.onClick);
+        b.gameObject().getComponent<eng::ImageWidget>()->color = row.tint;
+        y -= kRowHeight + kRowGap;
+    }
+    pause.soundText = panel.transform().find("Sound/Text")->gameObject().getComponent<eng::TextWidget>()->weakSelf();
+
+    // The question before both scores go; over the pause panel, taking every tap too.
+    eng::ImageWidget& confirm = addBlocker(scene, panel.gameObject(), "ConfirmReset", kPauseOrder + 2);
+    addBoard(scene, confirm.gameObject(), {440, 300});
+    eng::TextWidget& question = addHeading(scene, confirm.gameObject(), "Question", 50, text("resetconfirm"), 32);
+    question.rect.size = {380, 110};
+    addButton(scene, confirm.gameObject(), "Yes", rectAt({0.5f, 0.5f}, {-90, -80}, {160, 76}), text("yes"),
+              call(pause, &PausePanel::ConfirmReset))
+        .gameObject().getComponent<eng::ImageWidget>()->color = art::mix(art::ui::kRed, art::ui::kWood, 0.4f);
+    addButton(scene, confirm.gameObject(), "No", rectAt({0.5f, 0.5f}, {90, -80}, {160, 76}), text("no"),
+              call(pause, &PausePanel::CancelReset))
+        .gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGreen;
+
+    pause.panel = &panel.gameObject();
+    pause.confirmReset = &confirm.gameObject();
+    confirm.gameObject().setActive(false);
+    panel.gameObject().setActive(false);
 }
 }  // namespace
 
@@ -85,14 +216,21 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     auto& canvas = root.addComponent<eng::Canvas>();
     canvas.rect = rectAt({0.5f, 0.5f}, {0, 0}, canvas.referenceSize);
     auto& bc = root.addComponent<ButtonCanvas>();
+    auto& hud = root.addComponent<LevelHud>();
+    auto& pause = root.addComponent<PausePanel>();
 
-    eng::ImageWidget& row = addPanel(scene, root, "AxesParent", rectAt({0, 1}, {150, -50}, {260, 60}), kClear);
+    // Top edge: pause, the axes, the score.
+    eng::Button& pauseButton = addButton(scene, root, "PauseButton", rectAt({0, 1}, {44, -48}, {64, 64}), "II",
+                                         call(pause, &PausePanel::Pause));
+    pauseButton.gameObject().getComponent<eng::ImageWidget>()->cornerRadius = 32;
+    eng::ImageWidget& row = addPanel(scene, root, "AxesParent", rectAt({0, 1}, {206, -48}, {236, 72}), kClear);
     eng::ImageWidget& firstIcon =
         addPanel(scene, row.gameObject(), "AxeIcon", rectAt({0, 0.5f}, {kIconSize.x * 0.5f, 0}, kIconSize), kIconColor);
     firstIcon.picture = art::axeIcon();
 
     eng::TextWidget& score =
         addText(scene, root, "Score", rectAt({1, 1}, {-90, -45}, {160, 52}), 44, eng::TextAlign::Right);
+    score.color = art::ui::kGold;
     eng::TextWidget& best =
         addText(scene, root, "BestScore", rectAt({1, 1}, {-120, -95}, {220, 36}), 26, eng::TextAlign::Right);
     eng::TextWidget& level = addText(scene, root, "LevelNumber", rectAt({0.5f, 1}, {0, -140}, {220, 44}), 34);
@@ -109,47 +247,60 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
         art::bossBarFrame();
     sliderObj.setActive(false);
 
-    using Vessa::VESSALocalization;
-    addButton(scene, root, "Restart", rectAt({0, 0}, {90, 60}, {150, 60}), VESSALocalization::getString("restart"),
-              call(bc, &ButtonCanvas::Restart));
-    addButton(scene, root, "LevelSelection", rectAt({0.5f, 0}, {0, 60}, {150, 60}),
-              VESSALocalization::getString("levels"), call(bc, &ButtonCanvas::LevelSelection));
-    addButton(scene, root, "ResetAll", rectAt({1, 0}, {-90, 60}, {150, 60}), VESSALocalization::getString("reset"),
-              call(bc, &ButtonCanvas::ResetAll));
+    // Bottom edge: the next axe, and the hint of the first level.
+    eng::ImageWidget& resting =
+        addPanel(scene, root, "RestingAxe", rectAt({0.5f, 0}, {0, 95}, {130, 130}), eng::Color::white());
+    resting.picture = art::axeIcon();
+    eng::TextWidget& hint = addText(scene, root, "TapHint", rectAt({0.5f, 0}, {0, 210}, {480, 50}), 36);
+    hint.text = text("taptothrow");
+    hint.gameObject().setActive(false);
 
-    // The lose panel's own component wires its buttons when it first shows.
-    eng::ImageWidget& panel =
-        addPanel(scene, root, "LosePanel", rectAt({0.5f, 0.5f}, {0, 0}, {440, 380}), {0.86f, 0.66f, 0.42f, 1});
-    panel.order = 10;
-    panel.picture = art::woodPanel();
-    panel.cornerRadius = 28;
-    panel.borderWidth = 8;
-    panel.borderColor = art::ui::kDarkWood;
-    panel.shade = 0.25f;
-    panel.gameObject().addComponent<LosePanel>();
-    eng::TextWidget& title = addText(scene, panel.gameObject(), "Title", rectAt({0.5f, 1}, {0, -62}, {400, 56}), 44);
-    title.text = VESSALocalization::getString("levelfailed");
-    title.color = art::ui::kCream;
-    title.order = 11;
-    eng::Button& watch =
-        addButton(scene, panel.gameObject(), "WatchAd", rectAt({0.5f, 0.5f}, {0, 60}, {320, 90}), "Continue");
-    watch.order = 11;
-    watch.gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGold;
-    eng::Button& retry =
-        addButton(scene, panel.gameObject(), "Retry", rectAt({0.5f, 0.5f}, {0, -70}, {320, 90}), "Restart");
-    retry.order = 11;
-    retry.gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGreen;
-    panel.gameObject().setActive(false);
+    // Banners over the play field: the level's title at the start, the win.
+    eng::ImageWidget& titleSign = addSign(scene, root, "TitleBanner", rectAt({0.5f, 0.5f}, {0, 170}, {440, 130}));
+    eng::TextWidget& titleLevel =
+        addText(scene, titleSign.gameObject(), "Level", rectAt({0.5f, 0.5f}, {0, 26}, {420, 56}), 44);
+    titleLevel.color = art::ui::kGold;
+    eng::TextWidget& titleLine =
+        addText(scene, titleSign.gameObject(), "Title", rectAt({0.5f, 0.5f}, {0, -30}, {420, 40}), 30);
+    titleLine.color = art::ui::kCream;
+    eng::ImageWidget& winSign = addSign(scene, root, "WinBanner", rectAt({0.5f, 0.5f}, {0, 150}, {460, 170}));
+    winSign.order = 5;
+    eng::TextWidget& winTitle =
+        addText(scene, winSign.gameObject(), "Title", rectAt({0.5f, 0.5f}, {0, 32}, {440, 64}), 52);
+    winTitle.text = text("levelcomplete");
+    winTitle.color = art::ui::kGold;
+    eng::TextWidget& winPoints =
+        addText(scene, winSign.gameObject(), "Points", rectAt({0.5f, 0.5f}, {0, -38}, {440, 56}), 46);
+    winPoints.color = art::ui::kCream;
+    winSign.gameObject().setActive(false);
+
+    eng::ImageWidget& flash = addPanel(scene, root, "Flash", rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}),
+                                       {1.0f, 0.95f, 0.85f, 0});
+    flash.order = 8;
+    flash.gameObject().setActive(false);
+
+    eng::GameObject& losePanel = buildLosePanel(scene, root);
+    buildPausePanel(scene, root, pause);
+    pause.pauseButton = &pauseButton.gameObject();
 
     bc.axePrefab = makeAxeIconTemplate();
     bc.disabledColor = art::ui::kSpentAxe;
     bc.axesParent = &row.gameObject();
     bc.scoreText = score.weakSelf();
     bc.bestScoreText = best.weakSelf();
-    bc.losePanel = &panel.gameObject();
+    bc.losePanel = &losePanel;
     bc.bossSlider = slider.weakSelf();
     bc.levelNumber = level.weakSelf();
     bc.winParticles = makeWinEffectTemplate();
+
+    hud.titleBanner = &titleSign.gameObject();
+    hud.titleText = titleLine.weakSelf();
+    hud.levelText = titleLevel.weakSelf();
+    hud.tapHint = hint.weakSelf();
+    hud.restingAxe = &resting.gameObject();
+    hud.winBanner = &winSign.gameObject();
+    hud.winPoints = winPoints.weakSelf();
+    hud.flash = flash.weakSelf();
     return bc;
 }
 

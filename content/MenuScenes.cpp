@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
+#include "content/LevelFile.h"
 #include "content/art/Noise.h"
 #include "content/art/Paint.h"
 #include "content/art/UiArt.h"
@@ -162,6 +164,45 @@ void addSignBoard(eng::Scene& scene, eng::GameObject& parent, eng::UIRect rect) 
     board.shade = 0.4f;
 }
 
+/// A question over the whole screen with Yes and No; hidden. Taps outside it stop on its
+/// backdrop.
+eng::GameObject& buildQuestion(eng::Scene& scene, eng::GameObject& parent, const std::string& name,
+                               const std::string& question, std::function<void()> yes, std::function<void()> no) {
+    eng::ImageWidget& dim = addImage(scene, parent, name, rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}), art::ui::kShade);
+    dim.order = kPanelOrder;
+    dim.gameObject().addComponent<eng::Button>().rect = dim.rect;
+    eng::ImageWidget& frame =
+        addImage(scene, dim.gameObject(), "Frame", rectAt({0.5f, 0.5f}, {0, 0}, {440, 300}), kWhite, art::woodPanel());
+    frame.cornerRadius = 28;
+    frame.borderWidth = 10;
+    frame.borderColor = art::ui::kDarkWood;
+    eng::TextWidget& text =
+        addText(scene, dim.gameObject(), "Question", rectAt({0.5f, 0.5f}, {0, 55}, {380, 100}), 38, kInk);
+    text.text = question;
+    text.outline = false;
+    addButton(scene, dim.gameObject(), "Yes", rectAt({0.5f, 0.5f}, {-90, -75}, {160, 76}),
+              art::mix(art::ui::kRed, art::ui::kWood, 0.35f), Vessa::VESSALocalization::getString("yes"))
+        .addListener(std::move(yes));
+    addButton(scene, dim.gameObject(), "No", rectAt({0.5f, 0.5f}, {90, -75}, {160, 76}), art::ui::kGreen,
+              Vessa::VESSALocalization::getString("no"))
+        .addListener(std::move(no));
+    dim.gameObject().setActive(false);
+    return dim.gameObject();
+}
+
+/// The levels whose files have a boss (every tenth as generated; read, not assumed).
+std::set<int> levelsWithABoss(int levels) {
+    static const std::set<int> found = [levels] {
+        std::set<int> out;
+        for (int n = 1; n <= levels; ++n) {
+            LevelLoadResult file = loadLevelFile(levelFilePath(n));
+            if (file.ok() && file.level->boss) out.insert(n);
+        }
+        return out;
+    }();
+    return found;
+}
+
 eng::Button& addPanelButton(eng::Scene& scene, eng::GameObject& frame, const std::string& name, float y, Color tint,
                             const std::string& label) {
     return addButton(scene, frame, name, rectAt({0.5f, 0.5f}, {0, y}, {300, 72}), tint, label);
@@ -170,6 +211,48 @@ eng::Button& addPanelButton(eng::Scene& scene, eng::GameObject& frame, const std
 }  // namespace
 
 // --- pictures ----------------------------------------------------------------------------
+
+namespace {
+/// A disc with a dark rim in `fill`, anti-aliased; x, y in -1..1.
+Color disc(float x, float y, Color fill) {
+    const float aa = 2.0f / 64.0f;
+    float d = std::sqrt(x * x + y * y) - 0.9f;
+    Color c = withAlpha(art::ui::kDarkWood, art::smoothstep(aa, -aa, d));
+    return art::over(c, withAlpha(art::shade(fill, 0.9f + 0.2f * y), art::smoothstep(aa, -aa, d + 0.14f)));
+}
+float segment(float x, float y, float ax, float ay, float bx, float by) {
+    float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+    float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    float qx = px - dx * t, qy = py - dy * t;
+    return std::sqrt(qx * qx + qy * qy);
+}
+}  // namespace
+
+eng::PictureRef doneMarkPicture() {
+    static auto p = art::paintPicture("level_done", 64, 64, [](float u, float v) {
+        float x = u * 2 - 1, y = 1 - v * 2;
+        Color c = disc(x, y, art::ui::kGreen);
+        float tick = std::min(segment(x, y, -0.42f, 0.02f, -0.12f, -0.3f), segment(x, y, -0.12f, -0.3f, 0.45f, 0.35f));
+        return art::over(c, withAlpha(kWhite, art::smoothstep(0.17f, 0.11f, tick)));
+    });
+    return p;
+}
+
+eng::PictureRef bossMarkPicture() {
+    static auto p = art::paintPicture("level_boss", 64, 64, [](float u, float v) {
+        float x = u * 2 - 1, y = 1 - v * 2;
+        Color c = disc(x, y, art::ui::kRed);
+        const float aa = 0.05f;
+        float head = std::sqrt(x * x + (y - 0.1f) * (y - 0.1f)) - 0.42f;
+        float jaw = roundBox(x, y + 0.3f, 0.22f, 0.14f, 0.05f);
+        c = art::over(c, withAlpha(art::ui::kCream, art::smoothstep(aa, -aa, std::min(head, jaw))));
+        float eyes = std::min(std::sqrt((x - 0.17f) * (x - 0.17f) + (y - 0.08f) * (y - 0.08f)),
+                              std::sqrt((x + 0.17f) * (x + 0.17f) + (y - 0.08f) * (y - 0.08f))) -
+                     0.11f;
+        return art::over(c, withAlpha(Color{0.2f, 0.06f, 0.04f, 1}, art::smoothstep(aa, -aa, eyes)));
+    });
+    return p;
+}
 
 eng::PictureRef unlockedLevelPicture() {
     static auto p = art::paintPicture("level_unlocked", 128, 128, [](float u, float v) {
@@ -213,12 +296,15 @@ eng::ImageWidget& buildAboutPanel(eng::Scene& scene, eng::GameObject& parent) {
                                        art::mix(kInk, art::ui::kWood, 0.4f));
     version.outline = false;
 
-    eng::Button& share = addPanelButton(scene, f, "Share", 70, art::ui::kGreen, "Share");
+    using Vessa::VESSALocalization;
+    eng::Button& share = addPanelButton(scene, f, "Share", 70, art::ui::kGreen, VESSALocalization::getString("share"));
     share.gameObject().addComponent<Vessa::VessaShare>();
-    eng::Button& privacy = addPanelButton(scene, f, "Privacy", -20, art::ui::kWood, "Privacy");
-    eng::Button& feedback = addPanelButton(scene, f, "Feedback", -110, art::ui::kWood, "Feedback");
+    eng::Button& privacy =
+        addPanelButton(scene, f, "Privacy", -20, art::ui::kWood, VESSALocalization::getString("Privacy"));
+    eng::Button& feedback =
+        addPanelButton(scene, f, "Feedback", -110, art::ui::kWood, VESSALocalization::getString("Feedback"));
     eng::Button& close = addButton(scene, f, "Close", rectAt({0.5f, 0}, {0, 64}, {200, 64}),
-                                   art::mix(art::ui::kRed, art::ui::kWood, 0.25f), "OK");
+                                   art::mix(art::ui::kRed, art::ui::kWood, 0.25f), VESSALocalization::getString("ok"));
 
     about.shareButton = &share;
     about.privacyButton = &privacy;
@@ -247,7 +333,8 @@ void buildMainMenu(eng::Scene& scene) {
     eng::TextWidget& best = addText(scene, root, "BestScore", rectAt({0.5f, 0.5f}, {0, -50}, {440, 48}), 38);
 
     eng::Button& play =
-        addButton(scene, root, "Play", rectAt({0.5f, 0.5f}, {0, -170}, {320, 104}), art::ui::kGreen, "Play");
+        addButton(scene, root, "Play", rectAt({0.5f, 0.5f}, {0, -170}, {320, 104}), art::ui::kGreen,
+                  Vessa::VESSALocalization::getString("play"));
     play.addListener(call(menu, &MainMenu::Play));
     eng::Button& about = addButton(scene, root, "About", rectAt({0.5f, 0}, {0, 110}, {240, 76}), art::ui::kWood,
                                    Vessa::VESSALocalization::getString("About"));
@@ -263,12 +350,16 @@ void buildMainMenu(eng::Scene& scene) {
 // --- level selection ---------------------------------------------------------------------
 
 void LevelPages::Start() {
-    // The furthest level whose button is unlocked: the one after the last level won.
-    std::size_t furthest = 0;
+    std::size_t furthest = 0;  // index of the furthest level whose button is unlocked
     const std::size_t levels = pages.size() * kLevelsPerPage;
     for (std::size_t i = 0; i < levels; ++i)
-        if (SavedProgress::levelValue(SavedProgress::levelKey(static_cast<int>(i))) == 1) furthest = i;
+        if (SavedProgress::levelUnlocked(static_cast<int>(i) + 1)) furthest = i;
     show(furthest / kLevelsPerPage);
+}
+
+void LevelPages::Update() {
+    for (std::size_t i = 0; i < doneMarks.size(); ++i)
+        if (eng::GameObject* mark = doneMarks[i].get()) mark->setActive(SavedProgress::levelCompleted(int(i) + 1));
 }
 
 void LevelPages::show(std::size_t page) {
@@ -276,8 +367,17 @@ void LevelPages::show(std::size_t page) {
     current_ = std::min(page, pages.size() - 1);
     for (std::size_t i = 0; i < pages.size(); ++i)
         if (eng::GameObject* p = pages[i].get()) p->setActive(i == current_);
-    if (auto* b = prevButton.get()) b->interactable = current_ > 0;
-    if (auto* b = nextButton.get()) b->interactable = current_ + 1 < pages.size();
+    // A pager button that leads nowhere is greyed out, its arrow faint.
+    auto enable = [](eng::Button* b, bool on) {
+        if (!b) return;
+        b->interactable = on;
+        if (auto* image = b->gameObject().getComponent<eng::ImageWidget>())
+            image->color = on ? art::ui::kWood : Color{0.45f, 0.4f, 0.36f, 0.6f};
+        if (auto* label = b->gameObject().getComponentInChildren<eng::TextWidget>(true))
+            label->color.a = on ? 1.0f : 0.35f;
+    };
+    enable(prevButton.get(), current_ > 0);
+    enable(nextButton.get(), current_ + 1 < pages.size());
     if (auto* t = pageLabel.get()) t->text = std::to_string(current_ + 1) + " / " + std::to_string(pages.size());
 }
 
@@ -298,6 +398,7 @@ void buildLevelSelection(eng::Scene& scene) {
     grid.borderWidth = 5;
     grid.borderColor = withAlpha(art::ui::kDarkWood, 0.9f);
     const eng::PictureRef lockedPicture = lockedLevelPicture();
+    const std::set<int> bossLevels = levelsWithABoss(kLevels);
     for (int first = 1; first <= kLevels; first += kLevelsPerPage) {
         eng::ImageWidget& page = addImage(scene, grid.gameObject(), "Page" + std::to_string(first / kLevelsPerPage + 1),
                                           rectAt({0.5f, 0.5f}, {0, 0}, {gridSide, gridSide}), kClear);
@@ -318,6 +419,14 @@ void buildLevelSelection(eng::Scene& scene) {
             eng::TextWidget& label =
                 addText(scene, tile.gameObject(), "Label", rectAt({0.5f, 0.5f}, {0, 2}, {kTileSize, kTileSize}), 40);
             label.setEnabled(false);
+            if (bossLevels.count(n)) {
+                label.color = art::ui::kGold;
+                addImage(scene, tile.gameObject(), "Boss", rectAt({0, 1}, {10, -10}, {38, 38}), kWhite, bossMarkPicture());
+            }
+            eng::ImageWidget& done =
+                addImage(scene, tile.gameObject(), "Done", rectAt({1, 0}, {-8, 8}, {36, 36}), kWhite, doneMarkPicture());
+            done.gameObject().setActive(false);
+            pager.doneMarks.emplace_back(&done.gameObject());
             ls.allLevels.emplace_back(&tile.gameObject());
         }
     }
@@ -332,16 +441,19 @@ void buildLevelSelection(eng::Scene& scene) {
         addButton(scene, root, "NextPage", rectAt({0.5f, 0.5f}, {170, pagerY}, {96, 72}), art::ui::kWood, ">");
     next.addListener(call(pager, &LevelPages::next));
 
-    eng::Button& back = addButton(scene, root, "Back", rectAt({0, 0}, {100, 70}, {160, 72}),
-                                  art::mix(art::ui::kRed, art::ui::kWood, 0.35f), "Back");
-    back.addListener(call(ls, &LSCanvas::Back));
-    eng::Button& unlockAll =
-        addButton(scene, root, "UnlockAll", rectAt({0.5f, 0}, {0, 70}, {160, 72}), art::ui::kGold, "Unlock");
+    using Vessa::VESSALocalization;
+    eng::Button& exit = addButton(scene, root, "Exit", rectAt({0, 0}, {100, 70}, {160, 72}),
+                                  art::mix(art::ui::kRed, art::ui::kWood, 0.35f), VESSALocalization::getString("exit"));
+    exit.addListener(call(ls, &LSCanvas::AskExit));
+    eng::Button& unlockAll = addButton(scene, root, "UnlockAll", rectAt({0.5f, 0}, {0, 70}, {160, 72}),
+                                       art::ui::kGold, VESSALocalization::getString("unlock"));
     unlockAll.addListener(call(ls, &LSCanvas::UnlockAll));
     unlockAll.gameObject().setActive(false);
     eng::Button& about = addButton(scene, root, "About", rectAt({1, 0}, {-100, 70}, {160, 72}), art::ui::kWood, "");
 
     eng::ImageWidget& panel = buildAboutPanel(scene, root);
+    ls.exitDialog = &buildQuestion(scene, root, "ExitPanel", VESSALocalization::getString("exitconfirm"),
+                                   call(ls, &LSCanvas::onExitConfirm), call(ls, &LSCanvas::onExitCancel));
 
     ls.unlocked = unlockedLevelPicture();
     ls.locked = lockedPicture;

@@ -12,8 +12,9 @@
 //     Grid/Page1 ... Page4   25 level buttons "Level1" ... "Level100" (5 x 5 per page),
 //                            each with a child "Label"
 //     PrevPage, PageLabel, NextPage
-//     Back, UnlockAll (hidden unless the service layer runs in debug mode), About
+//     Exit, UnlockAll (hidden unless the service layer runs in debug mode), About
 //     AboutPanel             hidden; no share texts from here
+//     ExitPanel              hidden; the question before the app ends, Yes and No
 #include <cstddef>
 #include <vector>
 #include "engine/core/Component.h"
@@ -43,17 +44,24 @@ eng::ImageWidget& buildAboutPanel(eng::Scene& scene, eng::GameObject& parent);
 /// Pictures of a level button, painted once per process (128 x 128).
 [[nodiscard]] eng::PictureRef unlockedLevelPicture();
 [[nodiscard]] eng::PictureRef lockedLevelPicture();
+[[nodiscard]] eng::PictureRef doneMarkPicture();  ///< a green disc with a white check mark
+[[nodiscard]] eng::PictureRef bossMarkPicture();  ///< a red disc with a skull
 
 /// Shows one page of level buttons at a time; the pager buttons turn the pages.
+/// Each level button also shows whether its level is won (a check mark) and whether it is
+/// a boss level (a skull); a pager button that leads nowhere is greyed out.
 class LevelPages final : public eng::ComponentOf<LevelPages> {
 public:
     std::vector<eng::ObjectRef> pages;
     eng::Weak<eng::Button> prevButton;
     eng::Weak<eng::Button> nextButton;
     eng::Weak<eng::TextWidget> pageLabel;  ///< "2 / 4"
+    std::vector<eng::ObjectRef> doneMarks;  ///< per level, from level 1: shown once it is won
 
     /// Opens the page of the furthest level unlocked, so a returning player sees it at once.
     void Start() override;
+    /// The check marks follow the saved progress.
+    void Update() override;
     void show(std::size_t page);
     void next() { show(current_ + 1); }
     void previous() { show(current_ > 0 ? current_ - 1 : 0); }

@@ -43,8 +43,8 @@ void ButtonCanvas::Start() {
 void ButtonCanvas::Reset() {
     stopAllSequences();
     CommonResetValues();
-    if (SavedProgress::levelValue(levelName()) != 1) m_ifNewLevel = true;
     const std::string name = levelName();
+    if (SavedProgress::levelValue(name) != 1) m_ifNewLevel = true;
     m_level = 0;
     std::from_chars(name.data(), name.data() + name.size(), m_level);
     Vessa::VESSAManager::levelStart(&gameObject(), name, m_level, kUserLevel);

@@ -87,7 +87,13 @@ void LSCanvas::Back() {
     engine().requestQuit();
 }
 
-void LSCanvas::onExitCancel() {}
+void LSCanvas::AskExit() {
+    if (eng::GameObject* d = exitDialog.get()) d->setActive(true);
+}
+
+void LSCanvas::onExitCancel() {
+    if (eng::GameObject* d = exitDialog.get()) d->setActive(false);
+}
 
 void LSCanvas::onExitConfirm() {
     engine().requestQuit();

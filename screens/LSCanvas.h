@@ -20,6 +20,7 @@ public:
     eng::Weak<eng::Button> aboutButton;       ///< its label is the first text widget below it
     eng::Weak<eng::TextWidget> title;         ///< the screen's title
     eng::Weak<eng::ImageWidget> aboutDialog;  ///< the about panel (carries a VessaAbout)
+    eng::ObjectRef exitDialog;                ///< the question before the app ends; hidden until asked
 
     /// Level 1 unlocked for good, texts, the about button, the debug-only unlock button.
     void Start() override;
@@ -32,7 +33,11 @@ public:
     void LevelLoad(const std::string& number);
     /// Quits the app.
     void Back();
+    /// The screen's exit button: asks first (`exitDialog`), whose answers are the two below.
+    void AskExit();
+    /// Closes the question; the level selection stays.
     void onExitCancel();
+    /// Quits the app.
     void onExitConfirm();
 
 private:

@@ -16,8 +16,8 @@ eng::Weak<eng::Button> buttonAt(eng::Transform& panel, std::string_view child) {
     return b ? b->weakSelf() : eng::Weak<eng::Button>{};
 }
 
-void setLabel(eng::Button& button, const std::string& text) {
-    if (eng::Transform* t = button.transform().find("Text"))
+void setLabel(eng::Button& button, const std::string& text, std::string_view child = "Text") {
+    if (eng::Transform* t = button.transform().find(child))
         if (auto* label = t->gameObject().getComponent<eng::TextWidget>()) label->text = text;
 }
 
@@ -32,6 +32,7 @@ void LosePanel::Start() {
     m_watchAd = buttonAt(transform(), "WatchAd");
     if (eng::Button* watchAd = m_watchAd.get()) {
         setLabel(*watchAd, Vessa::VESSALocalization::getString("continue"));
+        setCaption("watchvideo");
         // Decided once: the offer stays as it is for the rest of the scene.
         if (Vessa::VESSAManager::isLoadAdvertment(std::string(AD_REWARDNAME))) {
             watchAd->addListener([self = weakSelf()] {
@@ -53,7 +54,14 @@ void LosePanel::Start() {
 }
 
 void LosePanel::onWatchAdClicked() {
+    const bool ready = Vessa::VESSAManager::isLoadAdvertment(std::string(AD_REWARDNAME));
     (void)Vessa::VESSAManager::showOrLoadAdvertment(std::string(AD_REWARDNAME), &gameObject());
+    // Not ready: a load was requested; say so until it arrives.
+    if (!ready) setCaption("videoloading");
+}
+
+void LosePanel::setCaption(const char* id) {
+    if (eng::Button* watchAd = m_watchAd.get()) setLabel(*watchAd, Vessa::VESSALocalization::getString(id), "Caption");
 }
 
 // --- the video's events --------------------------------------------------------------------
@@ -61,6 +69,7 @@ void LosePanel::onWatchAdClicked() {
 
 void LosePanel::onAdLoaded(int type, const std::string& position) {
     log(" onAdLoaded ", type, position);
+    setCaption("watchvideo");
 }
 
 void LosePanel::onAdShowed(int type, const std::string& position) {

@@ -38,6 +38,8 @@ public:
 
 private:
     void onWatchAdClicked();
+    /// The small line under "WatchAd"'s label (its child "Caption"): what the button plays.
+    void setCaption(const char* id);
     /// After the video: revive when a reward was granted in this scene, else restart.
     eng::Sequence dealWithRewardFinish();
     void log(const char* word, int type, const std::string& position) const;

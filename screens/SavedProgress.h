@@ -37,4 +37,14 @@ inline void setLevelValue(const std::string& levelName, std::int32_t v) {
     eng::Preferences::shared().setInt(levelName, v);
 }
 
+/// Level completed: its value is exactly 1 (only then do its hits add nothing to "Score").
+[[nodiscard]] inline bool levelCompleted(int level) {
+    return levelValue(levelKey(level)) == 1;
+}
+/// The button of level n (from 1) is unlocked when level n - 1 is completed; "0" stands for
+/// the level before the first.
+[[nodiscard]] inline bool levelUnlocked(int level) {
+    return levelCompleted(level - 1);
+}
+
 }  // namespace SavedProgress

@@ -35,6 +35,11 @@ public:
     void loadScene(const std::string& name);
     void loadScene(int index);
     bool hasPendingLoad() const { return pending_ >= 0 || !pendingName_.empty(); }
+    /// Drops a requested load: the active scene stays (a tool holding one screen).
+    void cancelPendingLoad() {
+        pending_ = -1;
+        pendingName_.clear();
+    }
 
     Scene* activeScene() const { return active_.get(); }
     std::string activeSceneName() const { return active_ ? active_->name() : std::string(); }

@@ -60,10 +60,10 @@ protected:
         EXPECT_TRUE(w) << path;
         return w ? eng::layoutRect(*w, screen()) : eng::ScreenRect{};
     }
-    // Outlined text: light fill and dark edge inside the widget's rect.
+    // Outlined text: light (cream, white or gold) fill and dark edge inside the widget's rect.
     static void expectText(const test::Frame& f, eng::ScreenRect r, const char* what) {
         int x = int(r.x), y = int(r.y), w = int(r.w), h = int(r.h);
-        int light = f.count(x, y, w, h, [](test::Rgb c) { return c.r > 200 && c.g > 190 && c.b > 150; });
+        int light = f.count(x, y, w, h, [](test::Rgb c) { return c.r > 200 && c.g > 160; });
         int dark = f.count(x, y, w, h, [](test::Rgb c) { return c.r < 90 && c.g < 70 && c.b < 50; });
         EXPECT_GT(light, 40) << what;
         EXPECT_GT(dark, 40) << what;
@@ -89,8 +89,8 @@ TEST_F(RenderLevelTest, FirstFramesShowTheTargetAndTheHud) {
     int red =
         f.count(int(p.x) - 6, int(p.y) - 6, 12, 12, [](test::Rgb c) { return c.r > 150 && c.g < 80 && c.b < 80; });
     EXPECT_GT(red, 100);
-    // Sky above the target, no target colours there.
-    test::Rgb sky = f.at(f.width / 2, int(p.y) + 160);
+    // Sky above the target, no target colours there (beside the level's title banner).
+    test::Rgb sky = f.at(20, int(p.y) + 160);
     EXPECT_GT(sky.b, sky.r);
 
     expectText(f, rectOf("InGame/GameTimer"), "timer");
@@ -133,18 +133,24 @@ TEST_F(RenderLevelTest, TheLosePanelCoversTheMiddleWithItsButtons) {
     steps(5);
     eng::GameObject* canvas = engine->scene()->findWithTag("ButtonCanvas");
     ASSERT_TRUE(canvas);
+    test::Frame playing = grab("level1_playing.png");
     canvas->getComponent<ButtonCanvas>()->lose = true;
-    steps(3);
+    steps(30);  // it slides in
     test::Frame f = grab("level1_lost.png");
     eng::Transform* panel = canvas->transform().find("LosePanel");
     ASSERT_TRUE(panel && panel->gameObject().activeInHierarchy());
-    auto* image = panel->gameObject().getComponent<eng::ImageWidget>();
+    auto* image = panel->find("Board")->gameObject().getComponent<eng::ImageWidget>();
     ASSERT_TRUE(image);
     eng::ScreenRect r = eng::layoutRect(*image, screen());
-    // The panel hides the sky behind it.
+    // The board hides the sky behind it.
     int sky =
         f.count(int(r.x) + 10, int(r.y) + 10, int(r.w) - 20, int(r.h) - 20, [](test::Rgb c) { return c.b > c.r + 40; });
     EXPECT_LT(sky, int(r.w * r.h) / 20);
+    // Around it the level is dimmed: the HUD's corner and the ground darker than in play.
+    for (eng::Vec2 at : {eng::Vec2{40, screen().y - 48}, eng::Vec2{40, 40}, eng::Vec2{screen().x - 40, 300}}) {
+        test::Rgb before = playing.at(int(at.x), int(at.y)), after = f.at(int(at.x), int(at.y));
+        EXPECT_LT(after.r + after.g + after.b, (before.r + before.g + before.b) * 3 / 4) << at.x << "," << at.y;
+    }
     for (const char* button : {"LosePanel/Retry/Text"}) {
         SCOPED_TRACE(button);
         expectText(f, rectOf(button), button);

@@ -1,12 +1,31 @@
 // Around the round: the win sequence, restarts, navigation and the full reset.
 #include <gtest/gtest.h>
 #include "game/Fixture.h"
+#include "engine/ui/UILayout.h"
+#include "screens/PausePanel.h"
+#include "screens/SoundSetting.h"
 
 using namespace fixture;
 
 namespace {
 
 struct LevelLifecycleTest : LevelTest {
+    void SetUp() override {
+        LevelTest::SetUp();
+        eng::installTapRouting(engine());
+    }
+    void TearDown() override {
+        eng::AudioBackend::setMuted(false);
+        LevelTest::TearDown();
+    }
+    void key(eng::Key k) {
+        engine().input().injectKeyDown(k);
+        engine().input().injectKeyUp(k);
+        frames(1);
+    }
+    void winLevels(int from, int to) {
+        for (int n = from; n <= to; ++n) setPref(std::to_string(n), 1);
+    }
     /// One target at the centre; a marker object tells a reloaded scene from the old one.
     eng::Scene& loadOneTarget(const std::string& level) {
         loadLevel(level, [](eng::Scene& s) { target(s, 0, 0); });
@@ -24,9 +43,13 @@ struct LevelLifecycleTest : LevelTest {
         while (canvas().axes > 0) ASSERT_NE(throwAt(-3.5f, -6), nullptr);
         ASSERT_TRUE(runUntil([&] { return canvas().lose; }, 2.5));
     }
-    eng::Button& button(const std::string& name) {
-        return *canvas().transform().find(name)->gameObject().getComponent<eng::Button>();
+    eng::Button& button(const std::string& path) {
+        eng::Transform* t = canvas().transform().find(path);
+        EXPECT_NE(t, nullptr) << path;
+        return *t->gameObject().getComponent<eng::Button>();
     }
+    PausePanel& pause() { return *canvas().gameObject().getComponent<PausePanel>(); }
+    bool shown(const std::string& path) { return canvas().transform().find(path)->gameObject().activeInHierarchy(); }
 };
 
 struct WinCase {
@@ -65,25 +88,34 @@ TEST_F(LevelLifecycleTest, RetryZeroesTheScoreAndReloads) {
     EXPECT_EQ(canvas().axes, 3);
 }
 
-TEST_F(LevelLifecycleTest, RestartReloadsAndKeepsTheScore) {
+TEST_F(LevelLifecycleTest, RestartFromThePausePanelReloadsAndKeepsTheScore) {
     setPref("Score", 40);
     loadOneTarget("4");
-    loseByMisses();
-    button("Restart").click();
+    button("PauseButton").click();
+    ASSERT_TRUE(shown("PausePanel"));
+    button("PausePanel/Restart").click();
     frames(2);
     EXPECT_EQ(pref("Score"), 40);
     EXPECT_EQ(scene().name(), "4");
     EXPECT_FALSE(sameScene());
-    EXPECT_FALSE(canvas().lose);
+    EXPECT_EQ(engine().timeScale, 1.0f);
 }
 
-TEST_F(LevelLifecycleTest, ResetAllClearsBothScoresOnly) {
+TEST_F(LevelLifecycleTest, ResetAllClearsBothScoresOnlyAfterItsQuestion) {
     setPref("Score", 40);
     setPref("BestScore", 90);
     setPref("1", 1);
     setPref("2", 1);
     loadOneTarget("3");
-    button("ResetAll").click();
+    button("PauseButton").click();
+    button("PausePanel/ResetAll").click();
+    ASSERT_TRUE(shown("PausePanel/ConfirmReset"));
+    button("PausePanel/ConfirmReset/No").click();
+    EXPECT_FALSE(shown("PausePanel/ConfirmReset"));
+    EXPECT_EQ(pref("Score"), 40) << "asked, not yet answered";
+    EXPECT_EQ(pref("BestScore"), 90);
+    button("PausePanel/ResetAll").click();
+    button("PausePanel/ConfirmReset/Yes").click();
     frames(2);
     EXPECT_EQ(pref("Score"), 0);
     EXPECT_EQ(pref("BestScore"), 0);
@@ -93,11 +125,80 @@ TEST_F(LevelLifecycleTest, ResetAllClearsBothScoresOnly) {
     EXPECT_EQ(canvas().bestScoreText->text.back(), '0');
 }
 
-TEST_F(LevelLifecycleTest, LevelSelectionButton) {
+TEST_F(LevelLifecycleTest, LevelSelectionFromThePausePanel) {
     loadOneTarget("3");
-    button("LevelSelection").click();
+    button("PauseButton").click();
+    button("PausePanel/LevelSelection").click();
     frames(1);
     EXPECT_EQ(scene().name(), "LevelSelection");
+    EXPECT_EQ(engine().timeScale, 1.0f);
+}
+
+TEST_F(LevelLifecycleTest, PauseStopsTheRoundAndResumes) {
+    loadOneTarget("3");
+    run(0.5);
+    const float seconds = canvas().m_gameSeconds;
+    struct Way {
+        const char* name;
+        std::function<void(LevelLifecycleTest&)> pause, resume;
+    };
+    const Way ways[] = {
+        {"key P", [](LevelLifecycleTest& t) { t.key(eng::Key::P); }, [](LevelLifecycleTest& t) { t.key(eng::Key::P); }},
+        {"buttons", [](LevelLifecycleTest& t) { t.button("PauseButton").click(); },
+         [](LevelLifecycleTest& t) { t.button("PausePanel/Resume").click(); }},
+        {"focus lost", [](LevelLifecycleTest& t) { t.engine().input().injectFocusLost(); t.frames(1); },
+         [](LevelLifecycleTest& t) { t.key(eng::Key::P); }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        w.pause(*this);
+        EXPECT_TRUE(pause().paused());
+        EXPECT_TRUE(shown("PausePanel"));
+        EXPECT_FALSE(shown("PauseButton"));
+        const float at = canvas().m_gameSeconds;
+        run(1.0);
+        EXPECT_FLOAT_EQ(canvas().m_gameSeconds, at) << "the timer stands still";
+        EXPECT_EQ(throwAt(0, 0), nullptr) << "the panel takes the tap";
+        w.resume(*this);
+        EXPECT_FALSE(pause().paused());
+        EXPECT_FALSE(shown("PausePanel"));
+        run(0.5);
+        EXPECT_GT(canvas().m_gameSeconds, at);
+    }
+    EXPECT_GT(canvas().m_gameSeconds, seconds);
+    EXPECT_EQ(canvas().axes, 3);
+}
+
+TEST_F(LevelLifecycleTest, NoPauseOnceTheRoundIsOver) {
+    loadOneTarget("3");
+    loseByMisses();
+    key(eng::Key::P);
+    engine().input().injectFocusLost();
+    frames(1);
+    EXPECT_FALSE(pause().paused());
+    EXPECT_FALSE(shown("PausePanel"));
+    EXPECT_FALSE(shown("PauseButton"));
+}
+
+TEST_F(LevelLifecycleTest, SoundSwitchIsKeptAndKeyMWorksAtAnyTime) {
+    loadOneTarget("3");
+    ASSERT_TRUE(SoundSetting::on());
+    key(eng::Key::M);
+    EXPECT_FALSE(SoundSetting::on());
+    EXPECT_TRUE(eng::AudioBackend::muted());
+    EXPECT_EQ(eng::Preferences::shared().getInt(SoundSetting::KEY, 0), 1);
+    button("PauseButton").click();
+    auto* label = canvas().transform().find("PausePanel/Sound/Text")->gameObject().getComponent<eng::TextWidget>();
+    EXPECT_EQ(label->text, "Sound: off");
+    button("PausePanel/Sound").click();
+    EXPECT_TRUE(SoundSetting::on());
+    EXPECT_FALSE(eng::AudioBackend::muted());
+    EXPECT_EQ(label->text, "Sound: on");
+    // The level selection's keys and the game's own keys never meet the setting's key.
+    winLevels(1, 100);
+    setPref("Score", 5);
+    setPref("BestScore", 5);
+    EXPECT_EQ(eng::Preferences::shared().getInt(SoundSetting::KEY, 0), 0);
 }
 
 struct BackCase {

@@ -172,9 +172,21 @@ TEST_F(LevelSelectionTest, BackAndExitConfirmQuitExitCancelDoesNothing) {
     }
 }
 
-TEST_F(LevelSelectionTest, BackButtonQuits) {
+TEST_F(LevelSelectionTest, ExitButtonAsksFirst) {
     load("LevelSelection");
-    tap(button("Back"));
+    eng::GameObject& dialog = *ls().exitDialog.get();
+    EXPECT_EQ(object("Exit/Text").getComponent<eng::TextWidget>()->text, "Exit");
+    EXPECT_FALSE(dialog.activeSelf());
+    tap(button("Exit"));
+    EXPECT_TRUE(dialog.activeSelf());
+    EXPECT_FALSE(engine().quitRequested());
+    tap(levelButton(1));  // the question covers the screen
+    EXPECT_EQ(sceneName(), "LevelSelection");
+    tap(button("ExitPanel/No"));
+    EXPECT_FALSE(dialog.activeSelf());
+    EXPECT_FALSE(engine().quitRequested());
+    tap(button("Exit"));
+    tap(button("ExitPanel/Yes"));
     EXPECT_TRUE(engine().quitRequested());
 }
 

@@ -1,0 +1,151 @@
+#include "screens/LevelHud.h"
+#include <algorithm>
+#include <cmath>
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "screens/ButtonCanvas.h"
+#include "screens/SavedProgress.h"
+#include "service/VESSALocalization.h"
+
+namespace {
+constexpr float kFlashFadePerSecond = 2.2f;
+constexpr float kReloadPerSecond = 5;
+
+void setAlpha(eng::GameObject& root, float alpha) {
+    // Every widget below keeps its own colour; only the alpha follows.
+    for (eng::Transform* t : root.transform().children()) setAlpha(t->gameObject(), alpha);
+    if (auto* i = root.getComponent<eng::ImageWidget>()) i->color.a = alpha;
+    if (auto* t = root.getComponent<eng::TextWidget>()) t->color.a = alpha;
+}
+
+float easeOut(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return 1 - (1 - t) * (1 - t) * (1 - t);
+}
+}  // namespace
+
+ButtonCanvas* LevelHud::canvas() const {
+    return gameObject().getComponent<ButtonCanvas>();
+}
+
+void LevelHud::Start() {
+    if (ButtonCanvas* bc = canvas()) startAxes_ = lastAxes_ = bc->axes;
+    startScore_ = SavedProgress::score();
+    if (auto* t = titleText.get()) t->text = levelTitle;
+    if (auto* t = levelText.get()) t->text = Vessa::VESSALocalization::getString("level") + " " + scene()->name();
+    if (eng::GameObject* axe = restingAxe.get())
+        if (auto* image = axe->getComponent<eng::ImageWidget>()) restingAxeY_ = image->rect.offset.y;
+    if (eng::GameObject* w = winBanner.get()) w->setActive(false);
+    if (auto* f = flash.get()) f->gameObject().setActive(false);
+}
+
+void LevelHud::Update() {
+    ButtonCanvas* bc = canvas();
+    if (!bc) return;
+    const float dt = eng::Time::deltaTime();
+    clock_ += dt;
+    updateTitle(dt);
+    updateHintAndAxe(*bc, dt);
+    updateWin(*bc);
+    updateFlash(eng::Engine::current()->unscaledDeltaTime());
+    updateLosePanel(*bc, dt);
+}
+
+float LevelHud::titleAlpha() const {
+    return std::clamp((TITLE_SECONDS - clock_) / TITLE_FADE_SECONDS, 0.0f, 1.0f);
+}
+
+void LevelHud::updateTitle(float /*dt*/) {
+    eng::GameObject* banner = titleBanner.get();
+    if (!banner) return;
+    const float a = titleAlpha();
+    banner->setActive(a > 0);
+    if (a > 0) setAlpha(*banner, a);
+}
+
+void LevelHud::updateHintAndAxe(const ButtonCanvas& bc, float dt) {
+    const bool playing = !bc.win && !bc.lose;
+    if (auto* hint = tapHint.get()) {
+        const bool on = showTapHint && playing && bc.axes == startAxes_;
+        hint->gameObject().setActive(on);
+        hint->color.a = 0.7f + 0.3f * std::sin(clock_ * 5.0f);
+    }
+    if (bc.axes < lastAxes_) reload_ = 0;  // thrown: the next one comes up from below
+    lastAxes_ = bc.axes;
+    reload_ = std::min(1.0f, reload_ + dt * kReloadPerSecond);
+    if (eng::GameObject* axe = restingAxe.get()) {
+        axe->setActive(playing && !bc.axeOver);
+        if (auto* image = axe->getComponent<eng::ImageWidget>())
+            image->rect.offset.y = restingAxeY_ - 160 * (1 - easeOut(reload_)) + 4 * std::sin(clock_ * 2.5f);
+    }
+}
+
+void LevelHud::updateWin(const ButtonCanvas& bc) {
+    eng::GameObject* banner = winBanner.get();
+    if (!banner || !bc.win || bc.lose || winShown_) return;
+    winShown_ = true;
+    banner->setActive(true);
+    if (auto* t = winPoints.get()) t->text = "+" + std::to_string(std::max(0, SavedProgress::score() - startScore_));
+    if (eng::GameObject* title = titleBanner.get()) {
+        clock_ = std::max(clock_, TITLE_SECONDS);
+        title->setActive(false);
+    }
+}
+
+void LevelHud::bombWentOff() {
+    flashAlpha_ = 0.85f;
+    bombLoss_ = true;
+}
+
+void LevelHud::updateFlash(float dt) {
+    auto* f = flash.get();
+    if (!f) return;
+    flashAlpha_ = std::max(0.0f, flashAlpha_ - dt * kFlashFadePerSecond);
+    f->gameObject().setActive(flashAlpha_ > 0);
+    f->color.a = flashAlpha_;
+}
+
+void LevelHud::compactLosePanel(eng::GameObject& panel, bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    // Board height, title and Retry heights: as built, or closed up by this much.
+    const float shrink = compact ? 1.0f : -1.0f;
+    auto move = [&](const char* child, float dy, float dh) {
+        eng::Transform* t = panel.transform().find(child);
+        if (!t) return;
+        for (auto& c : t->gameObject().components())
+            if (auto* w = dynamic_cast<eng::Widget*>(c.get())) {
+                w->rect.offset.y += dy * shrink;
+                w->rect.size.y += dh * shrink;
+            }
+    };
+    move("Board", 0, -COMPACT_SHRINK);
+    move("Title", -COMPACT_SHRINK * 0.5f, 0);
+    move("Retry", COMPACT_SHRINK * 0.5f + RETRY_RISE, 0);
+}
+
+void LevelHud::updateLosePanel(const ButtonCanvas& bc, float dt) {
+    eng::GameObject* panel = bc.losePanel.get();
+    if (!panel) return;
+    auto* dim = panel->getComponent<eng::ImageWidget>();
+    if (dim && panelDimAlpha_ < 0) panelDimAlpha_ = dim->color.a;
+    if (!panel->activeSelf()) {
+        panelShown_ = false;
+        bombLoss_ = bombLoss_ && bc.lose;
+        return;
+    }
+    if (!panelShown_) {
+        panelShown_ = true;
+        panelClock_ = 0;
+        panelDelay_ = bombLoss_ ? BLAST_SECONDS : 0;
+    } else {
+        panelClock_ += dt;
+    }
+    // Without the video offer the board closes up around the one way on.
+    if (eng::Transform* watch = panel->transform().find("WatchAd")) compactLosePanel(*panel, !watch->gameObject().activeSelf());
+    const float t = easeOut((panelClock_ - panelDelay_) / PANEL_SLIDE_SECONDS);
+    if (dim) {
+        dim->rect.offset.y = PANEL_SLIDE_FROM * (1 - t);
+        dim->color.a = panelDimAlpha_ * t;
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// LevelHud: what the level canvas shows around the round, read from the round state each
+// frame: the level's title at the start, a "tap to throw" hint until the first throw (on
+// level 1), a resting axe at the bottom edge while an axe is to come, the "Level complete"
+// banner with the level's points during the win sequence, the white flash of a bomb, and
+// the lose panel sliding in (after the blast has been seen, when a bomb lost the round).
+// Sits on the canvas's object beside `ButtonCanvas`; it changes looks only, never the round.
+#include <cstdint>
+#include <string>
+#include "engine/core/Component.h"
+#include "engine/core/ObjectRef.h"
+#include "engine/ui/Widgets.h"
+
+class ButtonCanvas;
+
+class LevelHud : public eng::ComponentOf<LevelHud> {
+public:
+    static constexpr float TITLE_SECONDS = 2.4f;      ///< the level's title stays this long
+    static constexpr float TITLE_FADE_SECONDS = 0.5f;  ///< and fades out over the last part
+    static constexpr float PANEL_SLIDE_SECONDS = 0.35f;
+    static constexpr float BLAST_SECONDS = 0.9f;  ///< a bomb's blast plays before its lose panel comes in
+    static constexpr float PANEL_SLIDE_FROM = 1100;  ///< reference pixels above its place
+
+    eng::ObjectRef titleBanner;             ///< "Level 12" and the level's title
+    eng::Weak<eng::TextWidget> levelText;   ///< "Level 12" on the banner
+    eng::Weak<eng::TextWidget> titleText;   ///< the title line of the banner
+    std::string levelTitle;                 ///< set by the content, in the player's language
+    eng::Weak<eng::TextWidget> tapHint;     ///< shown on level 1 until the first throw
+    bool showTapHint = false;
+    eng::ObjectRef restingAxe;              ///< the next axe, waiting at the bottom edge
+    eng::ObjectRef winBanner;               ///< "Level complete!"
+    eng::Weak<eng::TextWidget> winPoints;   ///< "+30": the points of this level
+    eng::Weak<eng::ImageWidget> flash;      ///< full-screen white, for a bomb
+
+    void Start() override;
+    void Update() override;
+
+    /// A bomb went off: the screen flashes, and the lose panel waits for the blast.
+    void bombWentOff();
+
+    [[nodiscard]] float titleAlpha() const;
+    [[nodiscard]] bool panelSliding() const { return panelShown_ && panelClock_ < panelDelay_ + PANEL_SLIDE_SECONDS; }
+
+private:
+    [[nodiscard]] ButtonCanvas* canvas() const;
+    void updateTitle(float dt);
+    void updateHintAndAxe(const ButtonCanvas& bc, float dt);
+    void updateWin(const ButtonCanvas& bc);
+    void updateFlash(float dt);
+    void updateLosePanel(const ButtonCanvas& bc, float dt);
+    /// The lose panel without its video offer: a shorter board, Retry in the middle.
+    void compactLosePanel(eng::GameObject& panel, bool compact);
+    static constexpr float COMPACT_SHRINK = 150;  ///< reference pixels off the board's height
+    static constexpr float RETRY_RISE = 10;
+
+    float clock_ = 0;
+    std::int32_t startAxes_ = 0;
+    std::int32_t startScore_ = 0;
+    std::int32_t lastAxes_ = 0;
+    float reload_ = 1;  ///< 0 at a throw, 1 once the resting axe is back in place
+    bool winShown_ = false;
+    float flashAlpha_ = 0;
+    bool bombLoss_ = false;
+    bool panelShown_ = false;
+    float panelClock_ = 0;
+    float panelDelay_ = 0;
+    float panelDimAlpha_ = -1;
+    float restingAxeY_ = 0;
+    bool compact_ = false;
+};

@@ -1,0 +1,102 @@
+#include "screens/PausePanel.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "screens/ButtonCanvas.h"
+#include "screens/SoundSetting.h"
+#include "service/VESSALocalization.h"
+
+namespace {
+eng::Engine* engine() {
+    return eng::Engine::current();
+}
+void show(eng::ObjectRef& obj, bool on) {
+    if (eng::GameObject* o = obj.get()) o->setActive(on);
+}
+}  // namespace
+
+void PausePanel::Start() {
+    show(panel, false);
+    show(confirmReset, false);
+    refreshSoundText();
+}
+
+void PausePanel::Update() {
+    const eng::Input& in = engine()->input();
+    if (in.keyDown(eng::Key::M)) ToggleSound();
+    if (paused_ && !roundInPlay()) Resume();  // the round ended behind the panel (an axe in flight)
+    if (in.keyDown(eng::Key::P)) {
+        if (paused_)
+            Resume();
+        else
+            Pause();
+    } else if (in.focusLost() && !paused_) {
+        Pause();
+    }
+    show(pauseButton, roundInPlay() && !paused_);
+}
+
+PausePanel::~PausePanel() {
+    // Leaving the level while paused (Escape goes to the level selection) lets time run.
+    if (paused_ && engine()) engine()->timeScale = 1.0f;
+}
+
+ButtonCanvas* PausePanel::canvas() const {
+    return gameObject().getComponent<ButtonCanvas>();
+}
+
+bool PausePanel::roundInPlay() const {
+    const ButtonCanvas* bc = canvas();
+    return bc && !bc->win && !bc->lose;
+}
+
+void PausePanel::Pause() {
+    if (paused_ || !roundInPlay()) return;
+    paused_ = true;
+    engine()->timeScale = 0.0f;
+    refreshSoundText();
+    show(panel, true);
+    show(confirmReset, false);
+    show(pauseButton, false);
+}
+
+void PausePanel::Resume() {
+    show(panel, false);
+    show(confirmReset, false);
+    if (!paused_) return;
+    paused_ = false;
+    engine()->timeScale = 1.0f;
+    show(pauseButton, roundInPlay());
+}
+
+void PausePanel::ToggleSound() {
+    SoundSetting::set(!SoundSetting::on());
+    refreshSoundText();
+}
+
+void PausePanel::refreshSoundText() {
+    if (auto* t = soundText.get())
+        t->text = Vessa::VESSALocalization::getString(SoundSetting::on() ? "soundon" : "soundoff");
+}
+
+void PausePanel::AskReset() {
+    show(confirmReset, true);
+}
+
+void PausePanel::ConfirmReset() {
+    if (ButtonCanvas* bc = canvas()) bc->ResetAll();
+    show(confirmReset, false);
+}
+
+void PausePanel::CancelReset() {
+    show(confirmReset, false);
+}
+
+void PausePanel::Restart() {
+    Resume();
+    if (ButtonCanvas* bc = canvas()) bc->Restart();
+}
+
+void PausePanel::LevelSelection() {
+    Resume();
+    if (ButtonCanvas* bc = canvas()) bc->LevelSelection();
+}
