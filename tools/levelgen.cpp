@@ -7,6 +7,9 @@
 // 11-19 add walls, random variants and pairings; from 21 on each level is a mix of
 // "modules" (a target with its blockers and dangers) drawn from the ideas unlocked so
 // far, faster, smaller and more of them as the levels go on.
+//
+// One file past 600 lines on purpose: the rules of the whole curve read top to bottom in
+// the order the levels use them, and nothing else includes them.
 #include <algorithm>
 #include <cctype>
 #include <cmath>

@@ -8,12 +8,15 @@
 
 namespace eng {
 
+// Keys in rows, not one a line.
+// clang-format off
 enum class Key {
     Escape,  ///< also the device's back button
     Space, Return, F11,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Count
 };
+// clang-format on
 
 class Input {
 public:
