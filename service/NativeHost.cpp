@@ -74,6 +74,10 @@ NativeHost& NativeHost::host() {
 
 // --- DesktopHost -------------------------------------------------------------------------
 
+DesktopHost::~DesktopHost() {
+    if (!unwritten_.empty()) writeUnwritten();
+}
+
 void DesktopHost::callStatic(const std::string& className, const std::string& method, const HostArgs& args) {
     if (className != HOST_CLASS) {
         hostLog(VESSAUtil::LOG_TYPE_ERROR, "refused call " + method + " of unknown class " + className);

@@ -50,6 +50,9 @@ public:
     /// first beyond this.
     static constexpr std::size_t UNWRITTEN_LIMIT = 1000;
 
+    /// One last try for the events still waiting.
+    ~DesktopHost() override;
+
     void callStatic(const std::string& className, const std::string& method, const HostArgs& args) override;
 
     /// The configuration text last handed over with "setGBConfig"; empty before.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -46,8 +47,13 @@ std::optional<std::string> DataFolder::prepare(const std::string& dir) {
 bool DataFolder::lock(const std::string& dir) {
     const std::string path = dir + "/" + kLockFile;
     int fd = openRegular(path, O_RDWR | O_CREAT);
+    const int createError = errno;
     if (fd < 0) fd = openRegular(path, O_RDONLY);
-    if (fd < 0) return true;
+    if (fd < 0) {
+        Log::warning("Lock file " + path + " cannot be opened (" + std::strerror(createError) +
+                     "); a second game on this data folder would not be stopped");
+        return true;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;

@@ -11,8 +11,9 @@ struct DataFolder {
     /// the game can use, even one it can only read; else one line saying why not.
     [[nodiscard]] static std::optional<std::string> prepare(const std::string& dir);
     /// Takes the lock file "timberline.lock" in `dir` for the rest of the process. False
-    /// when another process holds it. A folder where the lock cannot even be read is
-    /// played without it (nothing can be saved there).
+    /// when another process holds it. A lock file that cannot be opened at all (a folder
+    /// the game cannot write and no lock file in it, a link in its place) is said with a
+    /// warning line and the game plays without it.
     [[nodiscard]] static bool lock(const std::string& dir);
     /// Opens `path` for appending, created 0600; -1 with errno set when it cannot be
     /// opened, is a symbolic link (ELOOP) or is not a regular file (EINVAL).
