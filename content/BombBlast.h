@@ -6,7 +6,7 @@
 
 namespace content {
 
-class BombBlast : public eng::ComponentOf<BombBlast> {
+class BombBlast final : public eng::ComponentOf<BombBlast> {
 public:
     void Update() override;
 

@@ -13,7 +13,7 @@
 
 class ButtonCanvas;
 
-class LevelHud : public eng::ComponentOf<LevelHud> {
+class LevelHud final : public eng::ComponentOf<LevelHud> {
 public:
     static constexpr float TITLE_SECONDS = 2.4f;      ///< the level's title stays this long
     static constexpr float TITLE_FADE_SECONDS = 0.5f;  ///< and fades out over the last part

@@ -10,7 +10,7 @@
 
 class ButtonCanvas;
 
-class PausePanel : public eng::ComponentOf<PausePanel> {
+class PausePanel final : public eng::ComponentOf<PausePanel> {
 public:
     eng::ObjectRef panel;                  ///< the panel; hidden while the game runs
     eng::ObjectRef confirmReset;           ///< the question before the reset; hidden until asked
