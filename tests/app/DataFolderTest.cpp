@@ -243,6 +243,20 @@ TEST_F(DataFolderTest, FilesOfTheFolderAreMadePrivateAndNeverFollowedThroughALin
     EXPECT_NE(r.output.find("Cannot open the log file"), std::string::npos) << r.output;
     for (const char* name : {"timberline.log", "analytics.jsonl", "prefs.db"})
         EXPECT_EQ(bytesOf(root / (std::string(name) + ".victim")), victim) << name;
+
+    // A real store with links beside it for its -wal and -shm files.
+    fs::remove(dir / "prefs.db");
+    writeProgress(db());
+    for (const char* name : {"prefs.db-wal", "prefs.db-shm"}) {
+        writeFile(root / (std::string(name) + ".victim"), victim);
+        fs::create_symlink(root / (std::string(name) + ".victim"), dir / name);
+    }
+    r = run({play({"--level", "1"})});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Progress cannot be saved"), std::string::npos) << r.output;
+    for (const char* name : {"prefs.db-wal", "prefs.db-shm"})
+        EXPECT_EQ(bytesOf(root / (std::string(name) + ".victim")), victim) << name;
+    EXPECT_TRUE(showsProgress(run({printPrefs()}).output));
 }
 
 }  // namespace
