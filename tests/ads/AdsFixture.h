@@ -119,6 +119,7 @@ public:
 class TestPlacement : public ad::AdvertPlacement {
 public:
     using AdvertPlacement::AdvertPlacement;
+    void append(std::unique_ptr<ad::AdvertBaseController> controller) { appendController(std::move(controller)); }
     FakeController& add(const std::string& id) {
         auto c = std::make_unique<FakeController>(id);
         auto& ref = *c;

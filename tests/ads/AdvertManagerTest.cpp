@@ -305,3 +305,38 @@ TEST_F(AdvertManagerTest, PermissionsAndConventionalPlacements) {
 
 }  // namespace
 }  // namespace adtest
+
+namespace adtest {
+namespace {
+
+TEST_F(AdvertManagerTest, MinValidLaunchtimeIsTheLowestGateAndHoldsBackPermissions) {
+    const auto gated = [](const char* name, int launchTime) {
+        return std::string(R"({"name":")") + name + R"(","type":"Interstitial","launchTime":)" +
+               std::to_string(launchTime) + R"(,"show":true,"adList":[]})";
+    };
+    struct Case {
+        std::string places;
+        int min;
+    };
+    const Case cases[] = {{"[]", -1},
+                          {"[" + gated("a", 3) + "]", 3},
+                          {"[" + gated("a", 3) + "," + gated("b", 1) + "," + gated("c", 5) + "]", 1},
+                          {"[" + gated("a", 4) + "," + gated("b", -2) + "]", -2}};
+    for (const Case& k : cases) {
+        resetAll();
+        auto* m = managerWith(configWith(k.places));
+        EXPECT_EQ(m->MinValidLaunchtime(), k.min) << k.places;
+    }
+    resetAll();
+    auto* m = managerWith(configWith("[" + gated("a", 3) + "]"));
+    for (const auto& [runs, added] : {std::pair{2, false}, std::pair{3, true}}) {
+        Vessa::VESSAUtil::AppRunCount(runs);
+        std::vector<std::string> list;
+        m->getNeededPermissionByAdSource(std::string("vivo"), list);
+        EXPECT_EQ(list.size(), added ? 2u : 0u) << "run count " << runs;
+    }
+    EXPECT_TRUE(log_.contains("getNeededPermissionByAdSource launchtime lower then min valid launch time"));
+}
+
+}  // namespace
+}  // namespace adtest

@@ -90,6 +90,20 @@ TEST_F(AdvertPlacementTest, RandomDrawsRepeatUnderASeedAndDifferFromRunToRun) {
     EXPECT_NE(draws(std::nullopt), draws(std::nullopt));
 }
 
+TEST_F(AdvertPlacementTest, IsLoadedAsksEveryUnitEvenAfterAReadyOne) {
+    TestPlacement p(kInters, "all", AdvertPlacement::SHOWTYPE_PRIORITY, 0, true, false);
+    auto ready = std::make_unique<FakeController>("ready", kInters, 60);
+    auto never = std::make_unique<FakeController>("never", kInters, 60);
+    FakeController& first = *ready;
+    FakeController& second = *never;
+    p.append(std::move(ready));
+    p.append(std::move(never));
+    first.baseOnLoaded();
+    EXPECT_TRUE(p.isLoaded());
+    EXPECT_EQ(first.loads, 0);
+    EXPECT_EQ(second.loads, 1) << "asked too: never loaded counts as expired, so it loads";
+}
+
 TEST_F(AdvertPlacementTest, LaunchGateHoldsUntilTheRunCountReachesIt) {
     TestPlacement p(kInters, "gate", AdvertPlacement::SHOWTYPE_PRIORITY, 3, true, false);
     auto& c = p.add("u");
