@@ -91,6 +91,29 @@ TEST_F(AdOverlayTest, RewardedVideoClosedEarlyIsSkippedAndTheOverlayFollowsScene
     EXPECT_EQ(ended[0], sb::AdOutcome::Skipped);
 }
 
+TEST_F(AdOverlayTest, ATapOnABannerIsAClickAndItsCloseButtonClosesIt) {
+    int clicks = 0, closes = 0;
+    sb::BannerHandlers h;
+    h.clicked = [&] { ++clicks; };
+    h.closed = [&] { ++closes; };
+    sb::SandboxScreen::showBanner({"TopOn", "banner-1", sb::BannerEdge::Top, true}, h);
+    sb::SandboxScreen::showBanner({"Admob", "banner-2", sb::BannerEdge::Bottom, false}, {});
+    engine.frame(kDt);
+    eng::GameObject* top = overlayPart("TopBanner");
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(top->activeSelf());
+    EXPECT_FALSE(overlayPart("BottomBanner/Close")->activeSelf()) << "that banner has no close button";
+    tap(*top);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(closes, 0);
+    tap(*overlayPart("TopBanner/Close"));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(clicks, 1) << "the close button is not a click";
+    engine.frame(kDt);
+    EXPECT_FALSE(top->activeSelf());
+    EXPECT_EQ(sb::SandboxScreen::banners().size(), 1u);
+}
+
 TEST_F(AdOverlayTest, AdLeftAloneEndsByItselfWithItsOutcome) {
     present(sb::AdKind::RewardedVideo);
     engine.run(305, kDt);
