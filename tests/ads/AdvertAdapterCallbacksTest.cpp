@@ -29,7 +29,7 @@ struct Row {
     std::vector<std::string> lines;   ///< the adapter's own log lines, each after its tag
     std::vector<std::string> events;  ///< analytics of the unit: "event-name" or "event-name|event-value"
     int state;
-    std::vector<std::string> heard;    ///< what the placement's listener heard
+    std::vector<std::string> heard;   ///< what the placement's listener heard
     std::function<void()> also = {};  ///< further checks
     bool debug = false;
 };
@@ -145,101 +145,213 @@ TEST_F(AdapterCallbacksTest, TopOn) {
     auto show = [this] { ASSERT_TRUE(p->show({}, {})); };
     auto click = [] { ASSERT_TRUE(SandboxScreen::clickPressed()); };
     auto runOut = [] { SandboxScreen::advance(5.0); };
-    check(T,
-          {
-              {"banner loaded after a plain load: on screen at once", "Banner", nothing, [this] { load(); },
-               {"VESSATopOnBannerController load with u-1", "Developer callback onAdImpress :u-1"},
-               {"request", "onAdReady"}, LOADED, {"loaded"},
-               [] {
-                   ASSERT_EQ(SandboxScreen::banners().size(), 1u);
-                   EXPECT_EQ(SandboxScreen::banners()[0].edge, sb::BannerEdge::Bottom);
-                   EXPECT_EQ(sb::TopOnSdk::lastBannerSize().width, 480);
-                   EXPECT_EQ(sb::TopOnSdk::lastBannerSize().height, 100);
-                   EXPECT_TRUE(sb::TopOnSdk::lastBannerSize().inPixels);
-               }},
-              {"banner load failed", "Banner", noFill(T), [this] { load(); },
-               {"Banner onAdFailed message No fill"}, {"request", "onAdFailed|No fill"}, ERROR, {},
-               [] { EXPECT_TRUE(SandboxScreen::banners().empty()); }},
-              {"banner clicked", "Banner", [this] { loaded(); }, tap, {"Banner HandleOnAdLeavingApplication message"},
-               {"onAdClick"}, LOADED, {"clicked"}},
-              {"banner auto refresh", "Banner", refreshing, [] { SandboxScreen::advance(1.0); },
-               {"Developer callback onAdAutoRefresh :u-1"}, {}, LOADED, {}},
-              {"banner auto refresh failed", "Banner",
-               [&] {
-                   refreshing();
-                   noFill(T)();
-               },
-               [] { SandboxScreen::advance(1.0); },
-               {"Developer callback onAdAutoRefreshFail : u-1--code:3--msg:No fill"}, {}, LOADED, {}},
-              {"banner close button tapped, then closed", "Banner",
-               [this] {
-                   behave(sb::Sandbox::TOPON, [](sb::NetworkBehaviour& b) { b.bannerClosable = true; });
-                   loaded();
-               },
-               [] { ASSERT_TRUE(SandboxScreen::bannerClosePressed(sb::BannerEdge::Bottom)); }, {},
-               {"onAdClosed|onAdCloseButtonTapped", "onAdClosed|onAdClose"}, LOADED, {"finished", "finished"},
-               [] { EXPECT_TRUE(SandboxScreen::banners().empty()); }},
-              {"interstitial loaded", "Interstitial", nothing, [this] { load(); },
-               {"Interstitial onInteractionAdLoad u-1"}, {"request", "onAdReady"}, LOADED, {"loaded"}},
-              {"full-screen video served by the interstitial adapter", "FullVideo", nothing, [this] { load(); },
-               {"Interstitial onInteractionAdLoad u-1"}, {"request", "onAdReady"}, LOADED, {"loaded"},
-               [this] {
-                   EXPECT_EQ(c->type(), ad::AdvertManager::ADTYPE_INTERSTITIAL);
-                   EXPECT_EQ(listener_->log()->back().type, ad::AdvertManager::ADTYPE_FULLVIDEO);
-               }},
-              {"interstitial load failed", "Interstitial", noFill(T), [this] { load(); },
-               {"Interstitial onError message No fill"}, {"request", "onAdFailed|No fill"}, ERROR, {}},
-              {"interstitial shown, its video started", "Interstitial", [this] { loaded(); }, show,
-               {"Interstitial onAdShow u-1", "Developer callback onInterstitialAdStartPlayingVideo :u-1"},
-               {"onAdShow"}, LOADED, {"showed"}},
-              {"interstitial show failed", "Interstitial",
-               [&] {
-                   loaded();
-                   showFails(T)();
-               },
-               show, {"Developer callback onInterstitialAdFailedToShow :u-1"}, {}, LOADED, {}},
-              {"interstitial clicked", "Interstitial", [this] { shown(); }, click,
-               {"Interstitial onAdLeftApplication u-1"}, {"onAdClick"}, LOADED, {"clicked"}},
-              {"interstitial video ended, closed", "Interstitial", [this] { shown(); }, runOut,
-               {"Developer callback onInterstitialAdEndPlayingVideo :u-1", "Interstitial onAdClosed u-1"},
-               {"onAdClosed|AdClosed"}, LOADED, {"finished"}},
-              {"interstitial video failed", "Interstitial",
-               [this] {
-                   behave(sb::Sandbox::TOPON, [](sb::NetworkBehaviour& b) { b.videoFailRate = 1; });
-                   loaded();
-               },
-               show,
-               {"Interstitial onAdShow u-1",
-                "Developer callback onInterstitialAdFailedToPlayVideo :u-1--code:5--msg:Show failed"},
-               {"onAdShow"}, LOADED, {"showed"}},
-              {"rewarded loaded; not ready and asked once while pending", "RewardVideo", nothing,
-               [this] {
-                   load();
-                   EXPECT_FALSE(p->isLoaded());
-                   load();
-               },
-               {"VESSATopOnRewardVideoController ID u-1 isLoaded called state 1", "RewardVideo onInteractionAdLoad u-1"},
-               {"request", "onAdReady"}, LOADED, {"loaded"}, [this] { EXPECT_TRUE(p->isLoaded()); }},
-              {"rewarded load failed", "RewardVideo", noFill(T), [this] { load(); },
-               {"RewardVideo onError message No fill"}, {"request", "onAdFailed|No fill"}, ERROR, {}},
-              {"rewarded playback started", "RewardVideo", [this] { loaded(); }, show, {"Rewardvideo onAdShow u-1"},
-               {"onAdShow"}, LOADED, {"showed"}},
-              {"rewarded playback failed", "RewardVideo",
-               [&] {
-                   loaded();
-                   showFails(T)();
-               },
-               show, {"Rewardvideo onErrorShow message Show failed"}, {"onAdFailed|Show failed"}, ERROR, {}},
-              {"rewarded played to its end: reward, closed", "RewardVideo", [this] { shown(); }, runOut,
-               {"Developer onRewardedVideoAdPlayEnd------ u-1", "Rewardvideo onAdReward u-1",
-                "Rewardvideo onAdClosed u-1"},
-               {"onAdRewarded", "onAdClosed|onRewardedVideoAdPlayClosed"}, LOADED, {"rewarded", "finished"}},
-              {"rewarded closed early", "RewardVideo", [this] { shown(); },
-               [] { ASSERT_TRUE(SandboxScreen::closePressed()); }, {"Rewardvideo onAdClosed u-1"},
-               {"onAdClosed|onRewardedVideoAdPlayClosed"}, LOADED, {"finished"}},
-              {"rewarded clicked", "RewardVideo", [this] { shown(); }, click, {"Rewardvideo onAdClicked u-1"},
-               {"onAdClick"}, LOADED, {"clicked"}},
-          });
+    check(
+        T,
+        {
+            {"banner loaded after a plain load: on screen at once",
+             "Banner",
+             nothing,
+             [this] { load(); },
+             {"VESSATopOnBannerController load with u-1", "Developer callback onAdImpress :u-1"},
+             {"request", "onAdReady"},
+             LOADED,
+             {"loaded"},
+             [] {
+                 ASSERT_EQ(SandboxScreen::banners().size(), 1u);
+                 EXPECT_EQ(SandboxScreen::banners()[0].edge, sb::BannerEdge::Bottom);
+                 EXPECT_EQ(sb::TopOnSdk::lastBannerSize().width, 480);
+                 EXPECT_EQ(sb::TopOnSdk::lastBannerSize().height, 100);
+                 EXPECT_TRUE(sb::TopOnSdk::lastBannerSize().inPixels);
+             }},
+            {"banner load failed",
+             "Banner",
+             noFill(T),
+             [this] { load(); },
+             {"Banner onAdFailed message No fill"},
+             {"request", "onAdFailed|No fill"},
+             ERROR,
+             {},
+             [] { EXPECT_TRUE(SandboxScreen::banners().empty()); }},
+            {"banner clicked",
+             "Banner",
+             [this] { loaded(); },
+             tap,
+             {"Banner HandleOnAdLeavingApplication message"},
+             {"onAdClick"},
+             LOADED,
+             {"clicked"}},
+            {"banner auto refresh",
+             "Banner",
+             refreshing,
+             [] { SandboxScreen::advance(1.0); },
+             {"Developer callback onAdAutoRefresh :u-1"},
+             {},
+             LOADED,
+             {}},
+            {"banner auto refresh failed",
+             "Banner",
+             [&] {
+                 refreshing();
+                 noFill(T)();
+             },
+             [] { SandboxScreen::advance(1.0); },
+             {"Developer callback onAdAutoRefreshFail : u-1--code:3--msg:No fill"},
+             {},
+             LOADED,
+             {}},
+            {"banner close button tapped, then closed",
+             "Banner",
+             [this] {
+                 behave(sb::Sandbox::TOPON, [](sb::NetworkBehaviour& b) { b.bannerClosable = true; });
+                 loaded();
+             },
+             [] { ASSERT_TRUE(SandboxScreen::bannerClosePressed(sb::BannerEdge::Bottom)); },
+             {},
+             {"onAdClosed|onAdCloseButtonTapped", "onAdClosed|onAdClose"},
+             LOADED,
+             {"finished", "finished"},
+             [] { EXPECT_TRUE(SandboxScreen::banners().empty()); }},
+            {"interstitial loaded",
+             "Interstitial",
+             nothing,
+             [this] { load(); },
+             {"Interstitial onInteractionAdLoad u-1"},
+             {"request", "onAdReady"},
+             LOADED,
+             {"loaded"}},
+            {"full-screen video served by the interstitial adapter",
+             "FullVideo",
+             nothing,
+             [this] { load(); },
+             {"Interstitial onInteractionAdLoad u-1"},
+             {"request", "onAdReady"},
+             LOADED,
+             {"loaded"},
+             [this] {
+                 EXPECT_EQ(c->type(), ad::AdvertManager::ADTYPE_INTERSTITIAL);
+                 EXPECT_EQ(listener_->log()->back().type, ad::AdvertManager::ADTYPE_FULLVIDEO);
+             }},
+            {"interstitial load failed",
+             "Interstitial",
+             noFill(T),
+             [this] { load(); },
+             {"Interstitial onError message No fill"},
+             {"request", "onAdFailed|No fill"},
+             ERROR,
+             {}},
+            {"interstitial shown, its video started",
+             "Interstitial",
+             [this] { loaded(); },
+             show,
+             {"Interstitial onAdShow u-1", "Developer callback onInterstitialAdStartPlayingVideo :u-1"},
+             {"onAdShow"},
+             LOADED,
+             {"showed"}},
+            {"interstitial show failed",
+             "Interstitial",
+             [&] {
+                 loaded();
+                 showFails(T)();
+             },
+             show,
+             {"Developer callback onInterstitialAdFailedToShow :u-1"},
+             {},
+             LOADED,
+             {}},
+            {"interstitial clicked",
+             "Interstitial",
+             [this] { shown(); },
+             click,
+             {"Interstitial onAdLeftApplication u-1"},
+             {"onAdClick"},
+             LOADED,
+             {"clicked"}},
+            {"interstitial video ended, closed",
+             "Interstitial",
+             [this] { shown(); },
+             runOut,
+             {"Developer callback onInterstitialAdEndPlayingVideo :u-1", "Interstitial onAdClosed u-1"},
+             {"onAdClosed|AdClosed"},
+             LOADED,
+             {"finished"}},
+            {"interstitial video failed",
+             "Interstitial",
+             [this] {
+                 behave(sb::Sandbox::TOPON, [](sb::NetworkBehaviour& b) { b.videoFailRate = 1; });
+                 loaded();
+             },
+             show,
+             {"Interstitial onAdShow u-1",
+              "Developer callback onInterstitialAdFailedToPlayVideo :u-1--code:5--msg:Show failed"},
+             {"onAdShow"},
+             LOADED,
+             {"showed"}},
+            {"rewarded loaded; not ready and asked once while pending",
+             "RewardVideo",
+             nothing,
+             [this] {
+                 load();
+                 EXPECT_FALSE(p->isLoaded());
+                 load();
+             },
+             {"VESSATopOnRewardVideoController ID u-1 isLoaded called state 1", "RewardVideo onInteractionAdLoad u-1"},
+             {"request", "onAdReady"},
+             LOADED,
+             {"loaded"},
+             [this] { EXPECT_TRUE(p->isLoaded()); }},
+            {"rewarded load failed",
+             "RewardVideo",
+             noFill(T),
+             [this] { load(); },
+             {"RewardVideo onError message No fill"},
+             {"request", "onAdFailed|No fill"},
+             ERROR,
+             {}},
+            {"rewarded playback started",
+             "RewardVideo",
+             [this] { loaded(); },
+             show,
+             {"Rewardvideo onAdShow u-1"},
+             {"onAdShow"},
+             LOADED,
+             {"showed"}},
+            {"rewarded playback failed",
+             "RewardVideo",
+             [&] {
+                 loaded();
+                 showFails(T)();
+             },
+             show,
+             {"Rewardvideo onErrorShow message Show failed"},
+             {"onAdFailed|Show failed"},
+             ERROR,
+             {}},
+            {"rewarded played to its end: reward, closed",
+             "RewardVideo",
+             [this] { shown(); },
+             runOut,
+             {"Developer onRewardedVideoAdPlayEnd------ u-1", "Rewardvideo onAdReward u-1",
+              "Rewardvideo onAdClosed u-1"},
+             {"onAdRewarded", "onAdClosed|onRewardedVideoAdPlayClosed"},
+             LOADED,
+             {"rewarded", "finished"}},
+            {"rewarded closed early",
+             "RewardVideo",
+             [this] { shown(); },
+             [] { ASSERT_TRUE(SandboxScreen::closePressed()); },
+             {"Rewardvideo onAdClosed u-1"},
+             {"onAdClosed|onRewardedVideoAdPlayClosed"},
+             LOADED,
+             {"finished"}},
+            {"rewarded clicked",
+             "RewardVideo",
+             [this] { shown(); },
+             click,
+             {"Rewardvideo onAdClicked u-1"},
+             {"onAdClick"},
+             LOADED,
+             {"clicked"}},
+        });
 }
 
 TEST_F(AdapterCallbacksTest, Admob) {
@@ -249,59 +361,154 @@ TEST_F(AdapterCallbacksTest, Admob) {
     auto created = [](const char* id) {
         return [id] { EXPECT_EQ(sb::MobileAds::createdUnitIds(), std::vector<std::string>{id}); };
     };
-    check(A,
-          {
-              {"banner loaded, on screen by itself", "Banner", nothing, [this] { load(); },
-               {"VESSAAdAdmobBannerController show with u-1"}, {"request", "onAdReady"}, LOADED, {"loaded"},
-               [] { EXPECT_EQ(SandboxScreen::banners().size(), 1u); }},
-              {"banner failed to load", "Banner", noFill(A), [this] { load(); },
-               {"Banner onAdFailed message errcode 3 No fill"}, {"request", "onAdFailed|errcode 3 No fill"}, ERROR,
-               {}},
-              {"banner tapped: opening, leaving the app, closed", "Banner", [this] { loaded(); },
-               [] { ASSERT_TRUE(SandboxScreen::bannerPressed(sb::BannerEdge::Bottom)); },
-               {"Banner HandleOnAdLeavingApplication message"},
-               {"onAdShow", "onAdClick", "onAdClosed|Banner page closed"}, LOADED, {"showed", "clicked", "finished"}},
-              {"banner in debug mode", "Banner", nothing, [this] { load(); },
-               {std::string("VESSAAdAdmobBannerController show with ") + ADMOB_TEST_BANNER}, {"request", "onAdReady"},
-               LOADED, {"loaded"}, created(ADMOB_TEST_BANNER), true},
-              {"interstitial loaded", "Interstitial", nothing, [this] { load(); },
-               {"VESSAAdAdmobInterstitialController load with u-1", "Interstitial onInteractionAdLoad"},
-               {"request", "onAdReady"}, LOADED, {"loaded"}},
-              {"interstitial failed to load", "Interstitial", noFill(A), [this] { load(); },
-               {"Interstitial onError message 3 No fill"}, {"request", "onAdFailed|3 No fill"}, ERROR, {}},
-              {"interstitial opening", "Interstitial", [this] { loaded(); }, show, {"Interstitial onAdShow"},
-               {"onAdShow"}, LOADED, {"showed"}},
-              {"interstitial leaving the app", "Interstitial", [this] { shown(); },
-               [] { ASSERT_TRUE(SandboxScreen::clickPressed()); }, {"Interstitial onAdLeftApplication"}, {"onAdClick"},
-               LOADED, {"clicked"}},
-              {"interstitial closed", "Interstitial", [this] { shown(); }, runOut, {"Interstitial onAdClosed"},
-               {"onAdClosed|AdClosed"}, LOADED, {"finished"}},
-              {"interstitial in debug mode", "Interstitial", nothing, [this] { load(); },
-               {std::string("VESSAAdAdmobInterstitialController load with ") + ADMOB_TEST_FULLSCREEN},
-               {"request", "onAdReady"}, LOADED, {"loaded"}, created(ADMOB_TEST_FULLSCREEN), true},
-              {"rewarded loaded", "RewardVideo", nothing, [this] { load(); },
-               {"VESSAAdAdmobRewardVideoController load with u-1", "RewardVideo onInteractionAdLoad"},
-               {"request", "onAdReady"}, LOADED, {"loaded"}},
-              {"rewarded failed to load", "RewardVideo", noFill(A), [this] { load(); },
-               {"RewardVideo onError message 3 No fill"}, {"request", "onAdFailed|3 No fill"}, ERROR, {}},
-              {"rewarded opening", "RewardVideo", [this] { loaded(); }, show, {"Rewardvideo onAdShow"}, {"onAdShow"},
-               LOADED, {"showed"}},
-              {"rewarded failed to show", "RewardVideo",
-               [&] {
-                   loaded();
-                   showFails(A)();
-               },
-               show, {"Rewardvideo onErrorShow message 5 Show failed"}, {"onAdFailed|5 Show failed"}, ERROR, {}},
-              {"rewarded: the user earned the reward, closed", "RewardVideo", [this] { shown(); }, runOut,
-               {"Rewardvideo onAdReward", "Rewardvideo onAdClosed"}, {"onAdRewarded", "onAdClosed|AdClosed"}, LOADED,
-               {"rewarded", "finished"}},
-              {"rewarded closed early", "RewardVideo", [this] { shown(); },
-               [] { ASSERT_TRUE(SandboxScreen::closePressed()); }, {"Rewardvideo onAdClosed"}, {"onAdClosed|AdClosed"},
-               LOADED, {"finished"}},
-              {"rewarded in debug mode", "RewardVideo", nothing, [this] { load(); },
-               {std::string("VESSAAdAdmobRewardVideoController load with ") + ADMOB_TEST_FULLSCREEN},
-               {"request", "onAdReady"}, LOADED, {"loaded"}, created(ADMOB_TEST_FULLSCREEN), true},
-          });
+    check(A, {
+                 {"banner loaded, on screen by itself",
+                  "Banner",
+                  nothing,
+                  [this] { load(); },
+                  {"VESSAAdAdmobBannerController show with u-1"},
+                  {"request", "onAdReady"},
+                  LOADED,
+                  {"loaded"},
+                  [] { EXPECT_EQ(SandboxScreen::banners().size(), 1u); }},
+                 {"banner failed to load",
+                  "Banner",
+                  noFill(A),
+                  [this] { load(); },
+                  {"Banner onAdFailed message errcode 3 No fill"},
+                  {"request", "onAdFailed|errcode 3 No fill"},
+                  ERROR,
+                  {}},
+                 {"banner tapped: opening, leaving the app, closed",
+                  "Banner",
+                  [this] { loaded(); },
+                  [] { ASSERT_TRUE(SandboxScreen::bannerPressed(sb::BannerEdge::Bottom)); },
+                  {"Banner HandleOnAdLeavingApplication message"},
+                  {"onAdShow", "onAdClick", "onAdClosed|Banner page closed"},
+                  LOADED,
+                  {"showed", "clicked", "finished"}},
+                 {"banner in debug mode",
+                  "Banner",
+                  nothing,
+                  [this] { load(); },
+                  {std::string("VESSAAdAdmobBannerController show with ") + ADMOB_TEST_BANNER},
+                  {"request", "onAdReady"},
+                  LOADED,
+                  {"loaded"},
+                  created(ADMOB_TEST_BANNER),
+                  true},
+                 {"interstitial loaded",
+                  "Interstitial",
+                  nothing,
+                  [this] { load(); },
+                  {"VESSAAdAdmobInterstitialController load with u-1", "Interstitial onInteractionAdLoad"},
+                  {"request", "onAdReady"},
+                  LOADED,
+                  {"loaded"}},
+                 {"interstitial failed to load",
+                  "Interstitial",
+                  noFill(A),
+                  [this] { load(); },
+                  {"Interstitial onError message 3 No fill"},
+                  {"request", "onAdFailed|3 No fill"},
+                  ERROR,
+                  {}},
+                 {"interstitial opening",
+                  "Interstitial",
+                  [this] { loaded(); },
+                  show,
+                  {"Interstitial onAdShow"},
+                  {"onAdShow"},
+                  LOADED,
+                  {"showed"}},
+                 {"interstitial leaving the app",
+                  "Interstitial",
+                  [this] { shown(); },
+                  [] { ASSERT_TRUE(SandboxScreen::clickPressed()); },
+                  {"Interstitial onAdLeftApplication"},
+                  {"onAdClick"},
+                  LOADED,
+                  {"clicked"}},
+                 {"interstitial closed",
+                  "Interstitial",
+                  [this] { shown(); },
+                  runOut,
+                  {"Interstitial onAdClosed"},
+                  {"onAdClosed|AdClosed"},
+                  LOADED,
+                  {"finished"}},
+                 {"interstitial in debug mode",
+                  "Interstitial",
+                  nothing,
+                  [this] { load(); },
+                  {std::string("VESSAAdAdmobInterstitialController load with ") + ADMOB_TEST_FULLSCREEN},
+                  {"request", "onAdReady"},
+                  LOADED,
+                  {"loaded"},
+                  created(ADMOB_TEST_FULLSCREEN),
+                  true},
+                 {"rewarded loaded",
+                  "RewardVideo",
+                  nothing,
+                  [this] { load(); },
+                  {"VESSAAdAdmobRewardVideoController load with u-1", "RewardVideo onInteractionAdLoad"},
+                  {"request", "onAdReady"},
+                  LOADED,
+                  {"loaded"}},
+                 {"rewarded failed to load",
+                  "RewardVideo",
+                  noFill(A),
+                  [this] { load(); },
+                  {"RewardVideo onError message 3 No fill"},
+                  {"request", "onAdFailed|3 No fill"},
+                  ERROR,
+                  {}},
+                 {"rewarded opening",
+                  "RewardVideo",
+                  [this] { loaded(); },
+                  show,
+                  {"Rewardvideo onAdShow"},
+                  {"onAdShow"},
+                  LOADED,
+                  {"showed"}},
+                 {"rewarded failed to show",
+                  "RewardVideo",
+                  [&] {
+                      loaded();
+                      showFails(A)();
+                  },
+                  show,
+                  {"Rewardvideo onErrorShow message 5 Show failed"},
+                  {"onAdFailed|5 Show failed"},
+                  ERROR,
+                  {}},
+                 {"rewarded: the user earned the reward, closed",
+                  "RewardVideo",
+                  [this] { shown(); },
+                  runOut,
+                  {"Rewardvideo onAdReward", "Rewardvideo onAdClosed"},
+                  {"onAdRewarded", "onAdClosed|AdClosed"},
+                  LOADED,
+                  {"rewarded", "finished"}},
+                 {"rewarded closed early",
+                  "RewardVideo",
+                  [this] { shown(); },
+                  [] { ASSERT_TRUE(SandboxScreen::closePressed()); },
+                  {"Rewardvideo onAdClosed"},
+                  {"onAdClosed|AdClosed"},
+                  LOADED,
+                  {"finished"}},
+                 {"rewarded in debug mode",
+                  "RewardVideo",
+                  nothing,
+                  [this] { load(); },
+                  {std::string("VESSAAdAdmobRewardVideoController load with ") + ADMOB_TEST_FULLSCREEN},
+                  {"request", "onAdReady"},
+                  LOADED,
+                  {"loaded"},
+                  created(ADMOB_TEST_FULLSCREEN),
+                  true},
+             });
 }
 
 TEST_F(AdapterCallbacksTest, Unity) {
@@ -313,64 +520,127 @@ TEST_F(AdapterCallbacksTest, Unity) {
     };
     auto show = [this] { ASSERT_TRUE(p->show({}, {})); };
     auto runOut = [] { SandboxScreen::advance(5.0); };
-    check(U,
-          {
-              {"banner loaded", "Banner", nothing, [this] { load(); }, {"AdvertUnityBanner On Ready"},
-               {"request", "onAdReady"}, LOADED, {"loaded"}},
-              {"banner load error", "Banner", noFill(U), [this] { load(); }, {"No fill"},
-               {"request", "onAdFailed|No fill"}, ERROR, {}},
-              {"banner shown, at the top", "Banner", [this] { loaded(); }, show,
-               {"AdvertUnityBanner Show called", "AdvertUnityBanner On Start"}, {"onAdShow"}, LOADED, {"showed"},
-               [] {
-                   ASSERT_EQ(SandboxScreen::banners().size(), 1u);
-                   EXPECT_EQ(SandboxScreen::banners()[0].edge, sb::BannerEdge::Top);
-               }},
-              {"banner hidden and destroyed at close", "Banner",
-               [this] {
-                   loaded();
-                   ASSERT_TRUE(p->show({}, {}));
-                   settle();
-               },
-               [this] { ASSERT_TRUE(p->close()); }, {"AdvertUnityBanner On Finish"},
-               {"onAdClosed|AdverUnityBanner On Finish"}, LOADED, {"finished"},
-               [] {
-                   EXPECT_TRUE(SandboxScreen::banners().empty());
-                   EXPECT_FALSE(sb::UnityAds::IsReady("u-1")) << "destroyed: the client has to load it anew";
-               }},
-              {"interstitial ready", "Interstitial", [this] { load(); }, ask, {}, {"onAdReady"}, LOADED, {"loaded"}},
-              {"another unit ready", "Interstitial", [this] { load(); }, askOther, {}, {}, LOADED, {}},
-              {"interstitial failed to load", "Interstitial",
-               [&] {
-                   load();
-                   noFill(U)();
-               },
-               ask, {"No fill"}, {"onAdFailed|No fill"}, ERROR, {}},
-              {"another unit failed to load", "Interstitial",
-               [&] {
-                   load();
-                   noFill(U)();
-               },
-               askOther, {}, {}, LOADED, {}},
-              {"an error of no unit", "Interstitial", [this] { load(); },
-               [] { sb::UnityAds::raiseError("network down"); }, {"network down"}, {"onAdFailed|network down"}, ERROR,
-               {}},
-              {"interstitial show started", "Interstitial", [this] { loaded(); }, show, {}, {"onAdShow"}, LOADED,
-               {"showed"}},
-              {"interstitial show finished completed (and filled again)", "Interstitial", [this] { shown(); }, runOut,
-               {}, {"onAdClosed|AdvertUnityInterstitial Finished", "onAdReady"}, LOADED, {"finished", "loaded"}},
-              {"interstitial show failed", "Interstitial",
-               [&] {
-                   loaded();
-                   showFails(U)();
-               },
-               show, {}, {"onAdFailed|AdvertUnityInterstitial Failed"}, ERROR, {}},
-              {"rewarded show finished completed", "RewardVideo", [this] { shown(); }, runOut, {},
-               {"onAdRewarded", "onAdClosed|AdvertUnityInterstitial Finished", "onAdReady"}, LOADED,
-               {"rewarded", "finished", "loaded"}},
-              {"rewarded show skipped", "RewardVideo", [this] { shown(); },
-               [] { ASSERT_TRUE(SandboxScreen::closePressed()); }, {},
-               {"onAdClosed|AdvertUnityInterstitial Skipped", "onAdReady"}, LOADED, {"finished", "loaded"}},
-          });
+    check(U, {
+                 {"banner loaded",
+                  "Banner",
+                  nothing,
+                  [this] { load(); },
+                  {"AdvertUnityBanner On Ready"},
+                  {"request", "onAdReady"},
+                  LOADED,
+                  {"loaded"}},
+                 {"banner load error",
+                  "Banner",
+                  noFill(U),
+                  [this] { load(); },
+                  {"No fill"},
+                  {"request", "onAdFailed|No fill"},
+                  ERROR,
+                  {}},
+                 {"banner shown, at the top",
+                  "Banner",
+                  [this] { loaded(); },
+                  show,
+                  {"AdvertUnityBanner Show called", "AdvertUnityBanner On Start"},
+                  {"onAdShow"},
+                  LOADED,
+                  {"showed"},
+                  [] {
+                      ASSERT_EQ(SandboxScreen::banners().size(), 1u);
+                      EXPECT_EQ(SandboxScreen::banners()[0].edge, sb::BannerEdge::Top);
+                  }},
+                 {"banner hidden and destroyed at close",
+                  "Banner",
+                  [this] {
+                      loaded();
+                      ASSERT_TRUE(p->show({}, {}));
+                      settle();
+                  },
+                  [this] { ASSERT_TRUE(p->close()); },
+                  {"AdvertUnityBanner On Finish"},
+                  {"onAdClosed|AdverUnityBanner On Finish"},
+                  LOADED,
+                  {"finished"},
+                  [] {
+                      EXPECT_TRUE(SandboxScreen::banners().empty());
+                      EXPECT_FALSE(sb::UnityAds::IsReady("u-1")) << "destroyed: the client has to load it anew";
+                  }},
+                 {"interstitial ready", "Interstitial", [this] { load(); }, ask, {}, {"onAdReady"}, LOADED, {"loaded"}},
+                 {"another unit ready", "Interstitial", [this] { load(); }, askOther, {}, {}, LOADED, {}},
+                 {"interstitial failed to load",
+                  "Interstitial",
+                  [&] {
+                      load();
+                      noFill(U)();
+                  },
+                  ask,
+                  {"No fill"},
+                  {"onAdFailed|No fill"},
+                  ERROR,
+                  {}},
+                 {"another unit failed to load",
+                  "Interstitial",
+                  [&] {
+                      load();
+                      noFill(U)();
+                  },
+                  askOther,
+                  {},
+                  {},
+                  LOADED,
+                  {}},
+                 {"an error of no unit",
+                  "Interstitial",
+                  [this] { load(); },
+                  [] { sb::UnityAds::raiseError("network down"); },
+                  {"network down"},
+                  {"onAdFailed|network down"},
+                  ERROR,
+                  {}},
+                 {"interstitial show started",
+                  "Interstitial",
+                  [this] { loaded(); },
+                  show,
+                  {},
+                  {"onAdShow"},
+                  LOADED,
+                  {"showed"}},
+                 {"interstitial show finished completed (and filled again)",
+                  "Interstitial",
+                  [this] { shown(); },
+                  runOut,
+                  {},
+                  {"onAdClosed|AdvertUnityInterstitial Finished", "onAdReady"},
+                  LOADED,
+                  {"finished", "loaded"}},
+                 {"interstitial show failed",
+                  "Interstitial",
+                  [&] {
+                      loaded();
+                      showFails(U)();
+                  },
+                  show,
+                  {},
+                  {"onAdFailed|AdvertUnityInterstitial Failed"},
+                  ERROR,
+                  {}},
+                 {"rewarded show finished completed",
+                  "RewardVideo",
+                  [this] { shown(); },
+                  runOut,
+                  {},
+                  {"onAdRewarded", "onAdClosed|AdvertUnityInterstitial Finished", "onAdReady"},
+                  LOADED,
+                  {"rewarded", "finished", "loaded"}},
+                 {"rewarded show skipped",
+                  "RewardVideo",
+                  [this] { shown(); },
+                  [] { ASSERT_TRUE(SandboxScreen::closePressed()); },
+                  {},
+                  {"onAdClosed|AdvertUnityInterstitial Skipped", "onAdReady"},
+                  LOADED,
+                  {"finished", "loaded"}},
+             });
 }
 
 }  // namespace
