@@ -44,6 +44,7 @@ std::string usage() {
            "                       adsandbox.json (fill, latency, errors, skips, screen timing)\n"
            "  --print-prefs        print every stored key and value, then exit\n"
            "  --print-timing       print how long the start took, once the first frame is shown\n"
+           "  --msaa auto|0|2|4|8  multisampling (auto: 4 on a GPU, off on a software renderer)\n"
            "  --update-config      fetch the service and ad configurations from the server,\n"
            "                       print each step and a summary, then exit (0 both fine,\n"
            "                       1 a network, HTTP or parse error, 2 bad flags)\n"
@@ -88,6 +89,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--headless") o.headless = true;
         else if (a == "--print-prefs") o.printPrefs = true;
         else if (a == "--print-timing") o.printTiming = true;
+        else if (a == "--msaa") {
+            int n = 0;
+            if (!value(v) || (v != "auto" && (!parseNumber(v, n) || (n != 0 && n != 2 && n != 4 && n != 8))))
+                return fail("--msaa needs auto, 0, 2, 4 or 8");
+            if (v != "auto") o.msaa = n;
+        }
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--update-config") o.updateConfig = true;
         else if (a == "--data-dir") {

@@ -13,6 +13,7 @@ struct Options {
     bool headless = false;
     bool printPrefs = false;
     bool printTiming = false;
+    std::optional<int> msaa;  ///< samples per pixel; none: chosen by what they cost
     bool autoplay = false;
     std::optional<std::string> dataDir;
     std::optional<std::uint64_t> seed;

@@ -53,7 +53,9 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
     if (!loop->window_) return nullptr;
     {
         eng::Timing::Scope timing("renderer");
-        loop->renderer_ = eng::Renderer::create();
+        eng::RenderSettings rs;
+        if (options.msaa) rs.msaaSamples = *options.msaa;
+        loop->renderer_ = eng::Renderer::create(rs);
     }
     if (!loop->renderer_) return nullptr;
     const eng::Viewport field = loop->window_->viewport();
@@ -83,8 +85,8 @@ void WindowLoop::present() {
     const eng::Scene* scene = engine_.scene();
     if (scene && !scene->hasStarted()) return;
     const eng::Viewport field = window_->viewport();
-    renderer_->render(scene, field.w, field.h, field.x, field.y);
-    window_->swapBuffers();
+    // An unchanged frame is not drawn again: the window keeps showing it.
+    if (renderer_->render(scene, field.w, field.h, field.x, field.y)) window_->swapBuffers();
     presented_ = true;
     if (scene && shownScene_.empty()) shownScene_ = scene->name();
 }

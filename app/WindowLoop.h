@@ -31,6 +31,7 @@ struct WindowLoopOptions {
     bool audio = true;
     /// Prints the start's figures (milliseconds) to stdout once the first frame is shown.
     bool printTiming = false;
+    std::optional<int> msaa;  ///< samples per pixel; none: the renderer chooses by cost
 };
 
 class WindowLoop {

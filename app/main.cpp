@@ -61,6 +61,7 @@ app::WindowLoopOptions windowOptions(const app::Options& opt) {
     w.frames = opt.frames;
     w.screenshot = opt.screenshot;
     w.printTiming = opt.printTiming;
+    w.msaa = opt.msaa;
     return w;
 }
 

@@ -74,7 +74,7 @@ void BM_RenderLevelFrame(benchmark::State& state) {
     state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
     state.counters["draw_calls"] = rig.renderer->stats().drawCalls;
 }
-BENCHMARK(BM_RenderLevelFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_RenderLevelFrame)->Arg(4)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {

@@ -30,11 +30,15 @@ void normalMatrix(const Mat4& m, float out[9]) {
 
 }  // namespace
 
-void Renderer::Impl::gatherScene(const Scene& scene, const Camera& cam) {
+void Renderer::Impl::clearLists() {
     opaque.clear();
     transparent.clear();
     emitters.clear();
     sceneLight = nullptr;
+}
+
+void Renderer::Impl::gatherScene(const Scene& scene, const Camera& cam) {
+    clearLists();
     Vec3 camPos = cam.transform().position();
     for (Transform* root : scene.roots()) gather(root->gameObject(), camPos);
 }

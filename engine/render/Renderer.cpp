@@ -44,7 +44,12 @@ bool Renderer::Impl::init() {
     if (!ui->ready()) return false;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::clamp(settings.msaaSamples, 0, int(maxSamples));
+    int wanted = settings.msaaSamples;
+    if (wanted == RenderSettings::kAutoSamples) {
+        const GLubyte* name = glGetString(GL_RENDERER);
+        wanted = Renderer::isSoftware(name ? reinterpret_cast<const char*>(name) : "") ? 0 : 4;
+    }
+    samples = std::clamp(wanted, 0, int(maxSamples));
     return true;
 }
 
@@ -82,17 +87,28 @@ std::unique_ptr<Renderer> Renderer::create(const RenderSettings& settings) {
     return r;
 }
 
-void Renderer::render(const Scene* scene, int width, int height, int x, int y) {
+bool Renderer::render(const Scene* scene, int width, int height, int x, int y) {
     Impl& d = *impl_;
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return false;
+    const Camera* cam = scene ? scene->mainCamera() : nullptr;
+    if (scene && cam)
+        d.gatherScene(*scene, *cam);
+    else
+        d.clearLists();
+    const int area[4] = {width, height, x, y};
+    const std::uint64_t signature = d.signature(scene, cam, area);
+    if (d.hasFrame && !d.redrawNeeded && signature == d.shownSignature) {
+        d.stats = {};
+        return false;
+    }
+    d.shownSignature = signature;
+    d.redrawNeeded = false;
     ++d.frame;
     d.stats = {};
     d.beginFrame(width, height);
-    const Camera* cam = scene ? scene->mainCamera() : nullptr;
     d.drawSky(cam, width, height, d.drawTarget());
     if (scene && cam) {
         Mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
-        d.gatherScene(*scene, *cam);
         d.drawMeshes(*cam, viewProj);
         d.drawParticles(*cam, viewProj);
     }
@@ -101,6 +117,11 @@ void Renderer::render(const Scene* scene, int width, int height, int x, int y) {
     if (d.frame % kEvictEveryFrames == 0) d.evict();
     d.stats.meshesCached = int(d.meshes.size());
     d.stats.texturesCached = int(d.textures.size());
+    return true;
+}
+
+void Renderer::invalidate() {
+    impl_->redrawNeeded = true;
 }
 
 void Renderer::finish() const {
@@ -109,6 +130,16 @@ void Renderer::finish() const {
 
 const RenderStats& Renderer::stats() const {
     return impl_->stats;
+}
+
+int Renderer::samples() const {
+    return impl_->samples;
+}
+
+bool Renderer::isSoftware(const std::string& gpuName) {
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "SWR"})
+        if (gpuName.find(cpu) != std::string::npos) return true;
+    return false;
 }
 
 std::string Renderer::gpuName() const {

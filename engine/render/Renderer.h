@@ -12,7 +12,12 @@ namespace eng {
 class Scene;
 
 struct RenderSettings {
-    int msaaSamples = 4;  ///< multisampling of the frame; clamped to what the GPU offers, 0: none
+    /// Chooses by cost: 4x on a GPU, none on a software renderer (Mesa's llvmpipe), where
+    /// 2x already costs as much as 4x: a busy frame at 540 x 960 on 2 cores takes 4 ms
+    /// without, 12 ms with either.
+    static constexpr int kAutoSamples = -1;
+    /// Multisampling of the frame; clamped to what the GPU offers, 0: none.
+    int msaaSamples = kAutoSamples;
 };
 
 struct RenderStats {
@@ -31,8 +36,11 @@ public:
 
     /// Draws one frame of `scene` (may be null: sky only) at `width` x `height` pixels and
     /// copies it to the window's framebuffer with its lower-left corner at (x, y); the rest
-    /// of the window is black.
-    void render(const Scene* scene, int width, int height, int x = 0, int y = 0);
+    /// of the window is black. A frame that would show exactly what the last one drawn shows
+    /// is not drawn: false then, and the window's framebuffer is left as it was (do not swap).
+    bool render(const Scene* scene, int width, int height, int x = 0, int y = 0);
+    /// The next `render` draws even when nothing changed (the window's contents were lost).
+    void invalidate();
     /// Waits until the GPU has finished every command given so far (benchmarks).
     void finish() const;
     /// The last frame as RGBA8, rows top to bottom; false before the first frame.
@@ -40,6 +48,10 @@ public:
     const RenderStats& stats() const;
     /// The GL renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)", ...).
     std::string gpuName() const;
+    /// Samples per pixel the frames are drawn with (0: no multisampling).
+    [[nodiscard]] int samples() const;
+    /// True on a renderer that runs on the CPU (llvmpipe, softpipe, swrast).
+    [[nodiscard]] static bool isSoftware(const std::string& gpuName);
 
 private:
     Renderer();

@@ -7,9 +7,12 @@
 //   SkyPass.cpp        the sky, painted once per size and colour, copied every frame
 //   MeshPass.cpp       gathering the scene, drop shadows, opaque then transparent meshes
 //   ParticlePass.cpp   particle emitters as camera-facing quads
+//   FrameSignature.cpp the digest of what a frame shows, so an unchanged one is not drawn
 //   Renderer.cpp       setup, teardown and `render`, the list of passes
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 #include "engine/core/Math.h"
@@ -64,6 +67,25 @@ struct ParticleVertex {
     float x, y, z, u, v, r, g, b, a;
 };
 
+/// FNV-1a over the bytes of plain values: a frame's signature.
+class FrameHash {
+public:
+    template <class T>
+    void add(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* p = reinterpret_cast<const unsigned char*>(&v);
+        for (std::size_t i = 0; i < sizeof(T); ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
+    }
+    void add(const std::string& s) {
+        add(s.size());
+        for (unsigned char c : s) h_ = (h_ ^ c) * 1099511628211ull;
+    }
+    [[nodiscard]] std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
 inline Vec3 rgb(Color c) {
     return {c.r, c.g, c.b};
 }
@@ -99,6 +121,8 @@ struct Renderer::Impl {
     int targetW = 0, targetH = 0;
     bool hasFrame = false;
     std::uint64_t frame = 0;
+    std::uint64_t shownSignature = 0;  // of the frame last drawn
+    bool redrawNeeded = true;          // draw the next frame even if its signature matches
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
     std::vector<DrawItem> opaque, transparent;
@@ -142,10 +166,16 @@ struct Renderer::Impl {
     // --- meshes (MeshPass.cpp) -----------------------------------------------------------
     /// Sorts the scene's mesh renderers, emitters and light into this frame's lists.
     void gatherScene(const Scene& scene, const Camera& cam);
+    void clearLists();
     void gather(GameObject& obj, const Vec3& camPos);
     void drawMeshes(const Camera& cam, const Mat4& viewProj);
     void drawShadows(const Camera& cam, const Mat4& viewProj);
     void drawOne(const DrawItem& d);
+
+    // --- signature (FrameSignature.cpp) ----------------------------------------------------
+    /// The digest of the frame the gathered lists, `scene` and `cam` make in `area`
+    /// (width, height, x, y).
+    std::uint64_t signature(const Scene* scene, const Camera* cam, const int (&area)[4]);
 
     // --- particles (ParticlePass.cpp) ----------------------------------------------------
     void initParticles();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/GlUtil.h"
+#include "engine/render/RendererInternal.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/Widgets.h"
@@ -322,6 +323,59 @@ UIRenderer::~UIRenderer() {
 
 bool UIRenderer::ready() const {
     return impl_->program != 0;
+}
+
+namespace {
+
+bool pressedHere(const Widget& w) {
+    if (auto* b = w.gameObject().getComponent<Button>()) return b->pressed;
+    return false;
+}
+
+bool pressedAbove(const Widget& w) {
+    const Transform* parent = w.gameObject().transform().parent();
+    if (!parent) return false;
+    auto* b = parent->gameObject().getComponent<Button>();
+    return b && b->pressed;
+}
+
+}  // namespace
+
+std::uint64_t UIRenderer::signature(const Scene& scene, int width, int height) const {
+    render_detail::FrameHash d;
+    d.add(width);
+    d.add(height);
+    for (const UIItem& item : collectWidgets(scene, {float(width), float(height)})) {
+        const Widget* w = item.widget;
+        d.add(w);
+        d.add(item.rect);
+        d.add(item.scale);
+        if (auto* img = dynamic_cast<const ImageWidget*>(w)) {
+            d.add(img->color);
+            d.add(img->picture.get());
+            d.add(img->picture ? img->picture->version : 0u);
+            d.add(img->cornerRadius);
+            d.add(img->borderWidth);
+            d.add(img->borderColor);
+            d.add(img->shade);
+        } else if (auto* t = dynamic_cast<const TextWidget*>(w)) {
+            d.add(t->text);
+            d.add(t->fontSize);
+            d.add(t->color);
+            d.add(t->align);
+            d.add(t->outline);
+            d.add(pressedAbove(*t));
+        } else if (auto* s = dynamic_cast<const Slider*>(w)) {
+            d.add(s->value());
+            d.add(s->minValue);
+            d.add(s->maxValue);
+            d.add(s->fillColor);
+            d.add(s->backColor);
+        }
+        d.add(pressedHere(*w));
+        if (auto* b = w->gameObject().getComponent<Button>()) d.add(b->interactable);
+    }
+    return d.value();
 }
 
 int UIRenderer::draw(const Scene& scene, int width, int height) {

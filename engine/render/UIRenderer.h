@@ -1,6 +1,7 @@
 #pragma once
 // Draws the scene's widgets (images, buttons, sliders, texts) in screen space. Used by the
 // Renderer; holds GL objects, so it lives only while a GL context does.
+#include <cstdint>
 #include <memory>
 
 namespace eng {
@@ -19,6 +20,9 @@ public:
     /// Draws every widget of `scene` over a frame of `width` x `height` pixels; returns the
     /// number of draw calls.
     int draw(const Scene& scene, int width, int height);
+    /// A digest of everything `draw` would show for the scene at that size: equal digests,
+    /// equal pixels.
+    [[nodiscard]] std::uint64_t signature(const Scene& scene, int width, int height) const;
 
 private:
     struct Impl;

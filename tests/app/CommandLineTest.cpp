@@ -26,6 +26,9 @@ TEST(CommandLineTest, GoodFlagsAreRead) {
     EXPECT_EQ(r.options.levelsFrom, 3);
     EXPECT_EQ(r.options.levelsTo, 9);
     EXPECT_FALSE(r.options.updateConfig);
+    EXPECT_FALSE(r.options.msaa);  // chosen by cost unless asked for
+    EXPECT_EQ(app::parseOptions({"--msaa", "2"}).options.msaa, 2);
+    EXPECT_FALSE(app::parseOptions({"--msaa", "auto"}).options.msaa);
 
     r = app::parseOptions({"--update-config", "--server", "https://staging.example.com/", "--ca-file", "ca.pem",
                            "--timeout", "2.5"});
@@ -44,7 +47,7 @@ TEST(CommandLineTest, BadFlagsNameTheFlag) {
         {{"--bogus"}, "--bogus"},          {{"--seed", "-3"}, "--seed"},     {{"--seed"}, "--seed"},
         {{"--frames", "ten"}, "--frames"}, {{"--level", "101"}, "--level"}, {{"--level", "0"}, "--level"},
         {{"--window", "540"}, "--window"}, {{"--lang", "fr"}, "--lang"},    {{"--data-dir"}, "--data-dir"},
-        {{"--levels", "9-3"}, "--levels"},
+        {{"--levels", "9-3"}, "--levels"},       {{"--msaa", "3"}, "--msaa"},       {{"--msaa"}, "--msaa"},
         {{"--update-config", "--server", "http://plain.example.com/"}, "--server"},
         {{"--update-config", "--timeout", "-1"}, "--timeout"},
         {{"--update-config", "--timeout", "0"}, "--timeout"},
