@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "engine/platform/Preferences.h"
 
 namespace {
 
@@ -114,6 +115,44 @@ TEST_F(AutoplayRunTest, TheWorkedPacingExampleRestartsTheCoolingTimeAtTheEndOfEa
     ASSERT_NE(finish, std::string::npos);
     EXPECT_GT(log.find("onAdFinished set adfinish time placement levelend_it"), finish);
     EXPECT_NE(timberline("--print-prefs", &code).find("advertparam_levelend_it_levelinterval\t1\n"), std::string::npos);
+}
+
+TEST_F(AutoplayRunTest, TheRandomPlayModelDrawsAfreshEachRunUnlessSeeded) {
+    // Every level end shows (no pacing configured) from a Random placement of three units.
+    const std::string unit = R"({"source":"TopOn","adid":"it-%","loadSecond":0,"showTimes":1})";
+    std::string units;
+    for (char n : {'a', 'b', 'c'}) {
+        std::string u = unit;
+        u.replace(u.find('%'), 1, 1, n);
+        units += (units.empty() ? "" : ",") + u;
+    }
+    const std::string adconfig = R"({"vendorList":[{"name":"TopOn","appid":"app|key"}],"placeList":[)"
+                                 R"({"name":"levelend_it","type":"Interstitial","playModel":"Random","launchTime":0,)"
+                                 R"("show":true,"adList":[)" +
+                                 units + "]}]}";
+    const fs::path always = dir_ / "always.json";
+    std::ofstream(always) << R"({"default": {"fillRate": 1, "latencyMin": 0.2, "latencyMax": 0.2, "showFailRate": 0}})";
+    auto draws = [&](const std::string& seed) {
+        fs::remove_all(dir_ / "run");
+        fs::create_directories(dir_ / "run");
+        {
+            eng::Preferences prefs((dir_ / "run" / "prefs.db").string());
+            prefs.setString("adconfig", adconfig);
+            prefs.setString("gbconfig", R"({"appname":"Timberline","channel":"desktop"})");
+        }
+        int status = 0;
+        run(exe_ + " --data-dir " + (dir_ / "run").string() + " --headless --autoplay --levels 1-24 " + seed +
+                " --ad-sandbox " + always.string() + " >/dev/null 2>&1",
+            &status);
+        std::string out;
+        for (const auto& line : linesWith(readAll(dir_ / "run" / "timberline.log"), "show get show index "))
+            out += line.back();
+        return out;
+    };
+    const std::string seeded = draws("--seed 9");
+    ASSERT_GE(seeded.size(), 20u) << "a show at every level end";
+    EXPECT_EQ(draws("--seed 9"), seeded);
+    EXPECT_NE(draws(""), draws("")) << "two unseeded runs (the same draws by chance: about 1 in 3^20)";
 }
 
 TEST_F(AutoplayRunTest, ABadAdSandboxFileIsRefusedWithALineNamingIt) {
