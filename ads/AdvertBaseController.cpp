@@ -105,8 +105,10 @@ bool AdvertBaseController::requestLoad(eng::ObjectRef host, AdvertControllerList
 
 void AdvertBaseController::expireRequest() {
     if (m_state != STATE_LOADING || !m_requestDate) return;
-    if (now() - *m_requestDate >= std::chrono::seconds(LOAD_TIMEOUT_SECONDS))
+    if (now() - *m_requestDate >= std::chrono::seconds(LOAD_TIMEOUT_SECONDS)) {
+        ++m_stats.timeouts;
         baseOnError(std::string(LOAD_TIMEOUT_ERROR));
+    }
 }
 
 std::int64_t AdvertBaseController::backoffLeft() const {
@@ -150,6 +152,11 @@ bool AdvertBaseController::Loaded() {
     return true;
 }
 
+std::optional<double> AdvertBaseController::loadAgeSeconds() const {
+    if (!m_loadDate) return std::nullopt;
+    return std::chrono::duration<double>(now() - *m_loadDate).count();
+}
+
 bool AdvertBaseController::cachedAdExpired() const {
     // Age in whole seconds, the unit of "loadSecond".
     return m_validLoadSeconds > 0 && m_loadDate &&
@@ -160,11 +167,13 @@ bool AdvertBaseController::cachedAdExpired() const {
 
 void AdvertBaseController::baseOnRequest() {
     log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnRequest");
+    ++m_stats.requests;
     report("request", nullptr);
 }
 
 void AdvertBaseController::baseOnLoaded() {
     log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnLoaded ");
+    ++m_stats.fills;
     m_loadDate = now();
     m_showTimes = 0;
     m_state = STATE_LOADED;
@@ -178,6 +187,7 @@ void AdvertBaseController::baseOnLoaded() {
 
 void AdvertBaseController::baseOnShowed() {
     log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnShowed ");
+    ++m_stats.shows;
     m_ifLoadAndShow = false;
     ++m_showTimes;
     if (m_listener) m_listener->onAdShowed(*this);
@@ -191,18 +201,22 @@ void AdvertBaseController::baseOnShowed() {
 
 void AdvertBaseController::baseOnClicked() {
     log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnClicked ");
+    ++m_stats.clicks;
     if (m_listener) m_listener->onAdClicked(*this);
     report("onAdClick", nullptr);
 }
 
 void AdvertBaseController::baseOnRewarded(const OptString& message) {
     log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnRewarded ");
+    ++m_stats.rewards;
     if (m_listener) m_listener->onAdRewarded(*this, message);
     report("onAdRewarded", nullptr);
 }
 
 void AdvertBaseController::baseOnError(const OptString& error) {
     log(VESSAUtil::LOG_TYPE_ERROR, " baseOnError " + error.value_or(""));
+    ++m_stats.errors;
+    m_stats.lastError = error;
     if (m_state == STATE_LOADING) {  // the pending request failed
         m_requestDate.reset();
         if (++m_failedRequests >= 2) {

@@ -17,6 +17,7 @@
 #include "ads/AdvertAdapterTable.h"
 #include "ads/AdvertControllerListener.h"
 #include "ads/AdvertEntry.h"
+#include "ads/AdvertUnitStats.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/ObjectRef.h"
 #include "service/VESSAUtil.h"
@@ -81,6 +82,13 @@ public:
     [[nodiscard]] int showTimes() const { return m_showTimes; }
     [[nodiscard]] const AdvertEntry& cfgObj() const { return m_cfgObj; }
     [[nodiscard]] eng::ObjectRef host() const { return m_gameObject; }
+    /// "loadSecond" in whole seconds and "showTimes"; 0 or less: no limit.
+    [[nodiscard]] int validLoadSeconds() const { return m_validLoadSeconds; }
+    [[nodiscard]] int validShowTimes() const { return m_validShowTimes; }
+    /// Seconds since the last completed load; none before the first.
+    [[nodiscard]] std::optional<double> loadAgeSeconds() const;
+    /// This run's counts of the unit's events.
+    [[nodiscard]] const AdvertUnitStats& stats() const { return m_stats; }
 
 protected:
     /// An adapter: the base construction, then the adapter's identity from its table row.
@@ -152,6 +160,7 @@ private:
     std::optional<Clock::time_point> m_requestDate;  ///< the pending request's start
     std::int32_t m_failedRequests = 0;               ///< failed requests in a row
     std::optional<Clock::time_point> m_nextRequestDate;
+    AdvertUnitStats m_stats;
 };
 
 }  // namespace Vessa::advertisement

@@ -420,6 +420,12 @@ std::string AdvertManager::getAdTtypeString(int adtype) {
 
 // ---- permissions
 
+std::vector<AdvertPlacement*> AdvertManager::placements() const {
+    std::vector<AdvertPlacement*> out;
+    for (const auto& [name, placement] : m_placementList) out.push_back(placement.get());
+    return out;
+}
+
 int AdvertManager::MinValidLaunchtime() const {
     if (m_placementList.empty()) return -1;
     int least = INT_MAX;

@@ -105,6 +105,8 @@ public:
     [[nodiscard]] std::size_t placementCount() const { return m_placementList.size(); }
     [[nodiscard]] bool hasBackup() const { return m_bkplacementList != nullptr; }
     [[nodiscard]] const std::map<std::string, OptString>& vendors() const { return m_vendorList; }
+    /// The current placements, by name.
+    [[nodiscard]] std::vector<AdvertPlacement*> placements() const;
 
 protected:
     AdvertManager(OptString appName, OptString appDesc, bool ifDebug);

@@ -42,6 +42,8 @@ std::string usage() {
            "  --report FILE        JSON report of the bot's run\n"
            "  --ad-sandbox FILE    sandbox ad settings for this run, in place of the shipped\n"
            "                       adsandbox.json (fill, latency, errors, skips, screen timing)\n"
+           "  --ad-report          after the run, print each placement's units with their\n"
+           "                       state and this run's requests, fills, shows and errors\n"
            "  --print-prefs        print every stored key and value, then exit\n"
            "  --print-timing       print how long the start took, once the first frame is shown\n"
            "  --msaa auto|0|2|4|8  multisampling (auto: 4 on a GPU, off on a software renderer)\n"
@@ -96,6 +98,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (v != "auto") o.msaa = n;
         }
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--ad-report") o.adReport = true;
         else if (a == "--update-config") o.updateConfig = true;
         else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "ads/AdvertManager.h"
 #include "ads/AdvertPlacement.h"
+#include "ads/AdvertReport.h"
 #include "ads/networks/Sandbox.h"
 #include "app/AdOverlay.h"
 #include "app/AutoplayRun.h"
@@ -146,6 +148,10 @@ int main(int argc, char** argv) {
              : opt.headless ? runHeadless(engine, opt)
                             : app::runWindowed(engine, windowOptions(opt));
     if (content::levelFileRefused()) rc = 1;
+    if (opt.adReport) {
+        namespace ad = Vessa::advertisement;
+        std::cout << ad::advertReportTable(Vessa::VESSAManager::adManager()) << std::flush;
+    }
 
     // Shutdown.
     eng::Log::closeFile();

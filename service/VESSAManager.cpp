@@ -224,6 +224,10 @@ bool VESSAManager::ifDebug() {
 bool VESSAManager::ifLocal() {
     return state().m_ifLocal;
 }
+advertisement::AdvertManager* VESSAManager::adManager() {
+    return state().m_adManager;
+}
+
 const OptString& VESSAManager::channel() {
     return state().m_channel;
 }

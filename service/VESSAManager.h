@@ -70,6 +70,8 @@ public:
     [[nodiscard]] static bool ifDebug();
     [[nodiscard]] static bool ifLocal();
     [[nodiscard]] static const OptString& channel();
+    /// The ad manager `init` made; nullptr before it (the inspector and the ad report read it).
+    [[nodiscard]] static advertisement::AdvertManager* adManager();
     [[nodiscard]] static const OptString& appname();
     [[nodiscard]] static const OptString& appdesc();
     [[nodiscard]] static bool isUnityMode();

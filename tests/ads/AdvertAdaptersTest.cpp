@@ -432,9 +432,11 @@ TEST_F(AdvertLoadTimingTest, ARequestWithoutAnAnswerFailsAfter30SecondsAndIsAske
         const char* source;
         const char* type;
         const char* eventTag;
+        int fills;  ///< the timed-out request's late answer fills too, unless a new request dropped it
     };
-    for (const Case& k : {Case{"TopOn", "Interstitial", "TopOn-Interstitial"},
-                          Case{"Admob", "RewardVideo", "Admob-RewardVideo"}, Case{"Unity", "Banner", "Unity-Banner"}}) {
+    for (const Case& k : {Case{"TopOn", "Interstitial", "TopOn-Interstitial", 2},
+                          Case{"Admob", "RewardVideo", "Admob-RewardVideo", 1},
+                          Case{"Unity", "Banner", "Unity-Banner", 2}}) {
         resetAll();
         sb::Sandbox::setImmediate(true);
         auto* p = placementOf(k.source, k.type, 60);  // the answer waits for a settle that never comes
@@ -459,6 +461,13 @@ TEST_F(AdvertLoadTimingTest, ARequestWithoutAnAnswerFailsAfter30SecondsAndIsAske
         EXPECT_EQ(c.state(), AdvertBaseController::STATE_LOADING) << k.eventTag;
         settle();
         EXPECT_EQ(c.state(), AdvertBaseController::STATE_LOADED) << k.eventTag;
+        // The unit's figures for the inspector: a time-out is an error of its own kind.
+        const ad::AdvertUnitStats& st = c.stats();
+        EXPECT_EQ(st.requests, 2) << k.eventTag;
+        EXPECT_EQ(st.fills, k.fills) << k.eventTag;
+        EXPECT_EQ(st.errors, 1) << k.eventTag;
+        EXPECT_EQ(st.timeouts, 1) << k.eventTag;
+        EXPECT_EQ(st.lastError, std::string("load timeout")) << k.eventTag;
     }
 }
 
