@@ -129,6 +129,39 @@ TEST_F(RenderLevelTest, FrameAfterATargetHitShowsTheBurstAndTheScore) {
     expectText(after, rectOf("Score"), "score after the hit");
 }
 
+TEST_F(RenderLevelTest, FourteenAxesFitTheirRowBesideTheScore) {
+    engine->scenes().loadScene("100");
+    steps(20);
+    test::Frame f = grab("level100_hud.png");
+    eng::GameObject* canvas = engine->scene()->findWithTag("ButtonCanvas");
+    ASSERT_TRUE(canvas);
+    auto& bc = *canvas->getComponent<ButtonCanvas>();
+    ASSERT_EQ(bc.axes, 14);
+    eng::GameObject& row = *bc.axesParent.get();
+    ASSERT_EQ(row.transform().childCount(), 14u);
+    const eng::ScreenRect rowRect = eng::layoutRect(*row.getComponent<eng::ImageWidget>(), screen());
+    const eng::ScreenRect score = rectOf("Score");
+    const eng::ScreenRect pause =
+        eng::layoutRect(*canvas->transform().find("PauseButton")->gameObject().getComponent<eng::Button>(), screen());
+    auto overlaps = [](eng::ScreenRect a, eng::ScreenRect b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (eng::Transform* icon : row.transform().children()) {
+        eng::ScreenRect r = eng::layoutRect(*icon->gameObject().getComponent<eng::ImageWidget>(), screen());
+        EXPECT_GE(r.x, rowRect.x - 0.5f);
+        EXPECT_LE(r.x + r.w, rowRect.x + rowRect.w + 0.5f);
+        EXPECT_GE(r.y, 0.0f);
+        EXPECT_LE(r.y + r.h, screen().y);
+        EXPECT_FALSE(overlaps(r, score)) << "an icon under the score";
+        EXPECT_FALSE(overlaps(r, pause)) << "an icon under the pause button";
+    }
+    // Drawn: the axes' light steel and wood fill the row.
+    int drawn = f.count(int(rowRect.x), int(rowRect.y), int(rowRect.w), int(rowRect.h),
+                        [](test::Rgb c) { return c.r > 150 && c.g > 110 && c.b < 200 && c.r > c.b + 20; });
+    EXPECT_GT(drawn, 300);
+    expectText(f, score, "score beside fourteen axes");
+}
+
 TEST_F(RenderLevelTest, TheLosePanelCoversTheMiddleWithItsButtons) {
     steps(5);
     eng::GameObject* canvas = engine->scene()->findWithTag("ButtonCanvas");

@@ -131,16 +131,24 @@ TEST_F(AxeFlightTest, TargetHitScoresOnceShattersAndShakes) {
     EXPECT_NE(axe.get(), nullptr);
 }
 
-TEST_F(AxeFlightTest, NoScoreOnALevelCompletedBefore) {
-    setPref("1", 1);
-    loadLevel("1", [](eng::Scene& s) {
-        target(s, 0, 0);
-        target(s, 3, 5);
-    });
-    eng::Weak<AxeController> axe = throwAt(0, 0)->weakSelf();
-    ASSERT_TRUE(flyUntilHit(axe));
-    EXPECT_EQ(pref("Score"), 0);
-    EXPECT_EQ(scene().findGameObjectsWithTag("TargetParent").size(), 1u);
+TEST_F(AxeFlightTest, NoScoreOnALevelCompletedBeforeWhichMeansExactlyOne) {
+    struct Case {
+        int stored;  ///< the level's completion value
+        int score;
+    };
+    for (const Case c : {Case{1, 0}, Case{0, 10}, Case{2, 10}, Case{-1, 10}}) {
+        SCOPED_TRACE(c.stored);
+        eng::Preferences::shared().deleteAll();
+        setPref("1", c.stored);
+        loadLevel("1", [](eng::Scene& s) {
+            target(s, 0, 0);
+            target(s, 3, 5);
+        });
+        eng::Weak<AxeController> axe = throwAt(0, 0)->weakSelf();
+        ASSERT_TRUE(flyUntilHit(axe));
+        EXPECT_EQ(pref("Score"), c.score);
+        EXPECT_EQ(scene().findGameObjectsWithTag("TargetParent").size(), 1u);
+    }
 }
 
 TEST_F(AxeFlightTest, DangerHitLosesShakesAndShatters) {

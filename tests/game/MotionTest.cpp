@@ -43,30 +43,39 @@ TEST_F(MotionTest, XWinsOverY) {
     EXPECT_EQ(obj.getComponents<eng::Tween>().size(), 1u);
 }
 
-TEST_F(MotionTest, SlideGoesOutAndBackAtConstantSpeed) {
-    MovementScript m;
-    m.X = true;
-    m.moveXVal = 2;
-    m.moveTime = 1.5f;
-    auto& obj = mover(m);
-    engine->run(1, kDt);  // Start, then the first step
-    const float step = 2.0f / 1.5f * kDt;
-    float previous = obj.transform().position().x;
-    EXPECT_NEAR(previous, 1 + step, 1e-4f);
-    // Frames 2..90 go out, 91..180 come back, 181.. go out again.
-    for (int frame = 2; frame <= 200; ++frame) {
-        engine->run(1, kDt);
-        const float x = obj.transform().position().x;
-        const float expected = frame <= 90 ? step : (frame <= 180 ? -step : step);
-        EXPECT_NEAR(x - previous, expected, 1e-3f) << "frame " << frame;
-        previous = x;
-        if (frame == 90) {
-            EXPECT_NEAR(x, 3, 1e-3f);
+TEST_F(MotionTest, SlideGoesOutAndBackAtConstantSpeedAlongXOrY) {
+    for (bool alongY : {false, true}) {
+        SCOPED_TRACE(alongY ? "Y" : "X");
+        SetUp();
+        MovementScript m;
+        m.X = !alongY;
+        m.Y = alongY;
+        m.moveXVal = alongY ? 5.0f : 2.0f;  // the other axis's length is never used
+        m.moveYVal = alongY ? 2.0f : 5.0f;
+        m.moveTime = 1.5f;
+        auto& obj = mover(m);
+        auto along = [&] { return alongY ? obj.transform().position().y : obj.transform().position().x; };
+        auto across = [&] { return alongY ? obj.transform().position().x : obj.transform().position().y; };
+        const float start = alongY ? 2.0f : 1.0f, still = alongY ? 1.0f : 2.0f;
+        engine->run(1, kDt);  // Start, then the first step
+        const float step = 2.0f / 1.5f * kDt;
+        float previous = along();
+        EXPECT_NEAR(previous, start + step, 1e-4f);
+        // Frames 2..90 go out, 91..180 come back, 181.. go out again.
+        for (int frame = 2; frame <= 200; ++frame) {
+            engine->run(1, kDt);
+            const float at = along();
+            const float expected = frame <= 90 ? step : (frame <= 180 ? -step : step);
+            EXPECT_NEAR(at - previous, expected, 1e-3f) << "frame " << frame;
+            previous = at;
+            if (frame == 90) {
+                EXPECT_NEAR(at, start + 2, 1e-3f);
+            }
+            if (frame == 180) {
+                EXPECT_NEAR(at, start, 1e-3f);
+            }
+            EXPECT_NEAR(across(), still, 1e-5f);
         }
-        if (frame == 180) {
-            EXPECT_NEAR(x, 1, 1e-3f);
-        }
-        EXPECT_NEAR(obj.transform().position().y, 2, 1e-5f);
     }
 }
 

@@ -75,6 +75,53 @@ TEST_F(LevelLifecycleTest, WinStoresTheLevelAndMovesOn) {
     }
 }
 
+TEST_F(LevelLifecycleTest, TheScoreIsCarriedAcrossAWin) {
+    setPref("Score", 40);
+    loadOneTarget("7");
+    winByThrow();
+    EXPECT_EQ(pref("Score"), 50);
+    run(2.1);
+    ASSERT_EQ(scene().name(), "8");
+    frames(1);
+    EXPECT_EQ(pref("Score"), 50);
+    EXPECT_EQ(canvas().scoreText->text, "50");
+}
+
+TEST_F(LevelLifecycleTest, APressTakenByAButtonNeverThrows) {
+    loadOneTarget("3");
+    eng::Button& pauseButton = button("PauseButton");
+    const eng::Vec2 screen{float(engine().settings().screenWidth), float(engine().settings().screenHeight)};
+    tapScreen(eng::layoutRect(pauseButton, screen).center());
+    EXPECT_TRUE(pause().paused());
+    EXPECT_EQ(canvas().axes, 3);
+    EXPECT_TRUE(axes().empty());
+    button("PausePanel/Resume").click();
+    EXPECT_NE(throwAt(0, 0), nullptr) << "the same tap in the open throws";
+}
+
+TEST_F(LevelLifecycleTest, TheHudIsInertUnderTheLosePanel) {
+    setPref("Score", 40);
+    loadOneTarget("3");
+    loseByMisses();
+    run(1.0);  // the panel is in place
+    const eng::Vec2 screen{float(engine().settings().screenWidth), float(engine().settings().screenHeight)};
+    EXPECT_FALSE(shown("PauseButton"));
+    const std::size_t thrown = axes().size();
+    for (eng::Vec2 at : {eng::Vec2{44, screen.y - 48}, eng::Vec2{screen.x * 0.5f, 60}, eng::Vec2{30, 400}}) {
+        tapScreen(at);
+        EXPECT_FALSE(pause().paused());
+        EXPECT_TRUE(canvas().lose);
+        EXPECT_EQ(axes().size(), thrown) << "a tap through the panel threw";
+        EXPECT_EQ(scene().name(), "3");
+    }
+    EXPECT_EQ(pref("Score"), 40);
+    // The panel's own Retry is the one restart there is: the score goes to 0.
+    tapScreen(eng::layoutRect(button("LosePanel/Retry"), screen).center());
+    frames(2);
+    EXPECT_EQ(pref("Score"), 0);
+    EXPECT_FALSE(sameScene());
+}
+
 TEST_F(LevelLifecycleTest, RetryZeroesTheScoreAndReloads) {
     setPref("Score", 40);
     loadOneTarget("4");

@@ -50,6 +50,7 @@ TEST_F(MainMenuTest, OpensTheFirstLevelNotCompleted) {
         {"fresh install", [](MainMenuTest&) {}, "1"},
         {"levels 1 to 3 won", [](MainMenuTest& t) { t.winLevels(1, 3); }, "4"},
         {"every level won", [](MainMenuTest& t) { t.winLevels(1, 100); }, "1"},
+        {"levels 1 to 99 won", [](MainMenuTest& t) { t.winLevels(1, 99); }, "100"},
         {"all but level 5 won",
          [](MainMenuTest& t) {
              t.winLevels(1, 100);
