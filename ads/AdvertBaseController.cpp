@@ -98,9 +98,21 @@ bool AdvertBaseController::requestLoad(eng::ObjectRef host, AdvertControllerList
     }
     m_state = STATE_LOADING;
     m_requestDate = now();
+    watchRequest(*m_requestDate);
     request();
     baseOnRequest();
     return true;
+}
+
+void AdvertBaseController::watchRequest(Clock::time_point started) {
+    // Looked at once a frame while it is pending, so it fails on time even if nobody asks.
+    std::weak_ptr<eng::AliveToken> alive = m_alive;
+    eng::MainThread::post([this, alive, started] {
+        const auto token = alive.lock();
+        if (!token || !token->alive || m_state != STATE_LOADING || m_requestDate != started) return;
+        expireRequest();
+        if (m_state == STATE_LOADING) watchRequest(started);
+    });
 }
 
 void AdvertBaseController::expireRequest() {

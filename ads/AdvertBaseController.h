@@ -152,6 +152,9 @@ protected:
 private:
     /// A request pending for `LOAD_TIMEOUT_SECONDS` fails now.
     void expireRequest();
+    /// Checks the request made at `started` once a frame (on the main thread) until it is
+    /// answered, fails or is replaced.
+    void watchRequest(Clock::time_point started);
     /// Seconds until failed requests allow the next one; 0 when it may go now.
     [[nodiscard]] std::int64_t backoffLeft() const;
     void log(int type, const std::string& suffix) const;

@@ -432,22 +432,28 @@ TEST_F(AdvertLoadTimingTest, ARequestWithoutAnAnswerFailsAfter30SecondsAndIsAske
         const char* source;
         const char* type;
         const char* eventTag;
-        int fills;  ///< the timed-out request's late answer fills too, unless a new request dropped it
+        int fills;     ///< the timed-out request's late answer fills too, unless a new request dropped it
+        bool byFrame;  ///< noticed by the next frame; else by the next ask
     };
-    for (const Case& k : {Case{"TopOn", "Interstitial", "TopOn-Interstitial", 2},
-                          Case{"Admob", "RewardVideo", "Admob-RewardVideo", 1},
-                          Case{"Unity", "Banner", "Unity-Banner", 2}}) {
+    for (const Case& k : {Case{"TopOn", "Interstitial", "TopOn-Interstitial", 2, true},
+                          Case{"Admob", "RewardVideo", "Admob-RewardVideo", 1, false},
+                          Case{"Unity", "Banner", "Unity-Banner", 2, true}}) {
         resetAll();
         sb::Sandbox::setImmediate(true);
         auto* p = placementOf(k.source, k.type, 60);  // the answer waits for a settle that never comes
         ASSERT_TRUE(p->load({}, {}));
         auto& c = *p->controllers()[0];
         advanceSeconds(29);
+        eng::MainThread::drain();
         (void)p->isLoaded();
         ASSERT_TRUE(p->load({}, {}));
         EXPECT_EQ(c.state(), AdvertBaseController::STATE_LOADING) << k.eventTag;
         EXPECT_EQ(requests(k.eventTag), 1) << k.eventTag << ": nothing more while the request is young";
         advanceSeconds(1);
+        if (k.byFrame) {
+            eng::MainThread::drain();  // the unit fails with nobody asking
+            EXPECT_EQ(c.state(), AdvertBaseController::STATE_ERROR) << k.eventTag;
+        }
         (void)p->isLoaded();
         EXPECT_EQ(p->error(), std::string("load timeout")) << k.eventTag;
         const auto events = reported(k.eventTag);
