@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -34,25 +36,38 @@ struct Finished {
 
 inline std::string executable() { return std::string(TIMBERLINE_BINARY_DIR) + "/timberline"; }
 
+/// Forks and runs the game with stdout and stderr on `outFd`. Everything the child needs is
+/// made before the fork: tests start games from several threads, and a child of a
+/// threaded process may only make async-signal-safe calls before it execs.
 inline pid_t start(const Launch& l, int outFd) {
+    std::vector<std::string> args = {executable()};
+    args.insert(args.end(), l.args.begin(), l.args.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [k, v] : l.env) replaced = replaced || entry.rfind(k + "=", 0) == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    for (const auto& [k, v] : l.env)
+        if (!v.empty()) env.push_back(k + "=" + v);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t pid = fork();
     if (pid != 0) return pid;
     dup2(outFd, 1);
     dup2(outFd, 2);
-    for (auto& [k, v] : l.env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
     if (l.fileSizeLimit) {
         signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG, as on a full disk
         rlimit r{*l.fileSizeLimit, *l.fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &r);
     }
     if (l.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(120);
-    std::vector<char*> argv;
-    std::string exe = executable();
-    argv.push_back(exe.data());
-    std::vector<std::string> args = l.args;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 
