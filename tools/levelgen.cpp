@@ -220,7 +220,14 @@ struct Tuning {
     float spinSpeed;   ///< degrees per second
     float orbitSpeed;  ///< degrees per second
     explicit Tuning(float d)
-        : size(q(1.5f - 0.5f * d)), slideTime(q(2.4f - 1.1f * d)), spinSpeed(40 + 100 * d), orbitSpeed(45 + 75 * d) {}
+        : size(q(1.5f - 0.5f * d + kFirstLevelsBonus * std::max(0.0f, 1.0f - d / kFirstLevelsSpan))),
+          slideTime(q(2.4f - 1.1f * d)),
+          spinSpeed(40 + 100 * d),
+          orbitSpeed(45 + 75 * d) {}
+    /// The first levels' targets are bigger: easy to hit while the throw is being learnt,
+    /// the bonus gone by level 20.
+    static constexpr float kFirstLevelsBonus = 0.4f;
+    static constexpr float kFirstLevelsSpan = 19.0f / 99.0f;
 };
 
 using ModuleFn = std::function<Module(Rng&, const Tuning&, float x, float y)>;
