@@ -1,5 +1,6 @@
 #include "content/LevelBuilder.h"
 #include <cmath>
+#include <iterator>
 #include <string>
 #include "content/AxeTemplate.h"
 #include "content/BombBlast.h"
@@ -232,16 +233,40 @@ void placeBoss(eng::Scene& scene, const Boss& b) {
     addPieces(scene, *group, "Boss", shapes, {art::bossFace(), 0.2f});
 }
 
-void addBackdrop(eng::Scene& scene) {
+void addBackdrop(eng::Scene& scene, const Backdrop& look) {
     // A wall behind everything, so a miss drops off it instead of flying on.
     eng::GameObject& back = scene.createObject("BackWall");
     back.tag = "Wall";
     back.transform().setLocalPosition({0, 0, LevelStage::backWallZ});
     back.addComponent<eng::BoxCollider>().setSize({30, 30, 1});
-    scene.createObject("Directional Light").addComponent<eng::DirectionalLight>();
+    auto& light = scene.createObject("Directional Light").addComponent<eng::DirectionalLight>();
+    light.color = look.sun;
+    for (eng::Color* c : {&light.ambientSky, &light.ambientGround}) {
+        c->r *= look.ambient;
+        c->g *= look.ambient;
+        c->b *= look.ambient;
+    }
 }
 
 }  // namespace
+
+Backdrop backdropOf(int level) {
+    struct Chapter {
+        int last;  ///< the chapter's last level
+        Backdrop look;
+    };
+    static const Chapter chapters[] = {
+        {20, {{0.40f, 0.68f, 1.0f, 1}, {1.0f, 0.96f, 0.88f, 1}, 1.05f}},   // a bright morning
+        {40, {{0.30f, 0.60f, 1.0f, 1}, {1.0f, 1.0f, 0.95f, 1}, 1.1f}},     // noon
+        {60, {{0.95f, 0.76f, 0.46f, 1}, {1.0f, 0.86f, 0.62f, 1}, 1.0f}},   // a golden afternoon
+        {80, {{0.96f, 0.52f, 0.42f, 1}, {1.0f, 0.7f, 0.52f, 1}, 0.95f}},   // sunset
+        {90, {{0.62f, 0.46f, 0.72f, 1}, {0.98f, 0.74f, 0.6f, 1}, 0.9f}},   // an autumn dusk
+        {100, {{0.74f, 0.84f, 0.96f, 1}, {0.95f, 0.97f, 1.0f, 1}, 1.15f}}, // a winter day
+    };
+    for (const Chapter& c : chapters)
+        if (level <= c.last) return c.look;
+    return chapters[std::size(chapters) - 1].look;
+}
 
 void buildLevelObjects(eng::Scene& scene, const LevelData& level) {
     for (const auto& e : level.targets) placeTarget(scene, nullptr, e);
@@ -274,8 +299,10 @@ void buildLevelScene(eng::Scene& scene, const LevelData& level) {
     LevelBase base = buildLevelBase(scene);
     base.camera->orthographicSize = LevelStage::orthographicSize;
     base.camera->transform().setPosition({0, 0, LevelStage::cameraZ});
+    const Backdrop look = backdropOf(level.level);
+    base.camera->background = look.sky;
     base.controller->axe = makeLevelAxeTemplate();
-    addBackdrop(scene);
+    addBackdrop(scene, look);
     buildLevelObjects(scene, level);
     if (base.canvas)
         if (auto* hud = base.canvas->gameObject().getComponent<LevelHud>()) {

@@ -23,6 +23,15 @@ struct LevelStage {
     static constexpr float backWallZ = 22;        ///< a wall behind everything that stops a miss
 };
 
+/// The sky and the sun of a level: the morning for the first levels, then noon, a golden
+/// afternoon, sunset, an autumn dusk and a winter day for the last ten.
+struct Backdrop {
+    eng::Color sky;    ///< the camera's background, from which the sky and hills are painted
+    eng::Color sun;    ///< the light's colour
+    float ambient;     ///< scale of the light's ambient
+};
+[[nodiscard]] Backdrop backdropOf(int level);
+
 /// Adds the level's objects (targets, wood, danger, walls, random groups, boss) at the top
 /// level of `scene`, in that order.
 void buildLevelObjects(eng::Scene& scene, const LevelData& level);

@@ -253,6 +253,7 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     resting.picture = art::axeIcon();
     eng::TextWidget& hint = addText(scene, root, "TapHint", rectAt({0.5f, 0}, {0, 210}, {480, 50}), 36);
     hint.text = text("taptothrow");
+    hint.color = art::ui::kCream;
     hint.gameObject().setActive(false);
 
     // Banners over the play field: the level's title at the start, the win.

@@ -68,7 +68,7 @@ void LevelHud::updateHintAndAxe(const ButtonCanvas& bc, float dt) {
     if (auto* hint = tapHint.get()) {
         const bool on = showTapHint && playing && bc.axes == startAxes_;
         hint->gameObject().setActive(on);
-        hint->color.a = 0.7f + 0.3f * std::sin(clock_ * 5.0f);
+        hint->color.a = 0.8f + 0.2f * std::sin(clock_ * 5.0f);
     }
     if (bc.axes < lastAxes_) reload_ = 0;  // thrown: the next one comes up from below
     lastAxes_ = bc.axes;

@@ -11,8 +11,9 @@ void Renderer::Impl::paintSky(Color bg, int w, int h) {
     Vec3 b = rgb(bg);
     Vec3 top = b * 0.78f + Vec3{0.0f, 0.02f, 0.08f};
     Vec3 horizon = mix3(b, kHorizonTint, 0.5f);
-    Vec3 far = mix3(horizon, {0.35f, 0.5f, 0.5f}, 0.45f);
-    Vec3 nearRow = mix3(horizon, {0.16f, 0.3f, 0.26f}, 0.7f);
+    // Hills and firs in bold greens, so the play field stands out in front of them.
+    Vec3 far = mix3(horizon, {0.28f, 0.52f, 0.42f}, 0.55f);
+    Vec3 nearRow = mix3(horizon, {0.1f, 0.32f, 0.2f}, 0.82f);
     glUseProgram(skyProgram);
     glUniform3f(skyTop, top.x, top.y, top.z);
     glUniform3f(skyHorizon, horizon.x, horizon.y, horizon.z);
