@@ -8,6 +8,7 @@
 #include "content/art/Noise.h"
 #include "content/art/Paint.h"
 #include "content/art/UiArt.h"
+#include "engine/platform/Preferences.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "screens/LSCanvas.h"
@@ -358,6 +359,10 @@ void LevelPages::Start() {
 }
 
 void LevelPages::Update() {
+    // The marks follow the store; it is read again only after it was written.
+    const std::uint64_t revision = eng::Preferences::revision();
+    if (revision == markedRevision_) return;
+    markedRevision_ = revision;
     for (std::size_t i = 0; i < doneMarks.size(); ++i)
         if (eng::GameObject* mark = doneMarks[i].get()) mark->setActive(SavedProgress::levelCompleted(int(i) + 1));
 }

@@ -15,6 +15,7 @@
 //     Exit, UnlockAll (hidden unless the service layer runs in debug mode), About
 //     AboutPanel             hidden; no share texts from here
 //     ExitPanel              hidden; the question before the app ends, Yes and No
+#include <cstdint>
 #include <cstddef>
 #include <vector>
 #include "engine/core/Component.h"
@@ -68,6 +69,7 @@ public:
     [[nodiscard]] std::size_t current() const { return current_; }
 
 private:
+    std::uint64_t markedRevision_ = 0;  // the store's revision the marks show
     std::size_t current_ = 0;
 };
 

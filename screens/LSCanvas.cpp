@@ -49,6 +49,9 @@ void LSCanvas::Update() {
 }
 
 void LSCanvas::CheckLevels() {
+    const std::uint64_t revision = eng::Preferences::revision();
+    if (revision == checkedRevision_) return;
+    checkedRevision_ = revision;
     for (std::size_t i = 0; i < allLevels.size(); ++i) {
         eng::GameObject* level = allLevels[i].get();
         if (!level) continue;

@@ -3,6 +3,7 @@
 // unlocked by the saved progress and refreshed every frame; a level button opens its level.
 // The back key quits the app; keys D (delete every stored value) and U (unlock every level)
 // are developer shortcuts, live only in the service layer's debug mode.
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "engine/core/Component.h"
@@ -42,8 +43,10 @@ public:
 
 private:
     /// Each button follows the stored value of the level before it: 1 unlocked, 0 locked,
-    /// anything else leaves it as it is; the label always shows the level number.
+    /// anything else leaves it as it is; the label always shows the level number. The store
+    /// is read again only after it was written.
     void CheckLevels();
+    std::uint64_t checkedRevision_ = 0;  ///< the store's revision the buttons show
     /// Shows the about panel without share texts, so it has no share button.
     void OnAboutClicked();
 };

@@ -103,6 +103,11 @@ TEST_F(LevelSelectionTest, ChangesShowInTheNextFrameAndOtherValuesKeepTheState) 
     setPref("1", 0);
     frames(1);
     EXPECT_TRUE(locked(2));
+    // Unchanged values: the buttons stay as they are and the frames read nothing stored.
+    const std::uint64_t reads = eng::Preferences::reads();
+    frames(30);
+    EXPECT_EQ(eng::Preferences::reads(), reads);
+    EXPECT_TRUE(locked(2));
 }
 
 TEST_F(LevelSelectionTest, KeyUUnlocksEveryButtonFromTheNextFrameInDebugModeOnly) {
