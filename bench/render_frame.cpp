@@ -1,7 +1,9 @@
-// Level 1 rendered at 540 x 960 with the software renderer (SDL's offscreen driver over
+// A level rendered at 540 x 960 with the software renderer (SDL's offscreen driver over
 // EGL, Mesa llvmpipe): the median time of one frame (engine frame, draw, GPU finish), and
-// the time from nothing to the first finished frame (window, GL, scene, art, draw).
-// Targets: a frame under 8.3 ms (120 frames per second); the first frame under 0.5 s.
+// the time from nothing to the first finished frame (window, GL, scene, art, draw). Run it
+// on 2 cores (taskset -c 0,1). Arguments: the level (100 is the busiest: the last boss and
+// its guards) and the multisampling (-1: the renderer's own choice by cost, off here).
+// Targets: a frame of the busy level under 8.3 ms (120 frames per second).
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -25,7 +27,7 @@ struct Rig {
     std::unique_ptr<eng::Window> window;
     std::unique_ptr<eng::Renderer> renderer;
 
-    bool open(int msaa = 4) {
+    bool open(int msaa = eng::RenderSettings::kAutoSamples, const std::string& level = "1") {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
         eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
@@ -42,11 +44,12 @@ struct Rig {
         renderer = eng::Renderer::create(rs);
         if (!renderer) return false;
         engine->setScreenSize(window->drawableWidth(), window->drawableHeight());
-        engine->scenes().loadScene("1");
+        engine->scenes().loadScene(level);
         return true;
     }
     void frame() {
         engine->frame(1.0f / 60.0f);
+        renderer->invalidate();  // every frame drawn, even one that shows what the last did
         renderer->render(engine->scene(), window->drawableWidth(), window->drawableHeight());
         renderer->finish();
     }
@@ -59,7 +62,7 @@ struct Rig {
 
 void BM_RenderLevelFrame(benchmark::State& state) {
     Rig rig;
-    if (!rig.open(int(state.range(0)))) {
+    if (!rig.open(int(state.range(1)), std::to_string(state.range(0)))) {
         state.SkipWithError("no GL ES 3 context");
         return;
     }
@@ -73,8 +76,15 @@ void BM_RenderLevelFrame(benchmark::State& state) {
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
     state.counters["draw_calls"] = rig.renderer->stats().drawCalls;
+    state.counters["samples"] = rig.renderer->samples();
 }
-BENCHMARK(BM_RenderLevelFrame)->Arg(4)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_RenderLevelFrame)
+    ->Args({100, eng::RenderSettings::kAutoSamples})
+    ->Args({100, 4})
+    ->Args({100, 2})
+    ->Args({1, eng::RenderSettings::kAutoSamples})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 void BM_StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {

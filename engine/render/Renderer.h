@@ -13,8 +13,8 @@ class Scene;
 
 struct RenderSettings {
     /// Chooses by cost: 4x on a GPU, none on a software renderer (Mesa's llvmpipe), where
-    /// 2x already costs as much as 4x: a busy frame at 540 x 960 on 2 cores takes 4 ms
-    /// without, 12 ms with either.
+    /// 2x already costs as much as 4x: the busiest level at 540 x 960 on 2 cores draws in
+    /// 7 ms without, 17 ms with either.
     static constexpr int kAutoSamples = -1;
     /// Multisampling of the frame; clamped to what the GPU offers, 0: none.
     int msaaSamples = kAutoSamples;
