@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Widgets.h"
+#include "service/VESSALocalization.h"
 
 namespace app {
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr const char* kNoticeName = "SaveNotice";
 constexpr int kNoticeOrder = 20000;  // above the ad overlay
-constexpr const char* kNoticeText = "Progress cannot be saved on this device now";
 
 struct NoticeState {
     bool shown = false;     // once a run
@@ -36,7 +36,7 @@ void build(eng::Scene& s, NoticeState& state) {
     text.fontSize = 24;
     text.color = {1, 1, 1, 1};
     text.outline = false;
-    text.text = kNoticeText;
+    text.text = Vessa::VESSALocalization::getString("progress_not_saved");
     state.root = eng::ObjectRef(&root);
 }
 

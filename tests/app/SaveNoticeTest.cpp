@@ -6,8 +6,10 @@
 #include <filesystem>
 #include "app/SaveNotice.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Widgets.h"
+#include "service/VESSALocalization.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ struct SaveNoticeTest : ::testing::Test {
     }
     void TearDown() override {
         eng::Preferences::setShared(nullptr);
+        eng::Device::setLanguage(std::nullopt);
+        Vessa::VESSALocalization::reset();
         fs::remove_all(dir);
     }
     /// The notice's text in the active scene, or none.
@@ -43,13 +47,15 @@ struct SaveNoticeTest : ::testing::Test {
 };
 
 TEST_F(SaveNoticeTest, ShownOnceWhenTheStoreCannotSave) {
+    eng::Device::setLanguage("en_US");
+    Vessa::VESSALocalization::reset();
     // A store whose file is a folder: it cannot be opened, nothing it keeps is saved.
     fs::create_directories(dir / "prefs.db");
     eng::Preferences::setShared(std::make_unique<eng::Preferences>((dir / "prefs.db").string()));
     ASSERT_TRUE(eng::Preferences::shared().notSavedReason());
     engine.frame(kDt);
     ASSERT_TRUE(notice());
-    EXPECT_NE(notice()->find("cannot be saved"), std::string::npos);
+    EXPECT_EQ(*notice(), "Progress cannot be saved on this device now");
     engine.scenes().loadScene("2");
     frames(1.0f);
     EXPECT_EQ(engine.scene()->name(), "2");
@@ -59,6 +65,16 @@ TEST_F(SaveNoticeTest, ShownOnceWhenTheStoreCannotSave) {
     engine.scenes().loadScene("1");
     frames(1.0f);
     EXPECT_FALSE(notice()) << "once a run";
+}
+
+TEST_F(SaveNoticeTest, SaysItInThePlayersLanguage) {
+    eng::Device::setLanguage("zh_CN");
+    Vessa::VESSALocalization::reset();
+    fs::create_directories(dir / "prefs.db");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>((dir / "prefs.db").string()));
+    engine.frame(kDt);
+    ASSERT_TRUE(notice());
+    EXPECT_EQ(*notice(), "现在无法在此设备上保存进度");
 }
 
 TEST_F(SaveNoticeTest, NeverShownWhileTheStoreSaves) {
