@@ -1,6 +1,7 @@
 #include "app/WindowLoop.h"
 #include <algorithm>
 #include <chrono>
+#include "app/AdInspector.h"
 #include <cstdio>
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
@@ -35,6 +36,7 @@ WindowLoop::~WindowLoop() {
     // Sound stops before the scene's sources go; the GL objects before the context.
     if (audio_ && eng::AudioBackend::current() == audio_.get()) eng::AudioBackend::setCurrent(nullptr);
     audio_.reset();
+    inspector_.reset();
     renderer_.reset();
     window_.reset();
 }
@@ -58,6 +60,7 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
         loop->renderer_ = eng::Renderer::create(rs);
     }
     if (!loop->renderer_) return nullptr;
+    loop->inspector_ = AdInspector::attach(engine, *loop->window_, *loop->renderer_);
     const eng::Viewport field = loop->window_->viewport();
     engine.setScreenSize(field.w, field.h);
     // The scene a frame leaves is drawn once more before it goes: its last state is what
@@ -85,6 +88,7 @@ void WindowLoop::present() {
     const eng::Scene* scene = engine_.scene();
     if (scene && !scene->hasStarted()) return;
     const eng::Viewport field = window_->viewport();
+    inspector_->beforePresent();
     // An unchanged frame is not drawn again: the window keeps showing it.
     if (renderer_->render(scene, field.w, field.h, field.x, field.y)) window_->swapBuffers();
     presented_ = true;

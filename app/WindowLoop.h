@@ -20,6 +20,8 @@ class MixerBackend;
 
 namespace app {
 
+class AdInspector;
+
 struct WindowLoopOptions {
     int width = 540;  ///< window size in screen points
     int height = 960;
@@ -62,6 +64,7 @@ public:
 
     eng::Window& window() { return *window_; }
     eng::Renderer& renderer() { return *renderer_; }
+    AdInspector& inspector() { return *inspector_; }
 
 private:
     WindowLoop(eng::Engine& engine, WindowLoopOptions options);
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::Renderer> renderer_;
     std::unique_ptr<eng::MixerBackend> audio_;
+    std::unique_ptr<AdInspector> inspector_;  // debug mode's F2 overlay
     /// Drawn and presented during this step already (the old scene's last frame).
     bool presented_ = false;
     /// Kept alive by the loop; the engine's switch hook holds it weakly.

@@ -14,6 +14,7 @@ struct Window::Impl {
     bool vsync = false;
     SDL_FingerID finger = -1;  // the touch that acts as the primary pointer
     bool fingerDown = false;
+    std::function<bool(const void*)> filter;
 
     Viewport view;
 
@@ -173,6 +174,7 @@ bool Window::pumpEvents(Engine& engine) {
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (d.filter && d.filter(&e)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
@@ -233,6 +235,18 @@ bool Window::pumpEvents(Engine& engine) {
     if (engine.settings().screenWidth != d.view.w || engine.settings().screenHeight != d.view.h)
         engine.setScreenSize(d.view.w, d.view.h);
     return open;
+}
+
+void Window::setEventFilter(std::function<bool(const void*)> filter) {
+    impl_->filter = std::move(filter);
+}
+
+void* Window::sdlWindow() const {
+    return impl_->window;
+}
+
+void* Window::glContext() const {
+    return impl_->context;
 }
 
 void Window::swapBuffers() {

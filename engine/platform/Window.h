@@ -2,6 +2,7 @@
 // The game window: an SDL2 window with an OpenGL ES 3.0 context, and the bridge from
 // platform events (mouse, touch, keys, resizes) to the engine's input.
 // Screen positions handed to the engine are drawable pixels with the origin bottom-left.
+#include <functional>
 #include <memory>
 #include <string>
 #include "engine/core/Math.h"
@@ -42,6 +43,12 @@ public:
     /// Feeds this frame's platform events into the engine's input and applies resizes
     /// (`Engine::setScreenSize`). Returns false once the window was asked to close.
     bool pumpEvents(Engine& engine);
+    /// Sees every platform event first (`sdlEvent` is an SDL_Event); true takes it, and the
+    /// game never sees it. Developer tools that draw over the game use it; empty: none.
+    void setEventFilter(std::function<bool(const void* sdlEvent)> filter);
+    /// The SDL_Window and its SDL_GLContext, for tools that talk to SDL themselves.
+    [[nodiscard]] void* sdlWindow() const;
+    [[nodiscard]] void* glContext() const;
     void swapBuffers();
     void toggleFullscreen();
 

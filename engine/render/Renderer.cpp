@@ -113,11 +113,21 @@ bool Renderer::render(const Scene* scene, int width, int height, int x, int y) {
         d.drawParticles(*cam, viewProj);
     }
     if (scene) d.stats.drawCalls += d.ui->draw(*scene, width, height);
+    if (d.overlay) {
+        glBindFramebuffer(GL_FRAMEBUFFER, d.drawTarget());
+        glViewport(0, 0, width, height);
+        d.overlay(width, height);
+    }
     d.present(width, height, x, y);
     if (d.frame % kEvictEveryFrames == 0) d.evict();
     d.stats.meshesCached = int(d.meshes.size());
     d.stats.texturesCached = int(d.textures.size());
     return true;
+}
+
+void Renderer::setOverlay(std::function<void(int, int)> draw) {
+    impl_->overlay = std::move(draw);
+    impl_->redrawNeeded = true;
 }
 
 void Renderer::invalidate() {

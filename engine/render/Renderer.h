@@ -3,6 +3,7 @@
 // particle emitters, a sky behind them, and the user interface on top. It draws through
 // the main camera's own projection and view matrices, so what the camera's
 // worldToScreenPoint says is where the pixels land. Needs a current GL ES 3 context.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     bool render(const Scene* scene, int width, int height, int x = 0, int y = 0);
     /// The next `render` draws even when nothing changed (the window's contents were lost).
     void invalidate();
+    /// Drawn over the scene and its widgets into every frame that is drawn, with the frame's
+    /// framebuffer bound, before the frame goes to the window (developer tools); empty: none.
+    /// Its size is the frame's, in pixels.
+    void setOverlay(std::function<void(int width, int height)> draw);
     /// Waits until the GPU has finished every command given so far (benchmarks).
     void finish() const;
     /// The last frame as RGBA8, rows top to bottom; false before the first frame.

@@ -122,6 +122,7 @@ struct Renderer::Impl {
     bool hasFrame = false;
     std::uint64_t frame = 0;
     std::uint64_t shownSignature = 0;  // of the frame last drawn
+    std::function<void(int, int)> overlay;  // developer tools drawn over the UI
     bool redrawNeeded = true;          // draw the next frame even if its signature matches
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
