@@ -95,6 +95,8 @@ void LevelHud::updateWin(const ButtonCanvas& bc) {
 void LevelHud::bombWentOff() {
     flashAlpha_ = 0.85f;
     bombLoss_ = true;
+    // The danger hit has shown the panel in this same frame: hold it back too.
+    if (panelShown_ && panelClock_ < PANEL_SLIDE_SECONDS * 0.5f) panelDelay_ = panelClock_ + BLAST_SECONDS;
 }
 
 void LevelHud::updateFlash(float dt) {

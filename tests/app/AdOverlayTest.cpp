@@ -4,6 +4,7 @@
 #include "ads/networks/Sandbox.h"
 #include "ads/networks/SandboxScreen.h"
 #include "app/AdOverlay.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Image.h"
 #include "engine/ui/UILayout.h"
@@ -59,6 +60,7 @@ TEST_F(AdOverlayTest, InterstitialPausesTheGameAndClosesAfterTwoSeconds) {
     ASSERT_NE(full, nullptr);
     EXPECT_TRUE(full->activeSelf());
     EXPECT_EQ(engine.timeScale, 0.0f);
+    EXPECT_TRUE(eng::AudioBackend::paused()) << "the game's sound waits too";
     EXPECT_FALSE(overlayPart("FullScreen/Close")->activeSelf());
 
     double before = engine.time();
@@ -72,6 +74,16 @@ TEST_F(AdOverlayTest, InterstitialPausesTheGameAndClosesAfterTwoSeconds) {
     engine.frame(kDt);
     EXPECT_FALSE(overlayPart("FullScreen")->activeSelf());
     EXPECT_EQ(engine.timeScale, 1.0f);
+    EXPECT_FALSE(eng::AudioBackend::paused());
+}
+
+TEST_F(AdOverlayTest, AGamePausedBeforeTheAdStaysPausedAfterIt) {
+    engine.timeScale = 0.0f;  // the pause panel is open
+    engine.frame(kDt);
+    EXPECT_EQ(engine.timeScale, 0.0f) << "no ad: the overlay leaves the time alone";
+    present(sb::AdKind::Interstitial);
+    engine.frame(kDt);
+    EXPECT_EQ(engine.timeScale, 0.0f);
 }
 
 TEST_F(AdOverlayTest, RewardedVideoClosedEarlyIsSkippedAndTheOverlayFollowsSceneChanges) {

@@ -28,6 +28,8 @@ TEST(CommandLineTest, GoodFlagsAreRead) {
     EXPECT_FALSE(r.options.updateConfig);
     EXPECT_FALSE(r.options.msaa);  // chosen by cost unless asked for
     EXPECT_EQ(app::parseOptions({"--msaa", "2"}).options.msaa, 2);
+    for (const char* screen : {"main", "levels", "about", "lose", "ad", "pause"})
+        EXPECT_EQ(app::parseOptions({"--scene", screen}).options.scene, std::string(screen));
     EXPECT_FALSE(app::parseOptions({"--msaa", "auto"}).options.msaa);
 
     r = app::parseOptions({"--update-config", "--server", "https://staging.example.com/", "--ca-file", "ca.pem",
@@ -55,6 +57,8 @@ TEST(CommandLineTest, BadFlagsNameTheFlag) {
         {{"--server", "https://staging.example.com/"}, "--server"},  // only with --update-config
         {{"--timeout", "5"}, "--timeout"},
         {{"--ca-file", "ca.pem"}, "--ca-file"},
+        {{"--scene", "shop"}, "--scene"},
+        {{"--scene"}, "--scene"},
     };
     for (auto& c : cases) {
         auto r = app::parseOptions(c.args);
@@ -91,6 +95,12 @@ TEST(CommandLineTest, ExecutableExitCodesAndPrintPrefs) {
     EXPECT_EQ(out, "BestScore\t30\nScore\t20\ngbconfig\t{}\n");
     run(exe + " --no-such-flag 2>/dev/null", &status);
     EXPECT_EQ(WEXITSTATUS(status), 2);
+    // The help names every key a player can press, the data folder and the exit codes.
+    out = run(exe + " --help", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (const char* part : {"tap or click", "Escape", "  P ", "  M ", "F11", "D, U", "debug mode", "Data folder",
+                             "XDG_DATA_HOME", "Exit codes", "--scene"})
+        EXPECT_NE(out.find(part), std::string::npos) << part;
     out = run(exe + " --version", &status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(out.rfind("timberline ", 0), 0u);

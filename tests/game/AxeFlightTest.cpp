@@ -29,6 +29,13 @@ eng::GameObject& bladeOf(AxeController& axe) {
 
 struct AxeFlightTest : LevelTest {};
 
+TEST_F(AxeFlightTest, TheTemplateHoldsTheStartingScaleSoTheFirstFrameShowsIt) {
+    eng::TemplateRef axe = content::makeAxeTemplate();
+    auto* controller = axe->root().getComponentInChildren<AxeController>(true);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(near(controller->transform().localScale(), {8, 8, 8}));
+}
+
 TEST_F(AxeFlightTest, NewAxeStartsAtScaleEightAndShrinksTowardsRest) {
     loadLevel("1", [](eng::Scene& s) { target(s, 3, 5); });
     eng::Weak<AxeController> axe = throwAt(-2, -4)->weakSelf();

@@ -177,6 +177,34 @@ TEST_F(LevelSelectionTest, BackAndExitConfirmQuitExitCancelDoesNothing) {
     }
 }
 
+TEST_F(LevelSelectionTest, WonAndBossLevelsAreMarkedAndAPagerButtonLeadingNowhereIsOff) {
+    winLevels(1, 3);
+    load("LevelSelection");
+    for (int n = 1; n <= 100; ++n) {
+        eng::Transform* done = levelObject(n).transform().find("Done");
+        ASSERT_NE(done, nullptr) << n;
+        EXPECT_EQ(done->gameObject().activeSelf(), n <= 3) << n;
+        EXPECT_EQ(levelObject(n).transform().find("Boss") != nullptr, n % 10 == 0) << n;
+    }
+    setPref("4", 1);
+    frames(1);
+    EXPECT_TRUE(levelObject(4).transform().find("Done")->gameObject().activeSelf()) << "follows the progress";
+
+    eng::Button& prev = button("PrevPage");
+    eng::Button& next = button("NextPage");
+    pages().show(0);
+    EXPECT_FALSE(prev.interactable);
+    EXPECT_TRUE(next.interactable);
+    const eng::Color on = next.gameObject().getComponent<eng::ImageWidget>()->color;
+    EXPECT_NE(prev.gameObject().getComponent<eng::ImageWidget>()->color.r, on.r) << "greyed, not only inert";
+    pages().show(pages().pages.size() - 1);
+    EXPECT_FALSE(next.interactable);
+    EXPECT_TRUE(prev.interactable);
+    EXPECT_NE(next.gameObject().getComponent<eng::ImageWidget>()->color.r, on.r);
+    tap(next);
+    EXPECT_EQ(pages().current(), pages().pages.size() - 1);
+}
+
 TEST_F(LevelSelectionTest, ExitButtonAsksFirst) {
     load("LevelSelection");
     eng::GameObject& dialog = *ls().exitDialog.get();

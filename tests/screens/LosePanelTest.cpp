@@ -25,6 +25,30 @@ struct LosePanelTest : ServiceLevelTest {
     }
 };
 
+TEST_F(LosePanelTest, ContinueSaysItPlaysAVideoAndWhenItIsStillLoading) {
+    auto caption = [&] {
+        return panelChild("WatchAd").transform().find("Caption")->gameObject().getComponent<eng::TextWidget>()->text;
+    };
+    loseWithVideoReady("4");
+    EXPECT_EQ(caption(), "Watch a short video");
+    setFillRate(0);  // no video after the ones loaded now: watch them all
+    for (int watched = 0; videoReady() && watched < 4; ++watched) {
+        const int finishes = log.count("LosePanel adver  onAdFinished ");
+        watchAd();
+        ASSERT_TRUE(runUntilFinished(finishes));
+        run(0.6);  // revived
+        ASSERT_FALSE(canvas().lose);
+        loseByMisses();
+    }
+    ASSERT_FALSE(videoReady());
+    panelButton("WatchAd").click();
+    EXPECT_EQ(caption(), "Video loading…") << "a press with no video says it is coming";
+    setFillRate(1);
+    ASSERT_TRUE(runUntil([] { return videoReady(); }, 5.0));  // asking again loads it
+    frames(1);
+    EXPECT_EQ(caption(), "Watch a short video") << "back once it has come";
+}
+
 TEST_F(LosePanelTest, VideoReadyAtTheFirstLossOffersWatchAdAndRetry) {
     loseWithVideoReady("4");
     EXPECT_TRUE(panel().started());

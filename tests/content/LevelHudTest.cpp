@@ -1,0 +1,130 @@
+// What the level canvas shows around the round, on the shipped levels: the title banner,
+// the first level's hint, the resting axe, the win banner with the level's points, the
+// bomb's blast before its lose panel.
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include "content/Scenes.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Preferences.h"
+#include "engine/ui/Widgets.h"
+#include "screens/ButtonCanvas.h"
+#include "screens/LevelHud.h"
+#include "support/FreshProcess.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class LevelHudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(process_.start("timberline-hud"));
+        engine_ = std::make_unique<eng::Engine>();
+        content::installScenes(*engine_);
+    }
+    void TearDown() override {
+        engine_.reset();
+        process_.end();
+    }
+    eng::Scene& load(const std::string& name) {
+        engine_->scenes().loadScene(name);
+        engine_->frame(kDt);
+        engine_->frame(kDt);
+        return *engine_->scene();
+    }
+    void run(double seconds) { engine_->run(int(seconds * 60 + 0.5), kDt); }
+    ButtonCanvas& canvas() { return *engine_->scene()->findWithTag("ButtonCanvas")->getComponent<ButtonCanvas>(); }
+    LevelHud& hud() { return *canvas().gameObject().getComponent<LevelHud>(); }
+    bool shown(const char* path) {
+        eng::Transform* t = canvas().transform().find(path);
+        return t && t->gameObject().activeInHierarchy();
+    }
+    eng::TextWidget& text(const char* path) {
+        return *canvas().transform().find(path)->gameObject().getComponent<eng::TextWidget>();
+    }
+    /// Taps so the blade flies at the world point (x, y).
+    void throwAt(eng::Vec3 world) {
+        eng::Vec3 s = engine_->scene()->mainCamera()->worldToScreenPoint({world.x, world.y, 1.0f});
+        engine_->input().injectPointerDown({s.x, s.y});
+        engine_->input().injectPointerUp({s.x, s.y});
+        engine_->frame(kDt);
+    }
+    testsupport::FreshProcess process_;
+    std::unique_ptr<eng::Engine> engine_;
+};
+
+TEST_F(LevelHudTest, TitleHintAndRestingAxeAtTheStartOfLevelOne) {
+    load("1");
+    EXPECT_TRUE(shown("TitleBanner"));
+    EXPECT_EQ(text("TitleBanner/Level").text, "Level 1");
+    EXPECT_EQ(text("TitleBanner/Title").text, "First throw");
+    EXPECT_TRUE(shown("TapHint"));
+    EXPECT_TRUE(shown("RestingAxe"));
+    run(LevelHud::TITLE_SECONDS + 0.1);
+    EXPECT_FALSE(shown("TitleBanner")) << "the title fades out";
+    EXPECT_TRUE(shown("TapHint")) << "until the first throw";
+    throwAt(engine_->scene()->findWithTag("TargetParent")->transform().child(0)->position());
+    run(0.1);
+    EXPECT_FALSE(shown("TapHint"));
+}
+
+TEST_F(LevelHudTest, NoHintPastTheFirstLevelAndTitlesInChinese) {
+    load("2");
+    EXPECT_FALSE(shown("TapHint"));
+    EXPECT_EQ(text("TitleBanner/Title").text, "Two boards");
+    engine_.reset();
+    process_.end();
+    ASSERT_NO_FATAL_FAILURE(process_.start("timberline-hud"));
+    eng::Device::setLanguage("zh_CN");
+    engine_ = std::make_unique<eng::Engine>();
+    content::installScenes(*engine_);
+    struct Case {
+        const char* level;
+        const char* title;
+    };
+    // A whole title, and a mixed level's ideas joined in Chinese.
+    for (const Case& c : {Case{"2", "两块靶"}, Case{"22", "旋转靶和百叶窗"}}) {
+        SCOPED_TRACE(c.level);
+        load(c.level);
+        EXPECT_EQ(text("TitleBanner/Title").text, c.title);
+    }
+}
+
+TEST_F(LevelHudTest, WinBannerShowsTheLevelsPoints) {
+    eng::Preferences::shared().setInt("Score", 30);
+    load("1");
+    EXPECT_FALSE(shown("WinBanner"));
+    throwAt(engine_->scene()->findWithTag("TargetParent")->transform().child(0)->position());
+    for (int i = 0; i < 120 && !canvas().win; ++i) engine_->frame(kDt);
+    ASSERT_TRUE(canvas().win);
+    engine_->frame(kDt);
+    EXPECT_TRUE(shown("WinBanner"));
+    EXPECT_EQ(text("WinBanner/Title").text, "Level complete!");
+    EXPECT_EQ(text("WinBanner/Points").text, "+10");
+    EXPECT_FALSE(shown("RestingAxe"));
+}
+
+TEST_F(LevelHudTest, ABombGoesOffBeforeItsLosePanelComesIn) {
+    load("9");  // "Mind the bomb"
+    eng::GameObject* bomb = engine_->scene()->findWithTag("Danger");
+    ASSERT_NE(bomb, nullptr);
+    throwAt(bomb->transform().position());
+    for (int i = 0; i < 120 && !canvas().lose; ++i) engine_->frame(kDt);
+    ASSERT_TRUE(canvas().lose);
+    engine_->frame(kDt);
+    EXPECT_NE(engine_->scene()->find("DangerParticles"), nullptr) << "fire and smoke where it stood";
+    EXPECT_TRUE(shown("Flash"));
+    auto& panel = *canvas().losePanel->getComponent<eng::ImageWidget>();
+    EXPECT_TRUE(canvas().losePanel->activeSelf());
+    EXPECT_GT(panel.rect.offset.y, 500.0f) << "held back while the blast plays";
+    run(LevelHud::BLAST_SECONDS * 0.8);
+    EXPECT_GT(panel.rect.offset.y, 500.0f);
+    run(LevelHud::BLAST_SECONDS * 0.2 + LevelHud::PANEL_SLIDE_SECONDS + 0.1);
+    EXPECT_EQ(panel.rect.offset.y, 0.0f);
+    EXPECT_FALSE(shown("Flash"));
+}
+
+}  // namespace
