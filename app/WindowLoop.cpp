@@ -3,6 +3,7 @@
 #include <chrono>
 #include "app/AdInspector.h"
 #include <cstdio>
+#include <optional>
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -87,12 +88,19 @@ bool WindowLoop::step(float dt) {
 void WindowLoop::present() {
     const eng::Scene* scene = engine_.scene();
     if (scene && !scene->hasStarted()) return;
+    if (!scene && shownScene_.empty()) return;  // the start: the first scene is on its way
     const eng::Viewport field = window_->viewport();
     inspector_->beforePresent();
     // An unchanged frame is not drawn again: the window keeps showing it.
+    std::optional<eng::Timing::Scope> timing;
+    if (scene && shownScene_.empty()) timing.emplace("first draw");  // art, uploads, shaders
     if (renderer_->render(scene, field.w, field.h, field.x, field.y)) window_->swapBuffers();
     presented_ = true;
-    if (scene && shownScene_.empty()) shownScene_ = scene->name();
+    if (scene && shownScene_.empty()) {
+        timing.reset();
+        shownScene_ = scene->name();
+        firstShownMs_ = eng::Device::msSinceProcessStart();  // on screen now, whatever the frame does next
+    }
 }
 
 bool WindowLoop::runFrame() {
@@ -104,7 +112,7 @@ bool WindowLoop::runFrame() {
     ++framesRun_;
     if (!step(!firstShown_ && options_.fixedDeltaTime <= 0 ? 1.0f / 60.0f : dt)) return false;
     if (!firstShown_ && !shownScene_.empty()) {
-        const double ms = eng::Device::msSinceProcessStart();
+        const double ms = firstShownMs_;
         eng::Log::info("First frame of '" + shownScene_ + "' shown " + std::to_string(int(ms)) + " ms after start");
         if (options_.printTiming) printTiming(ms);
         firstShown_ = true;

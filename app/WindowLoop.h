@@ -85,6 +85,7 @@ private:
     int framesRun_ = 0;
     bool firstShown_ = false;  // the first frame of a scene was shown
     std::string shownScene_;   // the first started scene a present drew (not the sky alone)
+    double firstShownMs_ = 0;  // milliseconds after the process began that it was shown
 };
 
 /// The play loop of `main` (one per backend): picks offscreen rendering when there is no

@@ -1,5 +1,6 @@
 // timberline: command line, then the window loop or the headless loop.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     eng::Paths::setDataDir(dataDir);
+    const auto setupStart = std::chrono::steady_clock::now();
     const std::string logPath = dataDir + "/timberline.log";
     const bool logOpen = eng::Log::openFile(logPath);
     const int logErrno = errno;
@@ -142,6 +144,8 @@ int main(int argc, char** argv) {
     } else {
         engine.scenes().loadScene("MainMenu");
     }
+
+    eng::Timing::add("setup", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - setupStart).count());
 
     // The loop: a window unless --headless; the bot plays it with --autoplay.
     int rc = opt.autoplay   ? app::runAutoplay(engine, opt)

@@ -45,6 +45,8 @@ struct ColliderRecord {
     std::uint32_t id = 0;                            // never reused, so pair keys of gone colliders never match
     BodyRecord* body = nullptr;                      // the body it is part of; nullptr: static
     bool resolved = false;                           // `body` looked up since the collider appeared
+    const Transform* parent = nullptr;               // its object's parent when `body` was looked up
+    int depth = 0;                                   // and that object's ancestors then
     bool live = false;                               // in the simulation as last built
     bool trigger = false;                            // as last built
     unsigned version = 0;                            // its object's transform version when last read

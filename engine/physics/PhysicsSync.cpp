@@ -61,9 +61,15 @@ void PhysicsWorld::Impl::refreshCollider(ColliderRecord& c) {
     const Transform& t = col.gameObject().transform();
     const unsigned version = t.version();
     const bool moved = version != c.version;
-    if (!c.resolved || moved || membershipDirty) {
+    // The body it belongs to changes only when bodies come or go or its place in the
+    // hierarchy does; a plain move (every step, for parts carried by a turning parent) keeps it.
+    const bool regrouped =
+        moved && (t.parent() != c.parent || depthOf(col.gameObject()) != c.depth);
+    if (!c.resolved || regrouped || membershipDirty) {
         BodyRecord* owner = ownerOf(col.gameObject());
         c.resolved = true;
+        c.parent = t.parent();
+        c.depth = depthOf(col.gameObject());
         if (owner != c.body) {
             if (c.body)
                 detach(c);
@@ -83,8 +89,11 @@ void PhysicsWorld::Impl::refreshCollider(ColliderRecord& c) {
         if (changed) {
             c.body->shapeDirty = true;
         } else if (moved && c.live && !c.body->shapeDirty) {
-            // A part moved against its body (or the body's object was scaled).
-            if (!nearlyEqual(t.lossyScale(), c.worldScale) || !samePose(localPose(c, c.body->rb->gameObject()), c.local))
+            // A part moved against its body (or the body's object was scaled); one on the
+            // body's own object moves with it and can only have been scaled.
+            const bool ownObject = &col.gameObject() == &c.body->rb->gameObject();
+            if (!nearlyEqual(t.lossyScale(), c.worldScale) ||
+                (!ownObject && !samePose(localPose(c, c.body->rb->gameObject()), c.local)))
                 c.body->shapeDirty = true;
         }
     } else if (changed || (c.live && !nearlyEqual(t.lossyScale(), c.worldScale))) {
