@@ -28,6 +28,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UILayout.h"
+#include "screens/SoundSetting.h"
 #include "service/VESSAManager.h"
 #include "service/VessaSettings.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     eng::Log::setStderrMinimum(eng::LogChannel::Warning);  // the log file keeps every line
     if (!logOpen) eng::Log::error("Cannot open the log file " + logPath + ": " + std::strerror(logErrno));
     eng::Preferences::setShared(std::make_unique<eng::Preferences>(dataDir + "/prefs.db"));
+    SoundSetting::apply();  // the player's sound switch, from the last run
     if (opt.updateConfig) {
         const int rc = app::runUpdateConfig(opt);
         eng::Log::closeFile();
