@@ -1,5 +1,6 @@
 #include "engine/platform/Window.h"
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,8 @@ struct Window::Impl {
     std::function<bool(const void*)> filter;
 
     Viewport view;
+    bool coversDisplay = false;  // fullscreen as an undecorated window over the display (X11)
+    int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
 
     void refreshSize() {
         SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
@@ -254,9 +257,39 @@ void Window::swapBuffers() {
 }
 
 void Window::toggleFullscreen() {
-    bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    impl_->refreshSize();
+    Impl& d = *impl_;
+    bool full = false;
+    if (driver() == "x11") {
+        // An undecorated window over the whole display: an X server without a window
+        // manager never carries out a fullscreen request (SDL would report the display's
+        // size for a window that kept its own, and the view would be cropped), and window
+        // managers take such a window as fullscreen.
+        full = d.coversDisplay;
+        if (!full) {
+            SDL_GetWindowPosition(d.window, &d.windowedX, &d.windowedY);
+            SDL_GetWindowSize(d.window, &d.windowedW, &d.windowedH);
+            SDL_Rect display;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(d.window)), &display) != 0) return;
+            SDL_SetWindowBordered(d.window, SDL_FALSE);
+            SDL_SetWindowPosition(d.window, display.x, display.y);
+            SDL_SetWindowSize(d.window, display.w, display.h);
+            SDL_RaiseWindow(d.window);
+        } else {
+            SDL_SetWindowBordered(d.window, SDL_TRUE);
+            SDL_SetWindowSize(d.window, d.windowedW, d.windowedH);
+            SDL_SetWindowPosition(d.window, d.windowedX, d.windowedY);
+        }
+        d.coversDisplay = !full;
+    } else {
+        full = (SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(d.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    d.refreshSize();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    Log::info("Window: fullscreen " + std::string(full ? "off" : "on") + ", " + std::to_string(w) + "x" +
+              std::to_string(h) + " points, field " + std::to_string(impl_->view.w) + "x" +
+              std::to_string(impl_->view.h));
 }
 
 Viewport Window::viewport() const {
