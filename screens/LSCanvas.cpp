@@ -40,7 +40,10 @@ void LSCanvas::Start() {
 
 void LSCanvas::Update() {
     const eng::Input& in = engine().input();
-    if (in.keyUp(eng::Key::Escape)) engine().requestQuit();
+    // Only a press made here quits: the release of the press that brought the player back
+    // from a level must not end the app.
+    if (in.keyDown(eng::Key::Escape)) backPressed_ = true;
+    if (in.keyUp(eng::Key::Escape) && backPressed_) engine().requestQuit();
     CheckLevels();
     // Developer keys: on a desktop keyboard a stray key must not wipe a player's progress.
     if (!Vessa::VESSAManager::ifDebug()) return;

@@ -49,4 +49,6 @@ private:
     std::uint64_t checkedRevision_ = 0;  ///< the store's revision the buttons show
     /// Shows the about panel without share texts, so it has no share button.
     void OnAboutClicked();
+
+    bool backPressed_ = false;  ///< the back key went down while this screen was up
 };

@@ -146,6 +146,18 @@ TEST_F(LevelSelectionTest, KeyDDeletesEveryStoredValueAndLocksLevelOneInDebugMod
     EXPECT_EQ(unlockedLevels(), std::set<int>{1});
 }
 
+TEST_F(LevelSelectionTest, TheReleaseOfTheBackKeyPressedInALevelDoesNotQuit) {
+    load("3");
+    press(eng::Key::Escape);  // in the level: back to the level selection
+    frames(1);
+    ASSERT_EQ(sceneName(), "LevelSelection");
+    release(eng::Key::Escape);
+    EXPECT_FALSE(engine().quitRequested());
+    press(eng::Key::Escape);
+    release(eng::Key::Escape);
+    EXPECT_TRUE(engine().quitRequested());
+}
+
 TEST_F(LevelSelectionTest, BackKeyQuitsOnReleaseNotOnPress) {
     load("LevelSelection");
     press(eng::Key::Escape);
