@@ -220,7 +220,8 @@ Figures runBare(int frames) {
                            btVector3(kRootAt.x, kRootAt.y, kRootAt.z));
     };
     auto local = [](const Placement& p) {
-        return btTransform(btQuaternion(btVector3(0, 0, 1), p.degrees / 57.2957795f), btVector3(p.at.x, p.at.y, p.at.z));
+        return btTransform(btQuaternion(btVector3(0, 0, 1), p.degrees / 57.2957795f),
+                           btVector3(p.at.x, p.at.y, p.at.z));
     };
     // Before frame 0 the disc stands unturned.
     const btTransform disc0(btQuaternion::getIdentity(), btVector3(kRootAt.x, kRootAt.y, kRootAt.z));

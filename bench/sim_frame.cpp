@@ -93,7 +93,7 @@ void BM_SimFrameBossDefeat(benchmark::State& state) {
             eng::GameObject* canvas = engine->scene()->findWithTag("ButtonCanvas");
             if (!root || !canvas || !canvas->getComponent<ButtonCanvas>()->m_ifGameElapse) continue;  // not started
             boss = root->getComponent<BossScript>();
-            boss->health = boss->damage * kStuckAxes;  // it takes 20 axes
+            boss->health = boss->damage * kStuckAxes;                     // it takes 20 axes
             canvas->getComponent<ButtonCanvas>()->axes = 2 * kStuckAxes;  // misses too
         }
         if (!boss) {

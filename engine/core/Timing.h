@@ -19,7 +19,9 @@ void add(const std::string& step, double ms);
 class Scope {
 public:
     explicit Scope(std::string step) : step_(std::move(step)), start_(std::chrono::steady_clock::now()) {}
-    ~Scope() { add(step_, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count()); }
+    ~Scope() {
+        add(step_, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count());
+    }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 

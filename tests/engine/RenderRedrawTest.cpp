@@ -60,10 +60,19 @@ TEST(RenderRedrawTest, OnlyAChangedFrameIsDrawn) {
         std::function<void()> apply;
     };
     const Case cases[] = {
-        {"an object moves", [&] { board.transform().setPosition({0.5f, 0, 10}); }},
+        {"an object moves",
+         [&] {
+             board.transform().setPosition({0.5f, 0, 10});
+         }},
         {"the camera turns", [&] { camObj.transform().setRotation(eng::Quat::euler(0, 3, 0)); }},
-        {"the sky's colour", [&] { cam.background = {0.2f, 0.3f, 0.4f, 1}; }},
-        {"a material's colour", [&] { mesh.material.color = {1, 0, 0, 1}; }},
+        {"the sky's colour",
+         [&] {
+             cam.background = {0.2f, 0.3f, 0.4f, 1};
+         }},
+        {"a material's colour",
+         [&] {
+             mesh.material.color = {1, 0, 0, 1};
+         }},
         {"a mesh is switched off", [&] { mesh.setEnabled(false); }},
         {"a text", [&] { text.text = "13"; }},
         {"a button is held", [&] { button.pressed = true; }},
