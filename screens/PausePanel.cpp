@@ -33,6 +33,8 @@ void PausePanel::Update() {
         Pause();
     }
     show(pauseButton, roundInPlay() && !paused_);
+    // A full-screen ad that ends while the panel is open gives the time back; not here.
+    if (paused_) engine()->timeScale = 0.0f;
 }
 
 PausePanel::~PausePanel() {

@@ -216,6 +216,17 @@ TEST_F(LevelLifecycleTest, PauseStopsTheRoundAndResumes) {
     EXPECT_EQ(canvas().axes, 3);
 }
 
+TEST_F(LevelLifecycleTest, StaysPausedWhenSomethingElseLetsTheTimeRun) {
+    loadOneTarget("3");
+    key(eng::Key::P);
+    engine().timeScale = 1.0f;  // a full-screen ad closing over the pause panel
+    frames(1);
+    const float at = canvas().m_gameSeconds;
+    run(0.5);
+    EXPECT_FLOAT_EQ(canvas().m_gameSeconds, at);
+    EXPECT_TRUE(pause().paused());
+}
+
 TEST_F(LevelLifecycleTest, NoPauseOnceTheRoundIsOver) {
     loadOneTarget("3");
     loseByMisses();
