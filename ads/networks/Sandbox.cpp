@@ -191,7 +191,9 @@ bool readBehaviour(const nlohmann::json& j, NetworkBehaviour& b, const std::stri
             b.bannerClosable = value.get<bool>();
             continue;
         }
-        auto num = std::find_if(std::begin(numbers), std::end(numbers), [&](const Rate& r) { return key == r.key; });
+        // `key` is captured by name: clang 14 (the fuzz build) cannot capture a structured binding.
+        auto num = std::find_if(std::begin(numbers), std::end(numbers),
+                                [&key = key](const Rate& r) { return key == r.key; });
         if (num != std::end(numbers)) {
             const double v = value.is_number() ? value.get<double>() : -1;
             if (!value.is_number() || v < 0 || (num->unit && v > 1))
@@ -200,7 +202,8 @@ bool readBehaviour(const nlohmann::json& j, NetworkBehaviour& b, const std::stri
             *num->out = v;
             continue;
         }
-        auto txt = std::find_if(std::begin(texts), std::end(texts), [&](const Text& t) { return key == t.key; });
+        auto txt =
+            std::find_if(std::begin(texts), std::end(texts), [&key = key](const Text& t) { return key == t.key; });
         if (txt == std::end(texts)) return error = "unknown member " + name, false;
         if (!value.is_string()) return error = name + " must be a string", false;
         *txt->out = value.get<std::string>();
