@@ -80,24 +80,6 @@ Color padlock(Color c, float x, float y) {
     return c;
 }
 
-/// The wall behind the menus: four upright planks with seams, grain and a dark vignette.
-eng::PictureRef plankWall() {
-    static auto p = art::paintPicture("menu_planks", 256, 456, [](float u, float v) {
-        const float planks = 4;
-        float pu = u * planks;
-        int plank = int(pu);
-        float across = pu - float(plank);
-        float grain = 0.5f + 0.5f * std::sin((v * 3 + art::fbm(u * 10, v * 3, 3, 40 + plank) * 2.5f) * 14.0f);
-        Color wood = art::mix(Color{0.72f, 0.46f, 0.24f, 1}, Color{0.56f, 0.33f, 0.15f, 1}, std::pow(grain, 2.0f));
-        wood = art::shade(wood, 0.9f + 0.2f * art::hash2(plank, 7, 41));
-        float seam = std::min(across, 1 - across);
-        wood = art::shade(wood, 0.55f + 0.45f * art::smoothstep(0.0f, 0.05f, seam));
-        float dx = u - 0.5f, dy = v - 0.45f;
-        wood = art::shade(wood, 1.05f - 0.55f * std::min(1.0f, (dx * dx * 1.6f + dy * dy) * 1.8f));
-        return wood;
-    });
-    return p;
-}
 
 // --- widgets -----------------------------------------------------------------------------
 
@@ -151,7 +133,7 @@ eng::GameObject& addScreenRoot(eng::Scene& scene, const std::string& name) {
     canvas.rect = rectAt({0.5f, 0.5f}, {0, 0}, canvas.referenceSize);
     // Wider or taller windows than the layout see dark wood around the wall.
     addImage(scene, root, "Backdrop", rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}), art::shade(art::ui::kDarkWood, 0.7f));
-    addImage(scene, root, "Planks", rectAt({0.5f, 0.5f}, {0, 0}, canvas.referenceSize), kWhite, plankWall());
+    addImage(scene, root, "Planks", rectAt({0.5f, 0.5f}, {0, 0}, canvas.referenceSize), kWhite, art::menuWall());
     return root;
 }
 

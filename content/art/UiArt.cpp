@@ -106,4 +106,23 @@ eng::PictureRef roundBadge() {
     return p;
 }
 
+eng::PictureRef menuWall() {
+    static auto p = paintPicture("menu_planks", 256, 456, [](float u, float v) {
+        const float planks = 4;
+        float pu = u * planks;
+        int plank = int(pu);
+        float across = pu - float(plank);
+        float grain = 0.5f + 0.5f * std::sin((v * 3 + fbm(u * 10, v * 3, 3, 40 + plank) * 2.5f) * 14.0f);
+        eng::Color wood =
+            mix(eng::Color{0.72f, 0.46f, 0.24f, 1}, eng::Color{0.56f, 0.33f, 0.15f, 1}, std::pow(grain, 2.0f));
+        wood = shade(wood, 0.9f + 0.2f * hash2(plank, 7, 41));
+        float seam = std::min(across, 1 - across);
+        wood = shade(wood, 0.55f + 0.45f * smoothstep(0.0f, 0.05f, seam));
+        float dx = u - 0.5f, dy = v - 0.45f;
+        wood = shade(wood, 1.05f - 0.55f * std::min(1.0f, (dx * dx * 1.6f + dy * dy) * 1.8f));
+        return wood;
+    });
+    return p;
+}
+
 }  // namespace art

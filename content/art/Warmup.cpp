@@ -3,6 +3,7 @@
 #include "content/art/Sounds.h"
 #include "content/art/Textures.h"
 #include "content/art/UiArt.h"
+#include "engine/ui/FontLookup.h"
 #include "engine/platform/Storage.h"
 
 namespace art {
@@ -52,12 +53,17 @@ Warmup::Warmup() {
             paint(winSound());
         },
         [] {
-            paint(targetBoard());
-            paint(axeIcon());
+            // The first screen's pictures and text face first: its frame waits for them.
+            (void)eng::findTextFace();
+            paint(menuWall());
             paint(woodButton());
             paint(woodPanel());
-            paint(bossBarFrame());
             paint(roundBadge());
+        },
+        [] {
+            paint(axeIcon());
+            paint(bossBarFrame());
+            paint(targetBoard());
         },
     };
     // Without threads each piece is painted where it is first asked for.

@@ -11,7 +11,8 @@ struct FontFace {
 };
 
 /// The one face all text is drawn with, able to draw Chinese as well as Latin text;
-/// nullopt (error logged) when the platform has none.
+/// nullopt (error logged) when the platform has none. Safe from any thread; a backend may
+/// look it up once and keep it.
 [[nodiscard]] std::optional<FontFace> findTextFace();
 
 }  // namespace eng

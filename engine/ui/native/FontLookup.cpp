@@ -7,10 +7,10 @@
 namespace eng {
 
 namespace {
-constexpr const char* kTextPattern = "sans-serif:lang=zh-cn";
-}  // namespace
 
-std::optional<FontFace> findTextFace() {
+constexpr const char* kTextPattern = "sans-serif:lang=zh-cn";
+
+std::optional<FontFace> lookUp() {
     FcPattern* pat = FcInit() ? FcNameParse(reinterpret_cast<const FcChar8*>(kTextPattern)) : nullptr;
     if (!pat) {
         Log::error(std::string("Font: fontconfig has no match for '") + kTextPattern + "'");
@@ -32,6 +32,15 @@ std::optional<FontFace> findTextFace() {
     }
     FcPatternDestroy(pat);
     if (!face) Log::error(std::string("Font: fontconfig has no match for '") + kTextPattern + "'");
+    return face;
+}
+
+}  // namespace
+
+std::optional<FontFace> findTextFace() {
+    // Looked up once: reading fontconfig's configuration and caches takes tens of
+    // milliseconds, which a warm-up thread can spend while the window opens.
+    static const std::optional<FontFace> face = lookUp();
     return face;
 }
 
