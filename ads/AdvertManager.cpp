@@ -14,10 +14,18 @@
 #include "ads/networks/UnitySdk.h"
 #include "engine/core/MainThread.h"
 #include "engine/platform/Platform.h"
+#include "service/VESSAConsent.h"
 #include "service/VESSAManager.h"
 
 namespace Vessa::advertisement {
 namespace {
+
+/// The player's answer on personalised ads, as the network clients take it.
+sandbox::AdConsent consentNow() {
+    const std::optional<bool> yes = VESSAConsent::personalised();
+    if (!yes) return sandbox::AdConsent::Unset;
+    return *yes ? sandbox::AdConsent::Personalised : sandbox::AdConsent::NonPersonalised;
+}
 
 using Json = nlohmann::ordered_json;
 
@@ -314,13 +322,16 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
             const OptString channel = VESSAManager::channel();
             sandbox::TopOnSdk::setChannel(channel.value_or(""));
             sandbox::TopOnSdk::setLogDebug(m_ifDebug);
+            sandbox::TopOnSdk::setConsent(consentNow());
             sandbox::TopOnSdk::init(id, key);
             logLine(VESSAUtil::LOG_TYPE_DEBUG, "initVendor init TopOn channel " + channel.value_or("") + " appid " +
                                                    id + " appkey " + maskSecret(key) + " ifdebug " +
                                                    trueFalse(m_ifDebug));
         } else if (src == ADSOURCE_UNITY) {
+            sandbox::UnityAds::setConsent(consentNow());
             sandbox::UnityAds::Initialize(appId.value_or(""), m_ifDebug);
         } else if (src == ADSOURCE_ADMOB) {
+            sandbox::MobileAds::setConsent(consentNow());
             sandbox::MobileAds::Initialize([](const sandbox::AdmobInitializationStatus& status) {
                 // The client answers on its own thread; the line is written on the main one.
                 eng::MainThread::post([text = status.text] {

@@ -29,6 +29,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UILayout.h"
 #include "screens/SoundSetting.h"
+#include "service/VESSAConsent.h"
 #include "service/VESSAManager.h"
 #include "service/VessaSettings.h"
 
@@ -116,6 +117,10 @@ int main(int argc, char** argv) {
         return rc;
     }
     Vessa::VessaSettings::read();  // its faults are said now, not when first needed
+    // Only a played window asks about personalised ads: headless, bot, screenshot, bounded
+    // and seeded runs are tools' and tests' runs, and leave the answer unset.
+    Vessa::VESSAConsent::setAskingAllowed(!opt.headless && !opt.autoplay && !opt.screenshot && !opt.frames &&
+                                          !opt.seed);
     if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
 
     // With a window the art paints itself on other threads meanwhile; a headless run never

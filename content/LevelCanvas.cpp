@@ -9,6 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/DestroySelf.h"
 #include "screens/ButtonCanvas.h"
+#include "screens/ConsentPanel.h"
 #include "screens/LevelHud.h"
 #include "screens/LosePanel.h"
 #include "screens/PausePanel.h"
@@ -115,6 +116,7 @@ std::string text(const char* id) {
 
 constexpr int kLoseOrder = 10;
 constexpr int kPauseOrder = 12;
+constexpr int kConsentOrder = 16;
 
 /// The lose panel: a shade over the level that takes every tap, with the board, the title
 /// and the two ways on. Children "WatchAd" and "Retry" as its component expects.
@@ -153,8 +155,10 @@ void buildPausePanel(eng::Scene& scene, eng::GameObject& root, PausePanel& pause
     const std::vector<Row> rows = {
         {"Resume", text("resume"), art::ui::kGreen, call(pause, &PausePanel::Resume)},
         {"Restart", text("restart"), art::ui::kWood, call(pause, &PausePanel::Restart)},
-        {"LevelSelection", text("levels"), art::ui::kWood, call(pause, &PausePanel::LevelSelection)},
+        // The two switches together; a switch, not a way out, is at the middle of the field.
         {"Sound", "", art::ui::kWood, call(pause, &PausePanel::ToggleSound)},
+        {"AdConsent", "", art::ui::kWood, call(pause, &PausePanel::ToggleAdConsent)},
+        {"LevelSelection", text("levels"), art::ui::kWood, call(pause, &PausePanel::LevelSelection)},
         {"ResetAll", text("resetprogress"), art::mix(art::ui::kRed, art::ui::kWood, 0.4f),
          call(pause, &PausePanel::AskReset)},
     };
@@ -174,6 +178,10 @@ void buildPausePanel(eng::Scene& scene, eng::GameObject& root, PausePanel& pause
         y -= kRowHeight + kRowGap;
     }
     pause.soundText = panel.transform().find("Sound/Text")->gameObject().getComponent<eng::TextWidget>()->weakSelf();
+    eng::TextWidget& consentLabel =
+        *panel.transform().find("AdConsent/Text")->gameObject().getComponent<eng::TextWidget>();
+    consentLabel.fontSize = 28;  // the longest label of the column
+    pause.adConsentText = consentLabel.weakSelf();
 
     // The question before both scores go; over the pause panel, taking every tap too.
     eng::ImageWidget& confirm = addBlocker(scene, panel.gameObject(), "ConfirmReset", kPauseOrder + 2);
@@ -190,6 +198,29 @@ void buildPausePanel(eng::Scene& scene, eng::GameObject& root, PausePanel& pause
     pause.panel = &panel.gameObject();
     pause.confirmReset = &confirm.gameObject();
     confirm.gameObject().setActive(false);
+    panel.gameObject().setActive(false);
+}
+/// The question on personalised ads: a board over a shade that takes every tap, the
+/// question and the two answers.
+void buildConsentPanel(eng::Scene& scene, eng::GameObject& root, ConsentPanel& consent) {
+    eng::ImageWidget& panel = addBlocker(scene, root, "ConsentPanel", kConsentOrder);
+    addBoard(scene, panel.gameObject(), {460, 500});  // covers the level's title sign
+    addHeading(scene, panel.gameObject(), "Title", 170, text("adconsenttitle"), 42);
+    const std::pair<const char*, float> lines[] = {{"adconsentquestion", 32}, {"adconsentnote", 24}};
+    float y = 70;
+    for (const auto& [id, size] : lines) {
+        eng::TextWidget& line = addText(scene, panel.gameObject(), id, rectAt({0.5f, 0.5f}, {0, y}, {410, size * 1.4f}), size);
+        line.text = text(id);
+        line.color = art::ui::kDarkWood;
+        line.outline = false;
+        y -= 60;
+    }
+    addButton(scene, panel.gameObject(), "Yes", rectAt({0.5f, 0.5f}, {-105, -150}, {190, 84}), text("adconsentyes"),
+              call(consent, &ConsentPanel::Agree))
+        .gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGreen;
+    addButton(scene, panel.gameObject(), "No", rectAt({0.5f, 0.5f}, {105, -150}, {190, 84}), text("adconsentno"),
+              call(consent, &ConsentPanel::Decline));
+    consent.panel = &panel.gameObject();
     panel.gameObject().setActive(false);
 }
 }  // namespace
@@ -218,6 +249,7 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     auto& bc = root.addComponent<ButtonCanvas>();
     auto& hud = root.addComponent<LevelHud>();
     auto& pause = root.addComponent<PausePanel>();
+    auto& consent = root.addComponent<ConsentPanel>();
 
     // Top edge: pause, the axes, the score.
     eng::Button& pauseButton = addButton(scene, root, "PauseButton", rectAt({0, 1}, {44, -48}, {64, 64}), "II",
@@ -282,6 +314,7 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
 
     eng::GameObject& losePanel = buildLosePanel(scene, root);
     buildPausePanel(scene, root, pause);
+    buildConsentPanel(scene, root, consent);
     pause.pauseButton = &pauseButton.gameObject();
 
     bc.axePrefab = makeAxeIconTemplate();

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "screens/ButtonCanvas.h"
 #include "screens/SoundSetting.h"
+#include "service/VESSAConsent.h"
 #include "service/VESSALocalization.h"
 
 namespace {
@@ -18,6 +19,7 @@ void PausePanel::Start() {
     show(panel, false);
     show(confirmReset, false);
     refreshSoundText();
+    refreshAdConsentText();
 }
 
 void PausePanel::Update() {
@@ -56,6 +58,7 @@ void PausePanel::Pause() {
     paused_ = true;
     engine()->timeScale = 0.0f;
     refreshSoundText();
+    refreshAdConsentText();
     show(panel, true);
     show(confirmReset, false);
     show(pauseButton, false);
@@ -78,6 +81,17 @@ void PausePanel::ToggleSound() {
 void PausePanel::refreshSoundText() {
     if (auto* t = soundText.get())
         t->text = Vessa::VESSALocalization::getString(SoundSetting::on() ? "soundon" : "soundoff");
+}
+
+void PausePanel::ToggleAdConsent() {
+    Vessa::VESSAConsent::setPersonalised(!Vessa::VESSAConsent::personalised().value_or(false));
+    refreshAdConsentText();
+}
+
+void PausePanel::refreshAdConsentText() {
+    if (auto* t = adConsentText.get())
+        t->text = Vessa::VESSALocalization::getString(
+            Vessa::VESSAConsent::personalised().value_or(false) ? "adconsenton" : "adconsentoff");
 }
 
 void PausePanel::AskReset() {

@@ -16,6 +16,7 @@ public:
     eng::ObjectRef confirmReset;           ///< the question before the reset; hidden until asked
     eng::ObjectRef pauseButton;            ///< the HUD's pause button; hidden while the round is over
     eng::Weak<eng::TextWidget> soundText;  ///< the label of the sound switch
+    eng::Weak<eng::TextWidget> adConsentText;  ///< the label of the personalised-ads switch
 
     void Start() override;
     /// Keys P and M, the focus loss, and the pause button's visibility.
@@ -30,6 +31,8 @@ public:
 
     /// Sound on or off, stored in the preferences.
     void ToggleSound();
+    /// Personalised ads on or off (`VESSAConsent`); from "not answered" it turns them on.
+    void ToggleAdConsent();
     /// Shows the question before the reset.
     void AskReset();
     /// Both scores to 0 (`ButtonCanvas::ResetAll`); the panel stays open.
@@ -44,5 +47,6 @@ private:
     [[nodiscard]] ButtonCanvas* canvas() const;
     [[nodiscard]] bool roundInPlay() const;
     void refreshSoundText();
+    void refreshAdConsentText();
     bool paused_ = false;
 };

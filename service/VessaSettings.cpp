@@ -14,6 +14,7 @@ struct Values {
     std::string storePage = "https://play.google.com/store/apps/details?id=com.timberline.axe";
     std::string feedbackAddress = "support@vessa.example.com";
     bool remoteUpdate = false;
+    bool askAdConsent = true;
 };
 
 std::optional<Values>& slot() {
@@ -89,6 +90,7 @@ Values load() {
     take(doc, "store_page", isWebAddress, v.storePage);
     take(doc, "feedback_address", isMailAddress, v.feedbackAddress);
     takeFlag(doc, "remote_update", v.remoteUpdate);
+    takeFlag(doc, "ask_ad_consent", v.askAdConsent);
     v.serverRoot = withTrailingSlash(v.serverRoot);
     v.privacyHost = withTrailingSlash(v.privacyHost);
     return v;
@@ -115,6 +117,10 @@ bool VessaSettings::overrideServerRoot(const std::string& root) {
     (void)values();
     slot()->serverRoot = withTrailingSlash(root);
     return true;
+}
+
+bool VessaSettings::askAdConsent() {
+    return values().askAdConsent;
 }
 
 bool VessaSettings::remoteUpdate() {

@@ -27,6 +27,8 @@ public:
     [[nodiscard]] static bool overrideServerRoot(const std::string& root);
     /// "remote_update": run the remote update in the background after the service start.
     [[nodiscard]] static bool remoteUpdate();
+    /// "ask_ad_consent": ask the player once whether ads may be personalised (default true).
+    [[nodiscard]] static bool askAdConsent();
     /// Root of the host of the privacy page, an https address ending in "/".
     [[nodiscard]] static const std::string& privacyHost();
     [[nodiscard]] static std::string privacyPage() { return privacyHost() + PRIVACY_PATH; }

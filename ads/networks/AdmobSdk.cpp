@@ -95,6 +95,10 @@ void MobileAds::Initialize(std::function<void(const AdmobInitializationStatus&)>
     });
 }
 
+void MobileAds::setConsent(AdConsent consent) {
+    Sandbox::setConsent(Sandbox::ADMOB, consent);
+}
+
 bool MobileAds::initialized() {
     return initializedNow();
 }

@@ -4,6 +4,7 @@
 // an object of its own that raises events to the handlers attached to it. Events arrive
 // on the sandbox's worker thread. An object may be dropped while answers are on their
 // way: they then go to nobody.
+#include "ads/networks/Sandbox.h"
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,9 @@ class MobileAds {
 public:
     /// Starts the client; `done` reports the status on the worker thread.
     static void Initialize(std::function<void(const AdmobInitializationStatus&)> done);
+    /// Whether ads may be personalised; given before the start and whenever the player
+    /// changes it, and carried by every request from then on.
+    static void setConsent(AdConsent consent);
     [[nodiscard]] static bool initialized();
     /// Unit ids of every ad object created since the last reset, in order (tests).
     [[nodiscard]] static std::vector<std::string> createdUnitIds();

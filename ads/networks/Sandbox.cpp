@@ -36,6 +36,8 @@ struct Decisions {
     std::map<std::string, NetworkBehaviour> behaviours;
     ScreenTiming timing;
     std::mt19937 rng{5489u};
+    std::map<std::string, AdConsent> consents;
+    std::map<std::string, std::vector<AdConsent>> requestConsents;
 };
 
 Decisions& decisions() {
@@ -172,6 +174,11 @@ bool readBehaviour(const nlohmann::json& j, NetworkBehaviour& b, const std::stri
         double* out;
         bool unit;  // a probability in [0, 1]; else seconds, 0 or more
     };
+    if (auto it = j.find("fillRateNonPersonalised"); it != j.end()) {
+        const double v = it->is_number() ? it->get<double>() : -1;
+        if (v < 0 || v > 1) return error = where + ".fillRateNonPersonalised must be a number from 0 to 1", false;
+        b.fillRateNonPersonalised = v;
+    }
     const Rate numbers[] = {{"fillRate", &b.fillRate, true},         {"latencyMin", &b.latencyMin, false},
                             {"latencyMax", &b.latencyMax, false},     {"showFailRate", &b.showFailRate, true},
                             {"rewardedSkipRate", &b.rewardedSkipRate, true}, {"videoFailRate", &b.videoFailRate, true},
@@ -186,6 +193,7 @@ bool readBehaviour(const nlohmann::json& j, NetworkBehaviour& b, const std::stri
                           {"showErrorMessage", &b.showErrorMessage}};
     for (auto& [key, value] : j.items()) {
         const std::string name = where + "." + key;
+        if (key == "fillRateNonPersonalised") continue;
         if (key == "bannerClosable") {
             if (!value.is_boolean()) return error = name + " must be true or false", false;
             b.bannerClosable = value.get<bool>();
@@ -320,6 +328,8 @@ void Sandbox::reset() {
         d.clock = SandboxClock::Game;
         d.behaviours.clear();
         d.timing = ScreenTiming{};
+        d.consents.clear();
+        d.requestConsents.clear();
     }
     SandboxScreen::reset();
     TopOnSdk::reset();
@@ -401,14 +411,50 @@ Sandbox::LoadAnswer Sandbox::decideLoad(const std::string& network) {
     std::lock_guard lock(d.m);
     ensureReady(d);
     const auto b = behaviourLocked(d, network);
+    const AdConsent consent = d.consents.count(network) ? d.consents[network] : AdConsent::Unset;
+    d.requestConsents[network].push_back(consent);
+    const double fillRate = consent != AdConsent::Personalised && b.fillRateNonPersonalised
+                                ? *b.fillRateNonPersonalised
+                                : b.fillRate;
+    eng::Log::info("Sandbox " + network + " request consent " + consentName(consent));
     LoadAnswer a;
-    a.filled = uniform(d) < clamp01(b.fillRate);
+    a.filled = uniform(d) < clamp01(fillRate);
     a.latency = latencyLocked(d, b);
     if (!a.filled) {
         a.code = b.loadErrorCode;
         a.message = b.loadErrorMessage;
     }
     return a;
+}
+
+const char* consentName(AdConsent consent) {
+    switch (consent) {
+        case AdConsent::Personalised: return "personalised";
+        case AdConsent::NonPersonalised: return "non-personalised";
+        default: return "unset";
+    }
+}
+
+void Sandbox::setConsent(const std::string& network, AdConsent consent) {
+    {
+        auto& d = decisions();
+        std::lock_guard lock(d.m);
+        d.consents[network] = consent;
+    }
+    eng::Log::info("Sandbox " + network + " consent " + consentName(consent));
+}
+
+AdConsent Sandbox::consent(const std::string& network) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    auto it = d.consents.find(network);
+    return it == d.consents.end() ? AdConsent::Unset : it->second;
+}
+
+std::vector<AdConsent> Sandbox::requestConsents(const std::string& network) {
+    auto& d = decisions();
+    std::lock_guard lock(d.m);
+    return d.requestConsents[network];
 }
 
 double Sandbox::decideLatency(const std::string& network) {

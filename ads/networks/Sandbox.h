@@ -14,6 +14,8 @@
 // and a frame waits for none of them.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 
 namespace Vessa::advertisement::sandbox {
@@ -22,6 +24,15 @@ enum class AdKind { Banner, Interstitial, RewardedVideo };
 
 /// How a full-screen ad ended. A rewarded video grants its reward only when Completed.
 enum class AdOutcome { Completed, Skipped, Failed };
+
+/// What the player said about personalised ads, as a network client is told it.
+enum class AdConsent {
+    Unset,           ///< not asked, or the question is off: treated as not personalised
+    Personalised,
+    NonPersonalised,
+};
+/// "unset", "personalised" or "non-personalised".
+[[nodiscard]] const char* consentName(AdConsent consent);
 
 /// What latencies are counted in.
 enum class SandboxClock {
@@ -49,6 +60,9 @@ struct NetworkBehaviour {
     double bannerRefreshSeconds = 0.0;
     /// Banners show a close button.
     bool bannerClosable = false;
+    /// Probability that a request fills when it may not be personalised (consent declined or
+    /// unset); none: `fillRate`.
+    std::optional<double> fillRateNonPersonalised;
 };
 
 /// Durations of the sandbox's on-screen ads, in seconds of game time.
@@ -95,7 +109,13 @@ public:
         std::string code;
         std::string message;
     };
+    /// Decides a request of `network`, which carries the network's consent in force.
     [[nodiscard]] static LoadAnswer decideLoad(const std::string& network);
+    /// The consent a network client was given (by its own setter); Unset at first.
+    static void setConsent(const std::string& network, AdConsent consent);
+    [[nodiscard]] static AdConsent consent(const std::string& network);
+    /// The consent each request of `network` carried, in order (since the last reset).
+    [[nodiscard]] static std::vector<AdConsent> requestConsents(const std::string& network);
     /// The latency of an answer that needs no decision (start-up, show callbacks).
     [[nodiscard]] static double decideLatency(const std::string& network);
     /// True when a show fails at once.

@@ -247,6 +247,10 @@ void TopOnSdk::showRewardedVideo(const std::string& id) {
     });
 }
 
+void TopOnSdk::setConsent(AdConsent consent) {
+    Sandbox::setConsent(Sandbox::TOPON, consent);
+}
+
 bool TopOnSdk::started() {
     return isStarted();
 }

@@ -3,6 +3,7 @@
 // receiver per kind of ad (banner, interstitial, rewarded video): setting a receiver
 // replaces the previous one, so the last one set gets the callbacks of every unit of its
 // kind. Callbacks arrive on the sandbox's worker thread.
+#include "ads/networks/Sandbox.h"
 #include <functional>
 #include <map>
 #include <string>
@@ -58,6 +59,9 @@ public:
     static void setLogDebug(bool on);
     /// Starts the client; loads made before it fail with "sdk not initialized".
     static void init(const std::string& appId, const std::string& appKey);
+    /// Whether ads may be personalised; given before the start and whenever the player
+    /// changes it, and carried by every request from then on.
+    static void setConsent(AdConsent consent);
 
     static void setBannerReceiver(TopOnBannerReceiver r);
     static void setInterstitialReceiver(TopOnInterstitialReceiver r);

@@ -252,6 +252,10 @@ void UnityAds::Banner::Hide(bool destroy) {
     });
 }
 
+void UnityAds::setConsent(AdConsent consent) {
+    Sandbox::setConsent(Sandbox::UNITY, consent);
+}
+
 bool UnityAds::initialized() {
     auto& s = state();
     std::lock_guard lock(s.m);

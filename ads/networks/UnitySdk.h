@@ -8,6 +8,7 @@
 // (a failed load does, a general error does not); callbacks arrive on the sandbox's worker.
 // Which kind a unit is belongs to the network's dashboard; the sandbox shows a unit whose
 // id contains "reward", "Reward" or "_rv" as a rewarded video, any other as an interstitial.
+#include "ads/networks/Sandbox.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ struct UnityBannerOptions {
 class UnityAds {
 public:
     static void Initialize(const std::string& gameId, bool testMode);
+    /// Whether ads may be personalised; given before the start and whenever the player
+    /// changes it, and carried by every request from then on.
+    static void setConsent(AdConsent consent);
     /// Adds a listener. `owner` is the listener's liveness: once it has expired the
     /// listener is dropped.
     static void AddListener(std::weak_ptr<void> owner, UnityAdsListener listener);

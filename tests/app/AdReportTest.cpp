@@ -1,16 +1,20 @@
 // `timberline --ad-report` after a headless bot run on sandbox networks whose outcome the
 // settings force: the figures of every unit against what the sandbox was told to do and
-// against the analytics events the same run reported.
+// against the analytics events the same run reported; and the stored answer on personalised
+// ads reaching each network client at its start and with each request.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+#include "engine/platform/Preferences.h"
 
 namespace {
 
@@ -83,10 +87,14 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    /// A bot run of levels 1-3 on sandbox networks that fill at `fillRate`; its stdout.
-    std::string botRun(double fillRate) {
+    /// A bot run of levels 1-3 on sandbox networks that fill at `fillRate` (`unpersonalisedFill`
+    /// for requests that may not be personalised, when given); its stdout.
+    std::string botRun(double fillRate, std::optional<double> unpersonalisedFill = std::nullopt) {
         const fs::path sandbox = dir_ / "sandbox.json";
         std::ofstream(sandbox) << R"({"default": {"fillRate": )" << fillRate
+                               << (unpersonalisedFill ? ", \"fillRateNonPersonalised\": " +
+                                                            std::to_string(*unpersonalisedFill)
+                                                      : std::string())
                                << R"(, "latencyMin": 0.2, "latencyMax": 0.2, "showFailRate": 0, "rewardedSkipRate": 0}})";
         int status = 0;
         const std::string out = run(exe_ + " --data-dir " + data().string() +
@@ -166,6 +174,39 @@ TEST_F(AdReportTest, NetworksThatNeverFillCountEveryRequestAsAnErrorWithItsText)
             }
         }
     expectFiguresMatchAnalytics(report);
+}
+
+TEST_F(AdReportTest, TheStoredConsentReachesEveryClientAtItsStartAndWithEachRequest) {
+    struct Case {
+        std::optional<int> stored;  ///< "adconsent"; none: never answered
+        const char* says;
+        bool fills;  ///< the sandbox fills personalised requests only
+    };
+    const Case cases[] = {{1, "personalised", true}, {0, "non-personalised", false}, {std::nullopt, "unset", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.says);
+        fs::remove_all(data());
+        fs::create_directories(data());
+        if (k.stored) eng::Preferences((data() / "prefs.db").string()).setInt("adconsent", *k.stored);
+        const Report report = parseReport(botRun(1.0, 0.0));
+        const std::string log = readAll(data() / "timberline.log");
+        for (const char* network : {"TopOn", "Admob", "Unity"}) {
+            const std::string given = "Sandbox " + std::string(network) + " consent ";
+            const auto at = log.find(given);
+            ASSERT_NE(at, std::string::npos) << network;
+            EXPECT_EQ(log.compare(at + given.size(), std::strlen(k.says), k.says), 0) << network << " told at start";
+            EXPECT_LT(at, log.find("Sandbox " + std::string(network) + " request consent")) << network;
+        }
+        const int requests = countOf(log, "request consent ");
+        EXPECT_GT(requests, 4);
+        EXPECT_EQ(countOf(log, std::string("request consent ") + k.says + "\n"), requests) << "every request carries it";
+        const Row& topOn = report.at("levelend_it").at("TopOn sandbox-topon-interstitial");
+        EXPECT_EQ(topOn.fills > 0, k.fills) << topOn.fills;
+        EXPECT_EQ(topOn.errors > 0, !k.fills) << topOn.errors;
+        int status = 0;
+        const std::string prefs = run(exe_ + " --data-dir " + data().string() + " --print-prefs", &status);
+        EXPECT_EQ(prefs.find("adconsent\t") != std::string::npos, k.stored.has_value()) << "a bot run never asks";
+    }
 }
 
 TEST_F(AdReportTest, WithoutTheFlagNothingIsPrintedAndARunWithoutAdsSaysSo) {

@@ -17,6 +17,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "service/NativeHost.h"
+#include "service/VESSAConsent.h"
 #include "service/VESSALocalization.h"
 #include "service/VESSAManager.h"
 #include "service/VessaSettings.h"
@@ -64,6 +65,7 @@ public:
         Vessa::VESSAManager::reset();
         Vessa::VESSALocalization::reset();
         Vessa::VessaSettings::reset();
+        Vessa::VESSAConsent::reset();
         eng::MainThread::reset();
     }
 
