@@ -32,3 +32,7 @@ set(web_json ${CMAKE_BINARY_DIR}/web-include)
 file(COPY /usr/include/nlohmann DESTINATION ${web_json})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${web_json})
+
+# The browser's libc++ has coroutines only as <experimental/coroutine>, which this clang
+# uses with a deprecation warning on every co_await (engine/core/Coroutine.h maps it).
+add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -33,3 +33,8 @@ target_link_options(timberline PRIVATE
 set_property(TARGET timberline APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/library.js
   ${web_font})
+
+# EM_ASM's JavaScript names its arguments $0, $1, ... (after the targets' -Wpedantic).
+set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/platform/web/WindowOpener.cpp
+  ${CMAKE_SOURCE_DIR}/engine/platform/web/Storage.cpp
+  PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)

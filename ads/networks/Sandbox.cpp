@@ -191,7 +191,10 @@ bool readBehaviour(const nlohmann::json& j, NetworkBehaviour& b, const std::stri
                           {"loadErrorMessage", &b.loadErrorMessage},
                           {"showErrorCode", &b.showErrorCode},
                           {"showErrorMessage", &b.showErrorMessage}};
-    for (auto& [key, value] : j.items()) {
+    for (auto& item : j.items()) {
+        // Named copies, not a structured binding: the lambdas below capture the key.
+        const std::string key = item.key();
+        const auto& value = item.value();
         const std::string name = where + "." + key;
         if (key == "fillRateNonPersonalised") continue;
         if (key == "bannerClosable") {
