@@ -99,7 +99,7 @@ eng::TextWidget& addHeading(eng::Scene& scene, eng::GameObject& parent, const st
 
 /// A dark sign with a big line and a small one, for banners over the play field.
 eng::ImageWidget& addSign(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::UIRect rect) {
-    eng::ImageWidget& sign = addPanel(scene, parent, name, rect, {0.42f, 0.24f, 0.1f, 0.9f});
+    eng::ImageWidget& sign = addPanel(scene, parent, name, rect, {0.42f, 0.24f, 0.1f, 1});
     sign.picture = art::woodButton();
     sign.cornerRadius = 24;
     sign.borderWidth = 5;
