@@ -482,7 +482,9 @@ void addBoss(LevelData& L, Rng& r, int chapter) {
     b.damage = 1;
     b.health = static_cast<float>(3 + chapter);
     b.noOfAxeRequired = 3 + chapter;
-    if (chapter >= 1) slideX(b.body, -1.0f, 2.0f, q(3.0f - 0.15f * chapter));
+    // The boss starts on the right and its guards on the left, so nothing covers its face
+    // when the level opens; they cross it on their way.
+    if (chapter >= 1) slideX(b.body, 1.0f, -2.0f, q(3.0f - 0.15f * chapter));
     L.boss = b;
     // Later bosses come with guards crossing in front: a bomb, a log, a shutter, a barrel.
     if (chapter >= 3) {
@@ -492,7 +494,7 @@ void addBoss(LevelData& L, Rng& r, int chapter) {
     }
     if (chapter >= 5) {
         LevelElement w = wood(0, -1.3f, 1.0f, 0.6f, Shape::Log);
-        slideX(w, 1.8f, -3.6f, 1.8f, true);
+        slideX(w, -1.8f, 3.6f, 1.8f, true);
         L.wood.push_back(w);
     }
     if (chapter >= 7) {
@@ -502,7 +504,7 @@ void addBoss(LevelData& L, Rng& r, int chapter) {
     }
     if (chapter >= 8) {
         LevelElement d = danger(0, -0.3f, kFrontDangerZ, Shape::Barrel);
-        slideX(d, 2.0f, -4.0f, 2.2f);
+        slideX(d, -2.0f, 4.0f, 2.2f);
         L.danger.push_back(d);
     }
 }
