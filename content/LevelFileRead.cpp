@@ -194,6 +194,13 @@ LevelLoadResult readLevel(std::string_view text, const std::string& fileName, in
         r.fail("line " + std::to_string(line), "", "not valid JSON");
         result.errors = std::move(r.errors());
         return result;
+    } catch (const Json::out_of_range& e) {
+        // A number beyond a double ("1e400") is good JSON the reader cannot hold.
+        const std::string what = e.what();
+        const auto cut = what.find("] ");
+        r.fail("level", "", "a number is out of range (" + what.substr(cut == std::string::npos ? 0 : cut + 2) + ")");
+        result.errors = std::move(r.errors());
+        return result;
     }
     if (!doc.is_object()) {
         r.fail("level", "", std::string("expected an object, got ") + LevelReader::typeName(doc));

@@ -188,6 +188,9 @@ bool VESSAManager::readGbConfig(const OptString& cfgString, std::string* why) {
     } catch (const Json::parse_error& e) {
         // The parser's message names the line, the column and what it read there.
         return refuse(std::string("the text is not valid JSON: ") + e.what());
+    } catch (const Json::out_of_range& e) {
+        // A number beyond a double ("1e400") is good JSON the reader cannot hold.
+        return refuse(std::string("a number in the text is out of range: ") + e.what());
     }
     if (!doc.is_object()) return refuse("the text is not a JSON object");
 

@@ -117,6 +117,8 @@ const BrokenCase kBroken[] = {
     {"nothing to win", R"({"level": 1, "wood": [{"position": [0, 0, 9], "size": [1, 1, 0.3]}]})",
      "1.json: level: nothing to win"},
     {"not JSON", "{\n  \"level\": 1,\n  \"targets\": [\n}", "1.json: line 4: not valid JSON"},
+    {"number beyond a double", R"({"level": 1, "targets": [{"position": [0, 0, 1e400], "size": [1, 1, 0.4]}]})",
+     "1.json: level: a number is out of range (number overflow parsing '1e400')"},
     {"level of another file", R"({"level": 5, "targets": [)" T0 "]}",
      "1.json: level: level: is 5 in the file of level 1"},
     {"level missing", R"({"targets": [)" T0 "]}", "1.json: level: level: missing"},

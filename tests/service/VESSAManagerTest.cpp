@@ -45,7 +45,8 @@ TEST_F(VESSAManagerTest, EmptyTextChangesNothing) {
 
 TEST_F(VESSAManagerTest, TextThatIsNotAJsonObjectLeavesTheRecordUnchanged) {
     ASSERT_TRUE(VESSAManager::readGbConfig(R"({"appname":"A","appdesc":"D","channel":"c","debug":true})"));
-    for (const char* bad : {"{not json", "[1,2,3]", "42", "\"text\"", "{\"appname\":\"B\""}) {
+    for (const char* bad :
+         {"{not json", "[1,2,3]", "42", "\"text\"", "{\"appname\":\"B\"", "{\"appname\":\"B\",\"x\":1e400}"}) {
         log.clear();
         EXPECT_FALSE(VESSAManager::readGbConfig(bad)) << bad;
         EXPECT_TRUE(log.contains(eng::LogChannel::Error, "VESSAMSG VESSAManager adver read gbcfg failed")) << bad;
