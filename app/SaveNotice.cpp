@@ -31,7 +31,7 @@ void build(eng::Scene& s, NoticeState& state) {
     img.cornerRadius = 14;
     eng::GameObject& label = s.createObject("Text", &strip);
     auto& text = label.addComponent<eng::TextWidget>();
-    text.rect = {{0.5f, 1.0f}, {0, -60}, {500, 56}};
+    text.rect = {{0.5f, 0.5f}, {0, 0}, {500, 56}};  // centred on the strip, its parent
     text.order = kNoticeOrder + 1;
     text.fontSize = 24;
     text.color = {1, 1, 1, 1};

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/UILayout.h"
 #include "engine/ui/Widgets.h"
 #include "service/VESSALocalization.h"
 
@@ -56,6 +57,13 @@ TEST_F(SaveNoticeTest, ShownOnceWhenTheStoreCannotSave) {
     engine.frame(kDt);
     ASSERT_TRUE(notice());
     EXPECT_EQ(*notice(), "Progress cannot be saved on this device now");
+    // The words sit on their strip, not below it over the score.
+    const eng::Vec2 screen{540, 960};
+    eng::GameObject* root = engine.scene()->find("SaveNotice");
+    const eng::ScreenRect back = eng::layoutRect(*root->getComponentInChildren<eng::ImageWidget>(), screen);
+    const eng::ScreenRect words = eng::layoutRect(*root->getComponentInChildren<eng::TextWidget>(), screen);
+    EXPECT_TRUE(back.contains({words.x, words.y}) && back.contains({words.x + words.w, words.y + words.h}))
+        << "text at y " << words.y << ".." << words.y + words.h << ", strip at " << back.y << ".." << back.y + back.h;
     engine.scenes().loadScene("2");
     frames(1.0f);
     EXPECT_EQ(engine.scene()->name(), "2");
