@@ -2,14 +2,19 @@
 // The in-game canvas of a level scene: the object tagged "ButtonCanvas" with its
 // `ButtonCanvas`, laid out for a 540 x 960 portrait screen.
 //
-//   ButtonCanvas            Canvas, ButtonCanvas
-//     AxesParent            the icon row, top left; child 0 the first icon
+//   ButtonCanvas            Canvas, ButtonCanvas, LevelHud, PausePanel
+//     PauseButton           top left
+//     AxesParent            the icon row beside it; child 0 the first icon
 //     Score, BestScore      top right
 //     LevelNumber           top centre
 //     InGame/GameTimer      under the level label
 //     BossSlider            under the timer, hidden
-//     Restart, LevelSelection, ResetAll   buttons along the bottom edge
-//     LosePanel             LosePanel, hidden; children WatchAd and Retry, each with a child Text
+//     RestingAxe, TapHint   bottom centre: the next axe; level 1's hint
+//     TitleBanner, WinBanner, Flash   the level's title, "Level complete", a bomb's flash
+//     LosePanel             LosePanel: a shade that takes every tap, hidden; Board, Title,
+//                           WatchAd (Text, Caption) and Retry (Text)
+//     PausePanel            the same kind of shade, hidden; Board, Title, the rows Resume,
+//                           Restart, LevelSelection, Sound, ResetAll; ConfirmReset (Yes, No)
 #include "engine/core/Scene.h"
 
 class ButtonCanvas;

@@ -44,7 +44,7 @@ void LevelHud::Update() {
     if (!bc) return;
     const float dt = eng::Time::deltaTime();
     clock_ += dt;
-    updateTitle(dt);
+    updateTitle();
     updateHintAndAxe(*bc, dt);
     updateWin(*bc);
     updateFlash(eng::Engine::current()->unscaledDeltaTime());
@@ -55,7 +55,7 @@ float LevelHud::titleAlpha() const {
     return std::clamp((TITLE_SECONDS - clock_) / TITLE_FADE_SECONDS, 0.0f, 1.0f);
 }
 
-void LevelHud::updateTitle(float /*dt*/) {
+void LevelHud::updateTitle() {
     eng::GameObject* banner = titleBanner.get();
     if (!banner) return;
     const float a = titleAlpha();

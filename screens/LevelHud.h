@@ -38,12 +38,12 @@ public:
     /// A bomb went off: the screen flashes, and the lose panel waits for the blast.
     void bombWentOff();
 
+    /// The title banner's opacity: 1, then fading to 0 at TITLE_SECONDS.
     [[nodiscard]] float titleAlpha() const;
-    [[nodiscard]] bool panelSliding() const { return panelShown_ && panelClock_ < panelDelay_ + PANEL_SLIDE_SECONDS; }
 
 private:
     [[nodiscard]] ButtonCanvas* canvas() const;
-    void updateTitle(float dt);
+    void updateTitle();
     void updateHintAndAxe(const ButtonCanvas& bc, float dt);
     void updateWin(const ButtonCanvas& bc);
     void updateFlash(float dt);
