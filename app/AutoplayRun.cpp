@@ -31,6 +31,8 @@ std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, cons
     w.height = opt.windowHeight;
     w.frames = opt.frames;
     w.screenshot = opt.screenshot;
+    w.fixedDeltaTime = opt.record ? 1.0f / 60.0f : 0.0f;
+    w.paced = true;
     loopCode = runWindowed(engine, w);
     player->stop();
     return player->results();
@@ -39,12 +41,14 @@ std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, cons
 }  // namespace
 
 int runAutoplay(eng::Engine& engine, const Options& opt) {
-    // The bot skips the main menu, so it starts the service layer as the menu would (once
-    // per process): level reports and level-end ads run as in a game.
-    Vessa::VESSAManager::init();
     content::AutoplayOptions bot;
     bot.from = opt.levelsFrom;
     bot.to = opt.levelsTo;
+    // A recorded run is the game's own flow with the bot's taps, so that they alone replay it.
+    bot.followGame = opt.record.has_value();
+    // Otherwise the bot skips the main menu, so it starts the service layer as the menu would
+    // (once per process): level reports and level-end ads run as in a game.
+    if (!bot.followGame) Vessa::VESSAManager::init();
     // On screen the bot takes a breath between throws, so the demo can be followed.
     if (!opt.headless) bot.pause = 0.35;
     int loopCode = 0;

@@ -42,8 +42,13 @@ std::string usage() {
            "  --report FILE        JSON report of the bot's run\n"
            "  --ad-sandbox FILE    sandbox ad settings for this run, in place of the shipped\n"
            "                       adsandbox.json (fill, latency, errors, skips, screen timing)\n"
+           "  --record FILE        write this run's seed, options and every input with its\n"
+           "                       frame to FILE (a text file; with --autoplay, the bot's taps)\n"
+           "  --replay FILE        play a recording back, headless or in a window\n"
            "  --ad-report          after the run, print each placement's units with their\n"
            "                       state and this run's requests, fills, shows and errors\n"
+           "  --print-screen       after the run, print the screen it ended on: its name, every\n"
+           "                       visible text and button with its centre in pixels\n"
            "  --print-prefs        print every stored key and value, then exit\n"
            "  --print-timing       print how long the start took, once the first frame is shown\n"
            "  --msaa auto|0|2|4|8  multisampling (auto: 4 on a GPU, off on a software renderer)\n"
@@ -99,6 +104,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--ad-report") o.adReport = true;
+        else if (a == "--print-screen") o.printScreen = true;
         else if (a == "--update-config") o.updateConfig = true;
         else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
@@ -132,6 +138,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--ad-sandbox") {
             if (!value(v) || v.empty()) return fail("--ad-sandbox needs a file name");
             o.adSandbox = v;
+        } else if (a == "--record" || a == "--replay") {
+            if (!value(v) || v.empty()) return fail(a + " needs a file name");
+            (a == "--record" ? o.record : o.replay) = v;
         } else if (a == "--scene") {
             static const std::vector<std::string> kScenes = {"main", "levels", "about", "lose", "ad", "pause"};
             if (!value(v) || std::find(kScenes.begin(), kScenes.end(), v) == kScenes.end())

@@ -16,6 +16,7 @@ struct Options {
     std::optional<int> msaa;  ///< samples per pixel; none: chosen by what they cost
     bool autoplay = false;
     bool adReport = false;  ///< print the ad units' figures after the run
+    bool printScreen = false;  ///< print the screen's texts and buttons after the run
     std::optional<std::string> dataDir;
     std::optional<std::uint64_t> seed;
     std::optional<int> frames;
@@ -24,6 +25,8 @@ struct Options {
     std::optional<std::string> lang;
     std::optional<std::string> report;
     std::optional<std::string> adSandbox;  ///< sandbox ad settings replacing the shipped ones
+    std::optional<std::string> record;     ///< write the run's seed, options and inputs here
+    std::optional<std::string> replay;     ///< play this recording back
     /// A screen to open and hold: main, levels, about, lose, ad or pause.
     std::optional<std::string> scene;
     int windowWidth = 540;

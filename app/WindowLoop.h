@@ -30,6 +30,9 @@ struct WindowLoopOptions {
     std::optional<std::string> screenshot;  ///< save the last frame here as a PNG
     /// Seconds of game time per frame; 0: real time. Screenshots and tests use 1/60.
     float fixedDeltaTime = 0;
+    /// A fixed-step run paced to the display as a real-time one is (a recorded or replayed
+    /// run a player watches), not as fast as it can go.
+    bool paced = false;
     bool audio = true;
     /// Prints the start's figures (milliseconds) to stdout once the first frame is shown.
     bool printTiming = false;

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 #include "ads/AdvertManager.h"
@@ -14,7 +16,9 @@
 #include "app/AdOverlay.h"
 #include "app/AutoplayRun.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "app/SaveNotice.h"
+#include "app/ScreenPrint.h"
 #include "app/UpdateConfig.h"
 #include "app/SceneShot.h"
 #include "app/WindowLoop.h"
@@ -59,6 +63,22 @@ int runHeadless(eng::Engine& engine, const app::Options& opt) {
     return 0;
 }
 
+/// The options of a replay, from the recording at `path` and the command line; none, with
+/// a line naming the file and what is wrong, when they do not make a run.
+std::optional<app::Options> withRecording(const app::Options& given, const std::string& path) {
+    const auto text = eng::Paths::readFile(path);
+    std::string error = "cannot be read";
+    if (text) {
+        if (auto recording = app::parseRecording(*text, &error)) {
+            auto merged = app::replayOptions(given, *recording, std::filesystem::path(path).parent_path().string());
+            if (merged.ok()) return merged.options;
+            error = merged.error;
+        }
+    }
+    std::fprintf(stderr, "timberline: --replay %s: %s\n", path.c_str(), error.c_str());
+    return std::nullopt;
+}
+
 app::WindowLoopOptions windowOptions(const app::Options& opt) {
     app::WindowLoopOptions w;
     w.width = opt.windowWidth;
@@ -67,6 +87,11 @@ app::WindowLoopOptions windowOptions(const app::Options& opt) {
     w.screenshot = opt.screenshot;
     w.printTiming = opt.printTiming;
     w.msaa = opt.msaa;
+    // Recorded and replayed runs step fixed frames, paced as a real-time run is.
+    if (opt.record || opt.replay) {
+        w.fixedDeltaTime = 1.0f / 60.0f;
+        w.paced = true;
+    }
     return w;
 }
 
@@ -79,7 +104,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "timberline: %s (see --help)\n", parsed.error.c_str());
         return 2;
     }
-    const app::Options& opt = parsed.options;
+    app::Options opt = parsed.options;
     if (opt.help) {
         std::cout << app::usage();
         return 0;
@@ -89,6 +114,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    std::optional<app::Recording> replay;
+    if (opt.replay) {
+        auto replayed = withRecording(opt, *opt.replay);
+        if (!replayed) return 2;
+        opt = *replayed;
+        std::string unused;
+        replay = app::parseRecording(*eng::Paths::readFile(*opt.replay), &unused);
+    }
+    // A recorded run draws its seed when none is given: the recording keeps it.
+    if (opt.record && !opt.seed) opt.seed = std::random_device{}() & 0xffffffu;
     if (opt.adSandbox && !useAdSandbox(*opt.adSandbox)) return 2;
 
     // Initialisation: data folder (one game at a time), log file, preferences, language.
@@ -138,6 +173,17 @@ int main(int argc, char** argv) {
     content::installScenes(engine);
     eng::installTapRouting(engine);
     eng::setClickSound(art::clickSound());
+    if (replay) app::installReplay(engine, *replay);
+    std::shared_ptr<app::RunRecorder> recorder;
+    if (opt.record) {
+        std::string error;
+        recorder = app::RunRecorder::start(engine, opt, *opt.record, &error);
+        if (!recorder) {
+            std::fprintf(stderr, "timberline: --record %s: %s\n", opt.record->c_str(), error.c_str());
+            return 2;
+        }
+    }
+    if (opt.record || replay) app::useFrameClocks(engine);
     app::installAdOverlay(engine);
     app::installSaveNotice(engine);
     app::startBackgroundRemoteUpdate();
@@ -159,6 +205,8 @@ int main(int argc, char** argv) {
              : opt.headless ? runHeadless(engine, opt)
                             : app::runWindowed(engine, windowOptions(opt));
     if (content::levelFileRefused()) rc = 1;
+    if (recorder) recorder->finish(engine.frameCount());
+    if (opt.printScreen) std::cout << app::screenText(engine) << std::flush;
     if (opt.adReport) {
         namespace ad = Vessa::advertisement;
         std::cout << ad::advertReportTable(Vessa::VESSAManager::adManager()) << std::flush;

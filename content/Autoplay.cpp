@@ -213,6 +213,7 @@ struct AutoplayBot::State {
         axesAtStart = -1;
         int n = std::atoi(sceneName.c_str());
         bool numeric = !sceneName.empty() && std::to_string(n) == sceneName;
+        if (!numeric && options.followGame && level == 0) return;  // the menu leads to the first level
         if (!numeric || n < options.from || n > options.to || finished) {
             finished = true;
             return;
@@ -403,6 +404,11 @@ struct AutoplayBot::State {
         if (ended) {
             // The game moves on by itself after a win; a lost level is left at once.
             sinceEnd += dt;
+            if (options.followGame) {
+                // The game moves on by itself after a win (after the level-end ad, if one plays).
+                if (!results.back().won || sinceEnd > 30) finished = true;
+                return;
+            }
             if (sinceEnd > 3) {
                 if (level >= options.to) finished = true;  // the win sequence never moved on
                 moveOn();
@@ -413,7 +419,7 @@ struct AutoplayBot::State {
             end(true, bc);
         } else if (bc->lose || levelTime > options.levelTimeout) {
             end(false, bc);
-            moveOn();
+            if (!options.followGame) moveOn();
         } else {
             play(dt, *bc);
         }
@@ -424,6 +430,7 @@ AutoplayBot::AutoplayBot(eng::Engine& engine, AutoplayOptions options) : s_(std:
 AutoplayBot::~AutoplayBot() = default;
 
 void AutoplayBot::begin() {
+    if (s_->options.followGame) return;
     s_->engine.scenes().loadScene(std::to_string(s_->options.from));
 }
 void AutoplayBot::beforeFrame(float dt) {

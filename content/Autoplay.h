@@ -31,6 +31,10 @@ struct AutoplayOptions {
     double levelTimeout = 90;
     /// Game seconds the bot waits after a throw before the next (a demo lets the player see).
     double pause = 0;
+    /// The game moves between levels itself (the menu opens the first level not won, a won
+    /// level moves on) and the bot only taps, so that its inputs alone replay the run. It
+    /// stops at the first lost level or a scene beyond the range.
+    bool followGame = false;
 };
 
 class AutoplayBot {

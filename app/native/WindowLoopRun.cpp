@@ -16,7 +16,12 @@ int WindowLoop::run() {
     for (;;) {
         const auto start = Clock::now();
         if (!runFrame()) break;
-        if (options_.fixedDeltaTime > 0) continue;  // stepped runs go as fast as they can
+        if (options_.fixedDeltaTime > 0 && !options_.paced) continue;  // stepped runs go as fast as they can
+        if (options_.fixedDeltaTime > 0) {
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(options_.fixedDeltaTime)));
+            continue;
+        }
         // Pace: vsync holds us to the display; a lower requested rate, or no vsync, sleeps.
         // A swap that should have waited but did not (hidden window, some X servers) is
         // held to the display's rate too, so the loop never spins.

@@ -13,7 +13,8 @@ void Input::beginFrame() {
     pointerDown_ = pointerUp_ = pointerConsumed_ = focusLost_ = false;
     keyDown_.fill(false);
     keyUp_.fill(false);
-    for (const Event& e : queue_) {
+    if (filter_) filter_(queue_);
+    for (const InputEvent& e : queue_) {
         switch (e.kind) {
             case Kind::PointerDown:
                 if (!pointerDown_) pointerDownPos_ = e.pos;  // first press of the frame counts

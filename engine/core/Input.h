@@ -3,6 +3,7 @@
 // Platform events and injected events go through the same queue; `beginFrame` turns the
 // queue into this frame's state.
 #include <array>
+#include <functional>
 #include <vector>
 #include "engine/core/Math.h"
 
@@ -18,6 +19,14 @@ enum class Key {
 };
 // clang-format on
 
+/// One queued input event. Positions are screen pixels, origin bottom-left.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, FocusLost };
+    Kind kind;
+    Vec2 pos{};
+    Key key = Key::Count;
+};
+
 class Input {
 public:
     // Queue events (platform layer, tests, the autoplay bot). Positions are screen pixels,
@@ -32,6 +41,11 @@ public:
     /// Applies queued events as this frame's state; called by the frame loop.
     void beginFrame();
     void clear();
+    /// Sees, and may replace, the events a frame is about to apply (a recorded run writes
+    /// them down; a replayed one puts the recorded ones in their place). Empty: none.
+    using Filter = std::function<void(std::vector<InputEvent>& events)>;
+    void setFilter(Filter filter) { filter_ = std::move(filter); }
+    [[nodiscard]] const Filter& filter() const { return filter_; }
 
     /// The primary pointer went down during this frame (at most once per frame).
     bool pointerDown() const { return pointerDown_; }
@@ -53,13 +67,9 @@ public:
 
 private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
-    enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, FocusLost };
-    struct Event {
-        Kind kind;
-        Vec2 pos;
-        Key key;
-    };
-    std::vector<Event> queue_;
+    using Kind = InputEvent::Kind;
+    std::vector<InputEvent> queue_;
+    Filter filter_;
     bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false, pointerConsumed_ = false;
     bool focusLost_ = false;
     Vec2 pointerPos_{}, pointerDownPos_{};

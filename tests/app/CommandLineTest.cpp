@@ -59,6 +59,8 @@ TEST(CommandLineTest, BadFlagsNameTheFlag) {
         {{"--ca-file", "ca.pem"}, "--ca-file"},
         {{"--scene", "shop"}, "--scene"},
         {{"--scene"}, "--scene"},
+        {{"--record"}, "--record"},
+        {{"--replay", ""}, "--replay"},
     };
     for (auto& c : cases) {
         auto r = app::parseOptions(c.args);
