@@ -62,8 +62,8 @@ std::string analyticsLines(const std::string& jsonl) {
     return out;
 }
 
-/// The addresses the game had the desktop open; the opener runs on after a short run ends,
-/// so the file is read once it has stopped growing.
+/// The addresses the game had the desktop open, sorted: the openers run side by side, and on
+/// after a short run ends, so the file is read once it has stopped growing.
 std::string openedAddresses(const fs::path& file) {
     std::string last = readAll(file);
     for (int still = 0; still < 3;) {
@@ -72,7 +72,11 @@ std::string openedAddresses(const fs::path& file) {
         still = now == last ? still + 1 : 0;
         last = now;
     }
-    return last;
+    auto lines = linesOf(last);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto& l : lines) out += l + '\n';
+    return out;
 }
 
 /// Where the expected and the observed outputs first differ, as a message; empty when alike.
