@@ -7,6 +7,7 @@
 
 namespace Vessa::advertisement {
 
+class AdvertBaseController;
 class AdvertManager;
 
 /// "IDLE", "LOADING", "LOADED" or "ERROR".
@@ -17,9 +18,9 @@ class AdvertManager;
 [[nodiscard]] bool advertNetworkStarted(const std::string& source);
 /// "12s/3600s": age of the cached ad in whole seconds over "loadSecond" ("-" before a
 /// load, "unlimited" for 0 or less).
-[[nodiscard]] std::string advertAgeText(const class AdvertBaseController& unit);
+[[nodiscard]] std::string advertAgeText(const AdvertBaseController& unit);
 /// "1/1": shows since the last load over "showTimes".
-[[nodiscard]] std::string advertShowsText(const class AdvertBaseController& unit);
+[[nodiscard]] std::string advertShowsText(const AdvertBaseController& unit);
 
 /// The whole report as text: a networks table, then a table per placement. `manager` may
 /// be null (no ad layer in this run).
