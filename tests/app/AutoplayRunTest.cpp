@@ -163,6 +163,8 @@ TEST_F(AutoplayRunTest, ABadAdSandboxFileIsRefusedWithALineNamingIt) {
     const Case cases[] = {{nullptr, "cannot be read"},
                           {"[1, 2]", "not a JSON object"},
                           {R"({"default": {"fillRate": 1.5}})", "default.fillRate must be a number from 0 to 1"},
+                          {R"({"networks": {"Admob": {"fillRateNonPersonalised": "none"}}})",
+                           "networks.Admob.fillRateNonPersonalised must be a number from 0 to 1"},
                           {R"({"networks": {"TopOn": {"fillrate": 1}}})", "unknown member networks.TopOn.fillrate"},
                           {R"({"clock": "moon"})", "clock must be"}};
     for (const Case& k : cases) {
