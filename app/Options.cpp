@@ -175,6 +175,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     for (auto [given, flag] : {std::pair{o.server.has_value(), "--server"}, std::pair{o.caFile.has_value(), "--ca-file"},
                                std::pair{o.timeoutSeconds.has_value(), "--timeout"}})
         if (given && !o.updateConfig) return fail(std::string(flag) + " goes with --update-config");
+    // A headless run draws nothing: a screenshot or a first-frame time would silently never come.
+    for (auto [given, flag] :
+         {std::pair{o.screenshot.has_value(), "--screenshot"}, std::pair{o.printTiming, "--print-timing"}})
+        if (given && o.headless) return fail(std::string(flag) + " needs a window, not --headless");
     return r;
 }
 

@@ -61,6 +61,9 @@ TEST(CommandLineTest, BadFlagsNameTheFlag) {
         {{"--scene"}, "--scene"},
         {{"--record"}, "--record"},
         {{"--replay", ""}, "--replay"},
+        {{"--headless", "--screenshot", "shot.png"}, "--screenshot"},  // nothing is drawn without a window
+        {{"--autoplay", "--screenshot", "shot.png", "--headless"}, "--screenshot"},
+        {{"--print-timing", "--headless"}, "--print-timing"},
     };
     for (auto& c : cases) {
         auto r = app::parseOptions(c.args);
@@ -97,6 +100,9 @@ TEST(CommandLineTest, ExecutableExitCodesAndPrintPrefs) {
     EXPECT_EQ(out, "BestScore\t30\nScore\t20\ngbconfig\t{}\n");
     run(exe + " --no-such-flag 2>/dev/null", &status);
     EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string shot = (dir / "shot.png").string();
+    run(exe + " --data-dir " + dir.string() + " --headless --screenshot " + shot + " 2>/dev/null", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << "a screenshot that cannot be taken is no success";
     // The help names every key a player can press, the data folder and the exit codes.
     out = run(exe + " --help", &status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
