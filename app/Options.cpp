@@ -63,7 +63,7 @@ std::string usage() {
            "  tap or click         throw an axe (buttons take their own taps)\n"
            "  Escape               in a level: to the level selection; there: quit\n"
            "  P                    pause and resume a level (losing the window's focus pauses)\n"
-           "  M                    sound on or off (kept for the next run)\n"
+           "  M                    in a level: sound on or off (kept for the next run)\n"
            "  F11                  fullscreen on or off\n"
            "  D, U                 level selection, debug mode only: delete every stored value;\n"
            "                       mark every level won\n"
