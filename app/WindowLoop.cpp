@@ -91,7 +91,9 @@ void WindowLoop::present() {
     if (!scene && shownScene_.empty()) return;  // the start: the first scene is on its way
     const eng::Viewport field = window_->viewport();
     inspector_->beforePresent();
-    // An unchanged frame is not drawn again: the window keeps showing it.
+    // An unchanged frame is not drawn again: the window keeps showing it, unless what it
+    // showed was lost (another window went over it).
+    if (window_->takeContentsLost()) renderer_->invalidate();
     std::optional<eng::Timing::Scope> timing;
     if (scene && shownScene_.empty()) timing.emplace("first draw");  // art, uploads, shaders
     if (renderer_->render(scene, field.w, field.h, field.x, field.y)) window_->swapBuffers();

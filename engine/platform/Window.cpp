@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -19,6 +20,7 @@ struct Window::Impl {
 
     Viewport view;
     bool coversDisplay = false;  // fullscreen as an undecorated window over the display (X11)
+    bool contentsLost = false;   // an expose, show or restore since the last frame drawn
     int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
 
     void refreshSize() {
@@ -184,6 +186,9 @@ bool Window::pumpEvents(Engine& engine) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.injectFocusLost();
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    d.contentsLost = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                     d.refreshSize();
                 break;
@@ -254,6 +259,10 @@ void* Window::glContext() const {
 
 void Window::swapBuffers() {
     SDL_GL_SwapWindow(impl_->window);
+}
+
+bool Window::takeContentsLost() {
+    return std::exchange(impl_->contentsLost, false);
 }
 
 void Window::toggleFullscreen() {

@@ -51,6 +51,9 @@ public:
     [[nodiscard]] void* glContext() const;
     void swapBuffers();
     void toggleFullscreen();
+    /// True once after the window's shown contents were lost (uncovered, shown again,
+    /// restored): the next frame must be drawn even if nothing in the game changed.
+    [[nodiscard]] bool takeContentsLost();
 
     /// Where the game is drawn: the whole drawable, or a centred portrait field with bars at
     /// the sides on a wider one. The engine's screen is this field; pointer positions are

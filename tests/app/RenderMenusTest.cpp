@@ -1,5 +1,6 @@
 // The level selection, all widgets, drawn by the UI renderer offscreen: not blank.
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <cstdlib>
 #include <memory>
 #include "PixelProbe.h"
@@ -32,6 +33,38 @@ TEST(RenderMenusTest, LevelSelectionDrawsItsButtons) {
     ASSERT_TRUE(loop->readPixels(f.rgba, f.width, f.height));
     ASSERT_TRUE(eng::savePng(TIMBERLINE_BINARY_DIR "/level_selection.png", f.rgba, f.width, f.height));
     EXPECT_GT(f.distinctColours(0, 0, f.width, f.height), 100);
+}
+
+TEST(RenderMenusTest, AStillScreenIsDrawnAgainWhenTheWindowWasUncovered) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+    eng::Engine engine;
+    content::installScenes(engine);
+    eng::installTapRouting(engine);
+    app::WindowLoopOptions o;
+    o.offscreen = true;
+    o.audio = false;
+    auto loop = app::WindowLoop::open(engine, o);
+    ASSERT_TRUE(loop);
+    engine.scenes().loadScene("LevelSelection");
+    auto drawn = [&] {
+        EXPECT_TRUE(loop->step(1.0f / 60));
+        return loop->renderer().stats().drawCalls > 0;
+    };
+    for (int i = 0; i < 30; ++i) drawn();
+    ASSERT_FALSE(drawn()) << "the still level selection is not drawn again";
+    // Another window went over it and away (or it was restored): what it showed is gone.
+    for (Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN}) {
+        SCOPED_TRACE(int(event));
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        EXPECT_TRUE(drawn());
+        EXPECT_FALSE(drawn());
+    }
 }
 
 TEST(RenderMenusTest, MainMenuIsDrawnOnItsOnlyFrameWithItsTitleAndNoSceneBeforeItsStart) {
