@@ -20,6 +20,7 @@
 #include "engine/platform/Image.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Window.h"
 #include "engine/ui/UILayout.h"
 #include "service/VESSAManager.h"
 
@@ -56,8 +57,8 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    /// Level 1 in a 540 x 960 window, the service layer started with `debug`.
-    void startLevel(bool debug) {
+    /// Level 1 in a window of that size, the service layer started with `debug`.
+    void startLevel(bool debug, int width = 540, int height = 960) {
         eng::Preferences::shared().setString(
             "gbconfig", std::string(R"({"appname":"Timberline","channel":"desktop","debug":)") +
                             (debug ? "true" : "false") + "}");
@@ -67,6 +68,8 @@ protected:
         app::WindowLoopOptions o;
         o.offscreen = true;
         o.audio = false;
+        o.width = width;
+        o.height = height;
         loop_ = app::WindowLoop::open(engine_, o);
         ASSERT_TRUE(loop_) << "no GL ES 3 context through SDL's offscreen driver";
         Vessa::VESSAManager::init();
@@ -90,11 +93,14 @@ protected:
         push(e);
         steps(2);
     }
-    /// A left click in the middle of the inspector's button `id`, a step at a time.
+    /// A left click in the middle of the inspector's button `id`, a step at a time. The
+    /// button is placed in the play field, which a wide window shows between bars.
     void click(const std::string& id) {
         const auto r = loop_->inspector().buttonRect(id);
         ASSERT_TRUE(r) << id;
-        const int x = int(r->x + r->w / 2), y = int(r->y + r->h / 2);
+        const eng::Viewport field = loop_->window().viewport();
+        const int top = loop_->window().drawableHeight() - field.y - field.h;
+        const int x = field.x + int(r->x + r->w / 2), y = top + int(r->y + r->h / 2);
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.x = x;
@@ -179,6 +185,19 @@ TEST_F(AdInspectorTest, F2OpensItOverThePausedGameAndItsButtonsLoadAndShowAUnit)
     pressF2();
     EXPECT_FALSE(loop_->inspector().isOpen());
     EXPECT_EQ(engine_.timeScale, 0.0f) << "the interstitial it showed still holds the game";
+}
+
+TEST_F(AdInspectorTest, InAWideWindowItFillsThePlayFieldAndItsButtonsAnswerThere) {
+    startLevel(true, 1280, 720);
+    pressF2();
+    ASSERT_TRUE(loop_->inspector().isOpen());
+    const auto r = loop_->inspector().buttonRect("Load pastlevel_rv 0");
+    ASSERT_TRUE(r);
+    EXPECT_LT(r->x, 60) << "laid out in the field, not the window";
+    ad::AdvertBaseController& video = unit("pastlevel_rv", 0);
+    const int before = video.stats().requests;
+    click("Load pastlevel_rv 0");
+    EXPECT_EQ(video.stats().requests, before + 1);
 }
 
 TEST_F(AdInspectorTest, ClosingItLetsTheGameGoOnAndTheFrameShowsTheGameAgain) {
