@@ -44,6 +44,8 @@ void LevelHud::Update() {
     if (!bc) return;
     const float dt = eng::Time::deltaTime();
     clock_ += dt;
+    // A round over before the title has faded takes it away at once.
+    if (bc->win || bc->lose) clock_ = std::max(clock_, TITLE_SECONDS);
     updateTitle();
     updateHintAndAxe(*bc, dt);
     updateWin(*bc);
@@ -86,10 +88,6 @@ void LevelHud::updateWin(const ButtonCanvas& bc) {
     winShown_ = true;
     banner->setActive(true);
     if (auto* t = winPoints.get()) t->text = "+" + std::to_string(std::max(0, SavedProgress::score() - startScore_));
-    if (eng::GameObject* title = titleBanner.get()) {
-        clock_ = std::max(clock_, TITLE_SECONDS);
-        title->setActive(false);
-    }
 }
 
 void LevelHud::bombWentOff() {

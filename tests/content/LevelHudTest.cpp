@@ -117,6 +117,7 @@ TEST_F(LevelHudTest, ABombGoesOffBeforeItsLosePanelComesIn) {
     engine_->frame(kDt);
     EXPECT_NE(engine_->scene()->find("DangerParticles"), nullptr) << "fire and smoke where it stood";
     EXPECT_TRUE(shown("Flash"));
+    EXPECT_FALSE(shown("TitleBanner")) << "the title goes with the round";
     auto& panel = *canvas().losePanel->getComponent<eng::ImageWidget>();
     EXPECT_TRUE(canvas().losePanel->activeSelf());
     EXPECT_GT(panel.rect.offset.y, 500.0f) << "held back while the blast plays";
