@@ -153,9 +153,10 @@ int main(int argc, char** argv) {
     }
     Vessa::VessaSettings::read();  // its faults are said now, not when first needed
     // Only a played window asks about personalised ads: headless, bot, screenshot, bounded
-    // and seeded runs are tools' and tests' runs, and leave the answer unset.
+    // and seeded runs are tools' and tests' runs, and leave the answer unset; so do recorded
+    // and replayed runs, whose inputs alone must decide them.
     Vessa::VESSAConsent::setAskingAllowed(!opt.headless && !opt.autoplay && !opt.screenshot && !opt.frames &&
-                                          !opt.seed);
+                                          !opt.seed && !opt.record && !opt.replay);
     if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
 
     // With a window the art paints itself on other threads meanwhile; a headless run never

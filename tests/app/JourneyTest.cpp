@@ -298,3 +298,30 @@ TEST(ReplayOptions, TheExecutableRefusesABadRecordingNamingItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run recorded in a window, paced as a player sees it (the bot's taps as the input),
+// replayed headless: the same saved progress and the same analytics.
+TEST_F(WindowJourneyTest, ARunRecordedInAWindowReplaysHeadlessToTheSameEnd) {
+    const std::string recording = (dir_ / "window.txt").string();
+    gametest::Launch l;
+    l.args = {"--data-dir", (dir_ / "window").string(), "--autoplay", "--levels", "1-2", "--record", recording};
+    l.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+    l.timeoutSeconds = 120;
+    ASSERT_EQ(gametest::run(l).exitCode, 0);
+    l.args = {"--data-dir", (dir_ / "replayed").string(), "--headless", "--replay", recording};
+    ASSERT_EQ(gametest::run(l).exitCode, 0);
+    auto prefs = [&](const char* data) {
+        gametest::Launch p;
+        p.args = {"--data-dir", (dir_ / data).string(), "--print-prefs"};
+        return gametest::run(p).output;
+    };
+    EXPECT_NE(prefs("window").find("\n2\t1\n"), std::string::npos) << "the bot won level 2 in the window";
+    EXPECT_EQ(prefs("replayed"), prefs("window"));
+    const std::string analytics = analyticsLines(readAll(dir_ / "window" / "analytics.jsonl"));
+    EXPECT_NE(analytics.find(" level2_success "), std::string::npos);
+    EXPECT_EQ(analyticsLines(readAll(dir_ / "replayed" / "analytics.jsonl")), analytics);
+}
+
+}  // namespace
