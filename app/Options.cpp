@@ -73,7 +73,8 @@ std::string usage() {
            "analytics.jsonl.\n"
            "\n"
            "Exit codes: 0 done; 1 the window, the screenshot, a level file or the bot's report\n"
-           "failed, or the bot lost a level; 2 a wrong command line.\n";
+           "failed, the bot lost a level, the data folder cannot be used or another timberline\n"
+           "has it, or --print-prefs found the store damaged; 2 a wrong command line.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
