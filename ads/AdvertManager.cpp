@@ -52,13 +52,6 @@ std::string maskSecret(const std::string& secret) {
     return std::string(secret.size() - 4, '*') + secret.substr(secret.size() - 4);
 }
 
-// "id|key" with the key masked; other texts unchanged.
-std::string maskTopOnAppId(const std::string& appId) {
-    const auto bar = appId.find('|');
-    if (bar == std::string::npos) return appId;
-    return appId.substr(0, bar + 1) + maskSecret(appId.substr(bar + 1));
-}
-
 // Text that does not parse (a cut or broken document) still carries its keys: each
 // "appid" member's text after "|" is taken as a key and masked wherever it appears.
 std::string maskAppKeysInText(std::string text) {
@@ -128,6 +121,12 @@ std::optional<bool> boolMember(const Json& obj, const char* key) {
 }
 
 }  // namespace
+
+std::string maskTopOnAppId(const std::string& appId) {
+    const auto bar = appId.find('|');
+    if (bar == std::string::npos) return appId;
+    return appId.substr(0, bar + 1) + maskSecret(appId.substr(bar + 1));
+}
 
 struct AdvertManager::Document {
     Json json;

@@ -128,4 +128,8 @@ private:
     std::unique_ptr<PlacementTable> m_bkplacementList;
 };
 
+/// A TopOn "id|key" as it may be shown (log lines, reports): the key masked but for its last
+/// 4 characters; a text without "|" unchanged.
+[[nodiscard]] std::string maskTopOnAppId(const std::string& appId);
+
 }  // namespace Vessa::advertisement

@@ -64,9 +64,13 @@ std::string advertReportTable(const AdvertManager* manager) {
     if (!manager) return "ad report: no ad manager in this run\n";
     std::string out = "networks\n";
     out += format("  %-8s %-8s %s\n", "network", "started", "appid");
-    for (const auto& [source, appId] : manager->vendors())
-        out += format("  %-8s %-8s %s\n", source.c_str(), advertNetworkStarted(source) ? "yes" : "no",
-                      appId.value_or("(none)").c_str());
+    for (const auto& [source, appId] : manager->vendors()) {
+        // As in the log: the TopOn key masked (reports get pasted into tickets).
+        const std::string shown = !appId                                    ? "(none)"
+                                  : source == AdvertManager::ADSOURCE_TOPON ? maskTopOnAppId(*appId)
+                                                                            : *appId;
+        out += format("  %-8s %-8s %s\n", source.c_str(), advertNetworkStarted(source) ? "yes" : "no", shown.c_str());
+    }
     for (const AdvertPlacement* p : manager->placements()) {
         out += format("\nplacement %s  type %s  play model %s  launch gate %d  %s\n", p->position().c_str(),
                       AdvertManager::getAdTtypeString(p->type()).c_str(), advertPlayModelName(p->showType()),

@@ -130,6 +130,9 @@ protected:
 TEST_F(AdReportTest, NetworksThatAlwaysFillShowTheLevelEndAdOfTheFirstUnitOnly) {
     const std::string out = botRun(1.0);
     EXPECT_NE(out.find("  TopOn    yes "), std::string::npos) << out;
+    // The TopOn application key is masked as in the log: a report gets pasted into tickets.
+    EXPECT_NE(out.find("sandbox-topon-app|" + std::string(18, '*') + "1234"), std::string::npos) << out;
+    EXPECT_EQ(out.find("sandbox-topon-key"), std::string::npos) << out;
     const Report report = parseReport(out);
     ASSERT_EQ(report.size(), 3u) << out;
     ASSERT_EQ(report.at("levelend_it").size(), 3u) << out;
