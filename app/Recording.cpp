@@ -21,8 +21,8 @@ struct KindName {
     Kind kind;
     const char* name;
 };
-constexpr KindName kKinds[] = {{Kind::PointerDown, "down"}, {Kind::PointerUp, "up"},     {Kind::PointerMove, "move"},
-                               {Kind::KeyDown, "key"},      {Kind::KeyUp, "key-up"},   {Kind::FocusLost, "focus-lost"}};
+constexpr KindName kKinds[] = {{Kind::PointerDown, "down"}, {Kind::PointerUp, "up"}, {Kind::PointerMove, "move"},
+                               {Kind::KeyDown, "key"},      {Kind::KeyUp, "key-up"}, {Kind::FocusLost, "focus-lost"}};
 
 /// The shortest text that reads back as the same float.
 std::string number(float v) {
@@ -42,7 +42,8 @@ bool readFloat(const std::string& s, float& out) {
     return errno == 0 && end == s.c_str() + s.size();
 }
 
-template <class T> bool readInt(const std::string& s, T& out) {
+template <class T>
+bool readInt(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && p == s.data() + s.size();
 }
@@ -94,10 +95,15 @@ std::string recordingLine(const Recording::Input& input) {
     switch (e.kind) {
         case Kind::PointerDown:
         case Kind::PointerUp:
-        case Kind::PointerMove: line += ' ' + number(e.pos.x) + ' ' + number(e.pos.y); break;
+        case Kind::PointerMove:
+            line += ' ' + number(e.pos.x) + ' ' + number(e.pos.y);
+            break;
         case Kind::KeyDown:
-        case Kind::KeyUp: line += ' ' + keyName(e.key); break;
-        case Kind::FocusLost: break;
+        case Kind::KeyUp:
+            line += ' ' + keyName(e.key);
+            break;
+        case Kind::FocusLost:
+            break;
     }
     return line;
 }

@@ -31,7 +31,7 @@ struct Recording {
         std::uint64_t frame = 0;  ///< the engine's frame count of the frame that applies it (from 1)
         eng::InputEvent event;
     };
-    std::vector<Input> inputs;          ///< in frame order
+    std::vector<Input> inputs;         ///< in frame order
     std::optional<std::uint64_t> end;  ///< frames the run lasted
 };
 

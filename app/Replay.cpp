@@ -15,7 +15,9 @@ namespace {
 using Kind = eng::InputEvent::Kind;
 
 /// Positions from one screen size to another (a window made smaller to fit the display).
-eng::Vec2 scaled(eng::Vec2 p, float sx, float sy) { return {p.x * sx, p.y * sy}; }
+eng::Vec2 scaled(eng::Vec2 p, float sx, float sy) {
+    return {p.x * sx, p.y * sy};
+}
 
 }  // namespace
 
@@ -167,7 +169,8 @@ void useFrameClocks(eng::Engine& engine) {
         return std::chrono::duration_cast<Ticks>(wallStart.time_since_epoch() + since()).count();
     });
     Vessa::VESSAManager::setLevelClock([since] {
-        return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(since()));
+        return std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(since()));
     });
     ad::AdvertBaseController::setNow([since, wallStart] {
         return wallStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(since());

@@ -22,7 +22,8 @@ eng::Color sample(const std::vector<unsigned char>& px, int w, int h, float u, f
     auto at = [&](int xi, int yi, int c) { return px[(std::size_t(yi) * w + xi) * 4 + c] / 255.0f; };
     float ch[4];
     for (int c = 0; c < 4; ++c)
-        ch[c] = (at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx) * (1 - fy) + (at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx) * fy;
+        ch[c] = (at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx) * (1 - fy) +
+                (at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx) * fy;
     return {ch[0], ch[1], ch[2], ch[3]};
 }
 

@@ -98,8 +98,8 @@ protected:
         dir_ = pattern;
         // A desktop opener that writes down what it was asked to open.
         fs::create_directories(dir_ / "bin");
-        std::ofstream(dir_ / "bin" / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << (dir_ / "opened.txt").string()
-                                                  << "'\n";
+        std::ofstream(dir_ / "bin" / "xdg-open")
+            << "#!/bin/sh\necho \"$1\" >> '" << (dir_ / "opened.txt").string() << "'\n";
         fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
     }
     void TearDown() override {
@@ -164,12 +164,11 @@ TEST_P(JourneyTest, HeadlessReplayGivesTheExpectedOutputsAndRecordsItselfAgain) 
     EXPECT_EQ(again->end, original->end.value_or(lastInput + 120));
 }
 
-INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTest, ::testing::ValuesIn(journeyNames()),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTest, ::testing::ValuesIn(journeyNames()), [](const auto& info) {
+    std::string n = info.param;
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+});
 
 // One journey in a window too (software rendering makes it the slow one): the window loop
 // steps the recorded frames as a headless run does.

@@ -59,8 +59,10 @@ std::vector<Block> blocksOf(const std::string& markdown) {
             open = Block{section, lastMarker, line.substr(3), "", n};
             continue;
         }
-        if (line.starts_with("<!-- ") && line.ends_with(" -->")) lastMarker = line.substr(5, line.size() - 9);
-        else if (!line.empty()) lastMarker.clear();
+        if (line.starts_with("<!-- ") && line.ends_with(" -->"))
+            lastMarker = line.substr(5, line.size() - 9);
+        else if (!line.empty())
+            lastMarker.clear();
     }
     return blocks;
 }
@@ -104,7 +106,8 @@ TEST_F(PublisherGuideTest, ShippedBlocksAreTheShippedFilesAndEveryMemberIsDescri
         std::set<std::string> names;
         memberNames(onDisk, names);
         for (const std::string& name : names)
-            EXPECT_NE(guide_.find("`" + name + "`"), std::string::npos) << file << " member " << name << " is not described";
+            EXPECT_NE(guide_.find("`" + name + "`"), std::string::npos)
+                << file << " member " << name << " is not described";
     }
     EXPECT_EQ(shipped, 4) << "gbcfg.json, adcfg.json, settings.json and adsandbox.json";
 }
@@ -120,9 +123,11 @@ TEST_F(PublisherGuideTest, EveryJsonExampleIsReadByTheGamesReader) {
         if (b.section.starts_with("gbcfg.json")) {
             EXPECT_TRUE(Vessa::VESSAManager::readGbConfig(b.text));
             EXPECT_EQ(Vessa::VESSAManager::getGBConfigString("appname"), doc.value("appname", ""));
-            for (auto& [k, v] : doc.items())
-                if (k.starts_with("advertparam_"))
+            for (auto& [k, v] : doc.items()) {
+                if (k.starts_with("advertparam_")) {
                     EXPECT_EQ(Vessa::VESSAManager::getAdvertIntParam(k), v.get<int>()) << k;
+                }
+            }
         } else if (b.section.starts_with("adcfg.json")) {
             auto* manager = ad::AdvertManager::getInstance(std::string("Timberline"), std::string("guide"), false);
             ASSERT_NE(manager, nullptr);
@@ -169,7 +174,8 @@ TEST_F(PublisherGuideTest, TheAnalyticsSequenceIsWhatTheJourneySends) {
         std::size_t at = analytics;
         for (std::string line; std::getline(lines, line);) {
             const auto found = expected.find("\n" + line + "\n", at);
-            ASSERT_NE(found, std::string::npos) << "publisher.md line " << b.line << ": not sent in this order: " << line;
+            ASSERT_NE(found, std::string::npos)
+                << "publisher.md line " << b.line << ": not sent in this order: " << line;
             at = found + 1;
         }
     }
