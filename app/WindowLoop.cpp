@@ -102,6 +102,7 @@ void WindowLoop::present() {
         timing.reset();
         shownScene_ = scene->name();
         firstShownMs_ = eng::Device::msSinceProcessStart();  // on screen now, whatever the frame does next
+        eng::Timing::add("main thread cpu", eng::Device::threadCpuMs());
     }
 }
 

@@ -45,6 +45,10 @@ struct Device {
     /// Milliseconds since this process began, the loading of its libraries before main
     /// included (the kernel's start time has 10 ms steps: up to 10 ms too long); 0 if unknown.
     static double msSinceProcessStart();
+    /// Milliseconds of CPU the calling thread has used (the wall clock where threads have
+    /// no clock of their own): with the above, how much of a wait was work and how much was
+    /// waiting for a core on a busy machine.
+    static double threadCpuMs();
 };
 
 struct Shell {

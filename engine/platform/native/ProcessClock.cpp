@@ -29,4 +29,10 @@ double Device::msSinceProcessStart() {
     return nowMs - double(startTicks) * 1e3 / ticksPerSecond;
 }
 
+double Device::threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 }  // namespace eng

@@ -9,4 +9,8 @@ double Device::msSinceProcessStart() {
     return emscripten_get_now();
 }
 
+double Device::threadCpuMs() {
+    return emscripten_get_now();
+}
+
 }  // namespace eng
