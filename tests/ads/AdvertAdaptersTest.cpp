@@ -462,7 +462,9 @@ TEST_F(AdvertLoadTimingTest, ARequestWithoutAnAnswerFailsAfter30SecondsAndIsAske
                   events.end())
             << k.eventTag;
         const bool banner = std::string(k.type) == "Banner";  // banners do not expire: the next load asks
-        if (banner) ASSERT_TRUE(p->load({}, {}));
+        if (banner) {
+            ASSERT_TRUE(p->load({}, {}));
+        }
         EXPECT_EQ(requests(k.eventTag), 2) << k.eventTag << ": asked again";
         EXPECT_EQ(c.state(), AdvertBaseController::STATE_LOADING) << k.eventTag;
         settle();

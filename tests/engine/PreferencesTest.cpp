@@ -263,7 +263,7 @@ TEST_F(PreferencesTest, RaiseCountsFromZeroInOneStepAcrossProcesses) {
 
 TEST_F(PreferencesTest, ReadOnlyAccessChangesNothing) {
     writeProgress(db());
-    for (const std::string bytes : {bytesOf(db()), std::string(3000, 'x')}) {
+    for (const std::string& bytes : {bytesOf(db()), std::string(3000, 'x')}) {
         {
             std::ofstream f(db(), std::ios::binary | std::ios::trunc);
             f << bytes;
