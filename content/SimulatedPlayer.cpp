@@ -351,7 +351,8 @@ struct SimulatedPlayer::State {
     /// How good a throw landing at `at` looks: room inside the target and around the bad
     /// things in front of it, pixels; below 0 it looks like a miss or worse.
     float rate(const Picture& view, const Seen& aimed, const Seen& target, Vec2 at, bool rushed) const {
-        float score = inside(target, at) - th.bladeHalf;
+        // A hit only needs part of the blade on the board; the player wants half of it there.
+        float score = inside(target, at) + th.bladeHalf * 0.5f;
         for (const Seen& s : view.things) {
             if (s.id == aimed.id || s.depth > target.depth + 0.5f) continue;
             const double h = horizon(s.depth, rushed);

@@ -363,7 +363,13 @@ std::vector<std::string> curveProblems(const Options& o, const std::vector<Level
 
 const tools::Rgb kInk{40, 40, 40}, kGrid{222, 222, 222}, kBossBand{248, 222, 214}, kBossInk{190, 60, 40},
     kTargetInk{150, 150, 150}, kBotInk{139, 110, 78};
-const tools::Rgb kProfileInk[] = {{225, 120, 20}, {40, 100, 200}, {40, 150, 70}, {150, 60, 160}};
+/// Each profile keeps its colour whichever others are drawn beside it.
+tools::Rgb inkOf(const std::string& profile) {
+    if (profile == "novice") return {225, 120, 20};
+    if (profile == "casual") return {40, 100, 200};
+    if (profile == "expert") return {40, 150, 70};
+    return {150, 60, 160};
+}
 
 tools::PlotImage chartOf(const Options& o, const std::vector<LevelRow>& rows) {
     using tools::PlotImage;
@@ -424,7 +430,7 @@ tools::PlotImage chartOf(const Options& o, const std::vector<LevelRow>& rows) {
     img.dashedLine(xOf(first), yOf(95 - 55.0 * (first - 1) / 99), xOf(last), yOf(95 - 55.0 * (last - 1) / 99),
                    kTargetInk);
     for (std::size_t p = 0; p < o.profiles.size(); ++p) {
-        const tools::Rgb ink = kProfileInk[std::min<std::size_t>(p, 3)];
+        const tools::Rgb ink = inkOf(o.profiles[p].name);
         for (std::size_t i = 0; i + 1 < rows.size(); ++i)
             img.line(xOf(rows[i].level), yOf(rows[i].rate(p, o.trials)), xOf(rows[i + 1].level),
                      yOf(rows[i + 1].rate(p, o.trials)), ink, 2);
@@ -446,7 +452,7 @@ tools::PlotImage chartOf(const Options& o, const std::vector<LevelRow>& rows) {
     img.fill(left + 14, ly - 10, left + 400, bottom - 16, {255, 255, 255});
     img.line(left + 14, ly - 10, left + 400, ly - 10, kGrid);
     for (std::size_t p = 0; p < o.profiles.size(); ++p, ly += 24) {
-        const tools::Rgb ink = kProfileInk[std::min<std::size_t>(p, 3)];
+        const tools::Rgb ink = inkOf(o.profiles[p].name);
         img.line(left + 24, ly + 7, left + 64, ly + 7, ink, 3);
         img.dot(left + 44, ly + 7, 3, ink);
         img.text(left + 76, ly, o.profiles[p].name, ink);

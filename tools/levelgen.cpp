@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,9 +63,30 @@ float q(float v) {
     return static_cast<float>(std::lround(v * 20.0f)) / 20.0f;
 }
 
-/// How hard level n is, 0 (level 1) to 1 (level 100).
-float difficulty(int n) {
-    return static_cast<float>(n - 1) / 99.0f;
+/// How a level is tuned: which draw of the rules makes it (0 is the first) and how hard
+/// its motion is. Pressure 0 is big, slow boards; 1 is what level 100 had before tuning
+/// (boards of 1.0, a slide pass of 1.3 s, turning at 140 degrees a second); 2 is fast and small.
+struct Tune {
+    int variant;
+    float pressure;
+};
+
+/// Each level's draw and pressure, chosen by measuring simulated players on the candidates
+/// (docs/levels.md, "Tuning the curve").
+constexpr Tune kTuned[100] = {
+#include "levelgen_tuning.inc"
+};
+
+/// `levelgen --variant V --ramp R` writes every level as draw V with a pressure rising
+/// from 0 at level 1 to R at level 100: the candidates a tuning run measures.
+struct Candidates {
+    int variant = 0;
+    float ramp = -1;  ///< below 0: the tuned table
+};
+
+Tune tuneOf(int n, const Candidates& c) {
+    if (c.ramp < 0) return kTuned[n - 1];
+    return {c.variant, c.ramp * static_cast<float>(n - 1) / 99.0f};
 }
 
 // ---- elements --------------------------------------------------------------------------
@@ -219,15 +241,15 @@ struct Tuning {
     float slideTime;   ///< seconds per pass
     float spinSpeed;   ///< degrees per second
     float orbitSpeed;  ///< degrees per second
-    explicit Tuning(float d)
-        : size(q(1.5f - 0.5f * d + kFirstLevelsBonus * std::max(0.0f, 1.0f - d / kFirstLevelsSpan))),
-          slideTime(q(2.4f - 1.1f * d)),
-          spinSpeed(40 + 100 * d),
-          orbitSpeed(45 + 75 * d) {}
+    /// `p` is the level's pressure, `n` its number.
+    Tuning(float p, int n)
+        : size(q(std::max(0.7f, 1.5f - 0.5f * p) + kFirstLevelsBonus * std::max(0.0f, 1.0f - (n - 1) / 19.0f))),
+          slideTime(q(std::max(0.8f, 2.4f - 1.1f * p))),
+          spinSpeed(40 + 100 * p),
+          orbitSpeed(45 + 75 * p) {}
     /// The first levels' targets are bigger: easy to hit while the throw is being learnt,
     /// the bonus gone by level 20.
     static constexpr float kFirstLevelsBonus = 0.4f;
-    static constexpr float kFirstLevelsSpan = 19.0f / 99.0f;
 };
 
 using ModuleFn = std::function<Module(Rng&, const Tuning&, float x, float y)>;
@@ -474,7 +496,10 @@ const Scripted* scripted(int n) {
     return nullptr;
 }
 
-void addBoss(LevelData& L, Rng& r, int chapter) {
+/// The boss of chapter `chapter`; `p` (the level's pressure) speeds up its slide and its
+/// guards.
+void addBoss(LevelData& L, Rng& r, int chapter, float p) {
+    const float guardTime = std::max(0.4f, 1.1f - 0.25f * p);  // a factor on the guards' pass times
     content::Boss b;
     b.body.position = {0, -0.3f, kBossZ};
     b.body.size = {2.6f, 2.6f, 1.0f};
@@ -484,27 +509,28 @@ void addBoss(LevelData& L, Rng& r, int chapter) {
     b.noOfAxeRequired = 3 + chapter;
     // The boss starts on the right and its guards on the left, so nothing covers its face
     // when the level opens; they cross it on their way.
-    if (chapter >= 1) slideX(b.body, 1.0f, -2.0f, q(3.0f - 0.15f * chapter));
+    if (chapter >= 1 || p > 0.1f) slideX(b.body, 1.0f, -2.0f, q(std::max(1.2f, 3.0f - 1.5f * p)));
     L.boss = b;
-    // Later bosses come with guards crossing in front: a bomb, a log, a shutter, a barrel.
-    if (chapter >= 3) {
+    // Guards crossing in front: a bomb, a log, a shutter, a barrel; later chapters, or more
+    // pressure, bring more of them.
+    if (chapter >= 3 || p > 0.3f) {
         LevelElement d = danger(0, r.chance(0.5f) ? 0.6f : -1.0f, kFrontDangerZ);
-        slideX(d, -2.0f, 4.0f, q(2.6f - 0.1f * chapter));
+        slideX(d, -2.0f, 4.0f, q((2.6f - 0.1f * chapter) * guardTime));
         L.danger.push_back(d);
     }
-    if (chapter >= 5) {
+    if (chapter >= 5 || p > 0.8f) {
         LevelElement w = wood(0, -1.3f, 1.0f, 0.6f, Shape::Log);
-        slideX(w, -1.8f, 3.6f, 1.8f, true);
+        slideX(w, -1.8f, 3.6f, q(1.8f * guardTime), true);
         L.wood.push_back(w);
     }
-    if (chapter >= 7) {
+    if (chapter >= 7 || p > 1.3f) {
         LevelElement w = wall(0, 0.9f, 1.2f, 0.5f, Shape::Metal);
-        slideX(w, -1.6f, 3.2f, 2.0f);
+        slideX(w, -1.6f, 3.2f, q(2.0f * guardTime));
         L.walls.push_back(w);
     }
-    if (chapter >= 8) {
+    if (chapter >= 8 || p > 1.8f) {
         LevelElement d = danger(0, -0.3f, kFrontDangerZ, Shape::Barrel);
-        slideX(d, -2.0f, 4.0f, 2.2f);
+        slideX(d, -2.0f, 4.0f, q(2.2f * guardTime));
         L.danger.push_back(d);
     }
 }
@@ -521,15 +547,15 @@ std::string titleOf(const std::vector<std::string>& labels) {
     return t;
 }
 
-LevelData makeLevel(int n) {
+LevelData makeLevel(int n, const Tune& tune) {
     LevelData L;
     L.level = n;
-    Rng r(static_cast<std::uint64_t>(n));
+    Rng r(static_cast<std::uint64_t>(n) + 1000u * static_cast<std::uint64_t>(tune.variant));
     const int chapter = (n - 1) / 10;
-    const Tuning t(difficulty(n));
+    const Tuning t(tune.pressure, n);
     if (n % 10 == 0) {
         L.title = kBossTitles[chapter];
-        addBoss(L, r, chapter);
+        addBoss(L, r, chapter, tune.pressure);
         return L;
     }
     std::vector<Box> taken;
@@ -545,18 +571,29 @@ LevelData makeLevel(int n) {
     // From chapter 4 on every target of a mix has something to it: no plain still boards.
     for (const Idea& i : ideas())
         if (i.unlockedAt <= n && (chapter < 4 || std::string(i.name) != "still")) pool.push_back(&i);
-    const int modules = 2 + (chapter >= 3) + (chapter >= 6) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0);
+    // More modules under more pressure, and more of the moving and crossing ones, which are
+    // what costs a player its throws.
+    const int modules =
+        std::min(5, 2 + static_cast<int>(tune.pressure * 1.2f) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0));
     static const float rows[] = {1.8f, 0.0f, -1.8f, -3.5f};
     std::vector<int> used(pool.size(), 0);
     std::vector<std::string> labels;
+    auto weight = [&](std::size_t i) {
+        if (used[i] >= 2) return 0;
+        const std::string name = pool[i]->name;
+        float w = static_cast<float>(i) + 2;  // newer ideas weigh more
+        if (name == "dangerFront") w *= 1 + 2 * tune.pressure;
+        if (name == "slider" || name == "ySlider" || name == "twinSlider" || name == "orbiter")
+            w *= 1 + tune.pressure;
+        return static_cast<int>(std::lround(w * 4));
+    };
     for (int k = 0, placed = 0; k < 12 && placed < modules; ++k) {
-        // Weight by unlock order: the i-th idea weighs i + 2.
         int total = 0;
-        for (std::size_t i = 0; i < pool.size(); ++i) total += used[i] < 2 ? static_cast<int>(i) + 2 : 0;
+        for (std::size_t i = 0; i < pool.size(); ++i) total += weight(i);
         int pick = r.below(total);
         std::size_t choice = 0;
         for (std::size_t i = 0; i < pool.size(); ++i) {
-            int w = used[i] < 2 ? static_cast<int>(i) + 2 : 0;
+            int w = weight(i);
             if (pick < w) {
                 choice = i;
                 break;
@@ -579,20 +616,29 @@ LevelData makeLevel(int n) {
 
 int main(int argc, char** argv) {
     std::string out = std::string(TIMBERLINE_SOURCE_DIR) + "/assets/levels";
+    Candidates candidates;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc)
+        if (a == "--out" && i + 1 < argc) {
             out = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: levelgen [--out DIR]\n");
+        } else if (a == "--variant" && i + 1 < argc) {
+            candidates.variant = std::atoi(argv[++i]);
+        } else if (a == "--ramp" && i + 1 < argc) {
+            candidates.ramp = std::strtof(argv[++i], nullptr);
+        } else {
+            std::fprintf(stderr, "usage: levelgen [--out DIR] [--variant V --ramp R]\n");
             return 2;
         }
+    }
+    if (candidates.variant < 0 || (candidates.variant > 0 && candidates.ramp < 0)) {
+        std::fprintf(stderr, "levelgen: --variant needs --ramp, and 0 or more\n");
+        return 2;
     }
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     int failures = 0;
     for (int n = 1; n <= 100; ++n) {
-        LevelData level = makeLevel(n);
+        LevelData level = makeLevel(n, tuneOf(n, candidates));
         std::string text = content::writeLevel(level);
         // What is written must read back as the same level, or the rules broke the format.
         auto check = content::parseLevel(text, std::to_string(n) + ".json", n);
