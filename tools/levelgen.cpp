@@ -1,12 +1,15 @@
 // levelgen: writes the 100 level files from the rules below, the same bytes on every run.
 //
 //   levelgen [--out DIR]      (default: assets/levels in the source tree)
+//   levelgen --variant V --ramp R --out DIR   (candidates that scripts/tune-levels measures)
 //
 // The curve: chapter c (levels 10c+1 ... 10c+10) ends with a boss whose health rises with
 // c. Levels 1-9 bring in one idea each (still, turning, orbiting, sliding, wood, danger),
 // 11-19 add walls, random variants and pairings; from 21 on each level is a mix of
 // "modules" (a target with its blockers and dangers) drawn from the ideas unlocked so
-// far, faster, smaller and more of them as the levels go on.
+// far, faster, smaller and more of them as the levels go on. How hard each level is (its
+// pressure) and which draw of the rules makes it come from levelgen_tuning.inc, chosen by
+// measuring simulated players (docs/levels.md).
 //
 // One file past 600 lines on purpose: the rules of the whole curve read top to bottom in
 // the order the levels use them, and nothing else includes them.
@@ -64,11 +67,13 @@ float q(float v) {
 }
 
 /// How a level is tuned: which draw of the rules makes it (0 is the first) and how hard
-/// its motion is. Pressure 0 is big, slow boards; 1 is what level 100 had before tuning
-/// (boards of 1.0, a slide pass of 1.3 s, turning at 140 degrees a second); 2 is fast and small.
+/// its motion is, as the ramp its pressure was measured on: the pressure rises from 0 at
+/// level 1 to the ramp at level 100, so level n has ramp × (n − 1) / 99. Pressure 0 is big,
+/// slow boards; 1 is what level 100 had before tuning (boards of 1.0, a slide pass of
+/// 1.3 s, turning at 140 degrees a second); 2 and more is fast and small.
 struct Tune {
     int variant;
-    float pressure;
+    float ramp;
 };
 
 /// Each level's draw and pressure, chosen by measuring simulated players on the candidates
@@ -84,9 +89,11 @@ struct Candidates {
     float ramp = -1;  ///< below 0: the tuned table
 };
 
-Tune tuneOf(int n, const Candidates& c) {
-    if (c.ramp < 0) return kTuned[n - 1];
-    return {c.variant, c.ramp * static_cast<float>(n - 1) / 99.0f};
+/// The level's draw and its pressure, computed the same way for the table and for the
+/// candidates, so a chosen candidate comes out of the table exactly as it was measured.
+std::pair<int, float> tuneOf(int n, const Candidates& c) {
+    const Tune t = c.ramp < 0 ? kTuned[n - 1] : Tune{c.variant, c.ramp};
+    return {t.variant, t.ramp * static_cast<float>(n - 1) / 99.0f};
 }
 
 // ---- elements --------------------------------------------------------------------------
@@ -547,15 +554,17 @@ std::string titleOf(const std::vector<std::string>& labels) {
     return t;
 }
 
-LevelData makeLevel(int n, const Tune& tune) {
+LevelData makeLevel(int n, std::pair<int, float> tune) {
     LevelData L;
     L.level = n;
-    Rng r(static_cast<std::uint64_t>(n) + 1000u * static_cast<std::uint64_t>(tune.variant));
+    const int variant = tune.first;
+    const float pressure = tune.second;
+    Rng r(static_cast<std::uint64_t>(n) + 1000u * static_cast<std::uint64_t>(variant));
     const int chapter = (n - 1) / 10;
-    const Tuning t(tune.pressure, n);
+    const Tuning t(pressure, n);
     if (n % 10 == 0) {
         L.title = kBossTitles[chapter];
-        addBoss(L, r, chapter, tune.pressure);
+        addBoss(L, r, chapter, pressure);
         return L;
     }
     std::vector<Box> taken;
@@ -574,7 +583,7 @@ LevelData makeLevel(int n, const Tune& tune) {
     // More modules under more pressure, and more of the moving and crossing ones, which are
     // what costs a player its throws.
     const int modules =
-        std::min(5, 2 + static_cast<int>(tune.pressure * 1.2f) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0));
+        std::min(5, 2 + static_cast<int>(pressure * 1.2f) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0));
     static const float rows[] = {1.8f, 0.0f, -1.8f, -3.5f};
     std::vector<int> used(pool.size(), 0);
     std::vector<std::string> labels;
@@ -582,9 +591,9 @@ LevelData makeLevel(int n, const Tune& tune) {
         if (used[i] >= 2) return 0;
         const std::string name = pool[i]->name;
         float w = static_cast<float>(i) + 2;  // newer ideas weigh more
-        if (name == "dangerFront") w *= 1 + 2 * tune.pressure;
+        if (name == "dangerFront") w *= 1 + 2 * pressure;
         if (name == "slider" || name == "ySlider" || name == "twinSlider" || name == "orbiter")
-            w *= 1 + tune.pressure;
+            w *= 1 + pressure;
         return static_cast<int>(std::lround(w * 4));
     };
     for (int k = 0, placed = 0; k < 12 && placed < modules; ++k) {

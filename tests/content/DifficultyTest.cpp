@@ -125,11 +125,13 @@ int wins(const content::PlayerProfile& p, int trials) {
     return n;
 }
 
-// Two small boards sliding fast, four axes: each error on its own makes a steady hand lose.
+// Four small boards sliding fast, six axes: each error on its own makes a steady hand lose.
 TEST(SimulatedPlayer, EachErrorCostsWins) {
     OwnLevelFolder own(R"({"level": 1, "targets": [
-        {"position": [-1.5, 1, 12], "size": [0.5, 0.5, 0.4], "mover": {"X": true, "moveXVal": 3, "moveTime": 1}},
-        {"position": [1.5, -2, 12], "size": [0.5, 0.5, 0.4], "mover": {"X": true, "moveXVal": -3, "moveTime": 0.9}}]})");
+        {"position": [-1.5, 1.8, 12], "size": [0.5, 0.5, 0.4], "mover": {"X": true, "moveXVal": 3, "moveTime": 1}},
+        {"position": [1.5, 0, 12], "size": [0.5, 0.5, 0.4], "mover": {"X": true, "moveXVal": -3, "moveTime": 0.9}},
+        {"position": [-1.5, -1.8, 12], "size": [0.5, 0.5, 0.4], "mover": {"X": true, "moveXVal": 3, "moveTime": 0.8}},
+        {"position": [1.5, -3.5, 12], "size": [0.5, 0.5, 0.4], "mover": {"X": true, "moveXVal": -3, "moveTime": 1.1}}]})");
     content::PlayerProfile steady = *content::PlayerProfile::named("expert");
     steady.aimSpread = steady.timingSpread = steady.speedError = steady.earlyChance = 0;
     EXPECT_EQ(wins(steady, 10), 10);
@@ -147,7 +149,7 @@ TEST(SimulatedPlayer, EachErrorCostsWins) {
         SCOPED_TRACE(c.what);
         content::PlayerProfile p = steady;
         c.spoil(p);
-        EXPECT_LE(wins(p, 10), 4);
+        EXPECT_LE(wins(p, 10), 3);
     }
 }
 

@@ -86,7 +86,7 @@ TEST_F(LevelHudTest, NoHintPastTheFirstLevelAndTitlesInChinese) {
         const char* title;
     };
     // A whole title, and a mixed level's ideas joined in Chinese.
-    for (const Case& c : {Case{"2", "两块靶"}, Case{"22", "旋转靶和百叶窗"}}) {
+    for (const Case& c : {Case{"2", "两块靶"}, Case{"22", "动还是不动、旋转靶和木板掩护"}}) {
         SCOPED_TRACE(c.level);
         load(c.level);
         EXPECT_EQ(text("TitleBanner/Title").text, c.title);
