@@ -388,7 +388,7 @@ tools::PlotImage chartOf(const Options& o, const std::vector<LevelRow>& rows) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "WIN RATE PER LEVEL, %d TRIALS EACH, SEED %llu", o.trials,
                   static_cast<unsigned long long>(o.seed));
-    img.text(left, 22, buf, kInk, 3);
+    img.text(left, 14, buf, kInk, 3);
 
     // Boss levels: a band through both panels.
     for (const LevelRow& r : rows)
@@ -447,22 +447,22 @@ tools::PlotImage chartOf(const Options& o, const std::vector<LevelRow>& rows) {
     }
     img.text(left + 10, barTop - 22, "AXES THE PERFECT BOT HAD LEFT (BUDGET = TARGETS + 2)", kBotInk);
 
-    // Legend, bottom left of the win rate panel, where the curves are not.
-    int ly = bottom - 30 - 24 * static_cast<int>(o.profiles.size() + 2);
-    img.fill(left + 14, ly - 10, left + 400, bottom - 16, {255, 255, 255});
-    img.line(left + 14, ly - 10, left + 400, ly - 10, kGrid);
-    for (std::size_t p = 0; p < o.profiles.size(); ++p, ly += 24) {
-        const tools::Rgb ink = inkOf(o.profiles[p].name);
-        img.line(left + 24, ly + 7, left + 64, ly + 7, ink, 3);
-        img.dot(left + 44, ly + 7, 3, ink);
-        img.text(left + 76, ly, o.profiles[p].name, ink);
+    // Legend: one row above the win rate panel, right-aligned, so it hides no point.
+    int width = 38 + PlotImage::textWidth("TARGET FOR CASUAL") + 24 + 38 + PlotImage::textWidth("BOSS LEVEL");
+    for (const PlayerProfile& p : o.profiles) width += 38 + PlotImage::textWidth(p.name) + 24;
+    int lx = right - width;
+    const int ly = 50;
+    for (const PlayerProfile& p : o.profiles) {
+        const tools::Rgb ink = inkOf(p.name);
+        img.line(lx, ly + 7, lx + 30, ly + 7, ink, 3);
+        img.dot(lx + 15, ly + 7, 3, ink);
+        lx += 38 + img.text(lx + 38, ly, p.name, ink) + 24;
     }
-    img.dashedLine(left + 24, ly + 7, left + 64, ly + 7, kTargetInk);
-    img.text(left + 76, ly, "TARGET FOR CASUAL", kTargetInk);
-    ly += 24;
-    img.fill(left + 24, ly, left + 64, ly + 14, kBossBand);
-    img.text(left + 38, ly, "B", kBossInk);
-    img.text(left + 76, ly, "BOSS LEVEL", kBossInk);
+    img.dashedLine(lx, ly + 7, lx + 30, ly + 7, kTargetInk);
+    lx += 38 + img.text(lx + 38, ly, "TARGET FOR CASUAL", kTargetInk) + 24;
+    img.fill(lx, ly, lx + 30, ly + 14, kBossBand);
+    img.text(lx + 10, ly, "B", kBossInk);
+    img.text(lx + 38, ly, "BOSS LEVEL", kBossInk);
     return img;
 }
 

@@ -506,7 +506,7 @@ const Scripted* scripted(int n) {
 /// The boss of chapter `chapter`; `p` (the level's pressure) speeds up its slide and its
 /// guards.
 void addBoss(LevelData& L, Rng& r, int chapter, float p) {
-    const float guardTime = std::max(0.4f, 1.1f - 0.25f * p);  // a factor on the guards' pass times
+    const float guardTime = std::max(0.3f, 1.1f - 0.25f * p);  // a factor on the guards' pass times
     content::Boss b;
     b.body.position = {0, -0.3f, kBossZ};
     b.body.size = {2.6f, 2.6f, 1.0f};
@@ -538,6 +538,12 @@ void addBoss(LevelData& L, Rng& r, int chapter, float p) {
     if (chapter >= 8 || p > 1.8f) {
         LevelElement d = danger(0, -0.3f, kFrontDangerZ, Shape::Barrel);
         slideX(d, -2.0f, 4.0f, q(2.2f * guardTime));
+        L.danger.push_back(d);
+    }
+    if (p > 2.4f) {
+        // Under the most pressure a second bomb, quicker, low across the face.
+        LevelElement d = danger(0, -1.2f, kFrontDangerZ);
+        slideX(d, -2.3f, 4.4f, q(1.6f * guardTime));
         L.danger.push_back(d);
     }
 }
