@@ -80,10 +80,17 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-/// SQLite's own verdict on the file, opened read-only: "ok" or its first complaint.
+/// SQLite's own verdict on the file as the next opener finds it: "ok" or its first complaint.
+/// A kill can leave a -wal whose index must be rebuilt, which a read-only connection may not
+/// do ("attempt to write a readonly database"), so a copy of the files is opened read-write.
 std::string integrityCheck(const fs::path& db) {
+    const fs::path copy = db.parent_path().parent_path() / "checked" / db.filename();
+    fs::remove_all(copy.parent_path());
+    fs::create_directories(copy.parent_path());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (fs::exists(db.string() + suffix)) fs::copy_file(db.string() + suffix, copy.string() + suffix);
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(copy.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::string e = h ? sqlite3_errmsg(h) : "cannot open";
         sqlite3_close(h);
         return "open: " + e;
