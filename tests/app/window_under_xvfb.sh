@@ -17,9 +17,11 @@ fail() {
     cat "$data/timberline.log" 2>/dev/null
     exit 1
 }
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 720x1280x24" \
+# Ended here, before ctest's time-out, so that a game that hangs still shows its output.
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout -k 5 100 xvfb-run -a -s "-screen 0 720x1280x24" \
   "$exe" --level 1 --frames 60 --data-dir "$data" --screenshot "$out" >"$work/output" 2>&1
 rc=$?
+test "$rc" -ne 124 || fail "the game did not end within 100 s"
 test "$rc" -eq 0 || fail "the game exited with $rc"
 test -s "$out" || fail "no screenshot written"
 # A blank or single-colour frame compresses to a few kilobytes; a drawn level does not.
