@@ -19,6 +19,7 @@
 #include "game/GameController.h"
 #include "game/MovementScript.h"
 #include "screens/ButtonCanvas.h"
+#include "screens/PausePanel.h"
 
 namespace content {
 
@@ -399,6 +400,9 @@ struct AutoplayBot::State {
         if (!scene || finished || scene != engine.scene()) return;
         ButtonCanvas* bc = canvas();
         if (!bc || !bc->started()) return;
+        // A window that loses the focus pauses the level; nobody is there to press P.
+        if (auto* pause = bc->gameObject().getComponent<PausePanel>(); pause && pause->pausedByFocusLoss())
+            pause->Resume();
         if (axesAtStart < 0) axesAtStart = bc->axes;
         levelTime += dt;
         if (ended) {

@@ -33,6 +33,7 @@ void PausePanel::Update() {
             Pause();
     } else if (in.focusLost() && !paused_) {
         Pause();
+        byFocusLoss_ = paused_;
     }
     show(pauseButton, roundInPlay() && !paused_);
     // A full-screen ad that ends while the panel is open gives the time back; not here.
@@ -56,6 +57,7 @@ bool PausePanel::roundInPlay() const {
 void PausePanel::Pause() {
     if (paused_ || !roundInPlay()) return;
     paused_ = true;
+    byFocusLoss_ = false;
     engine()->timeScale = 0.0f;
     refreshSoundText();
     refreshAdConsentText();

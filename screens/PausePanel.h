@@ -28,6 +28,8 @@ public:
     /// Closes the panel (and the question) and lets the time run again.
     void Resume();
     [[nodiscard]] bool paused() const { return paused_; }
+    /// Paused because the window lost the focus, not by the player's P or button.
+    [[nodiscard]] bool pausedByFocusLoss() const { return paused_ && byFocusLoss_; }
 
     /// Sound on or off, stored in the preferences.
     void ToggleSound();
@@ -49,4 +51,5 @@ private:
     void refreshSoundText();
     void refreshAdConsentText();
     bool paused_ = false;
+    bool byFocusLoss_ = false;
 };

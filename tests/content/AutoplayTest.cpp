@@ -12,6 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "screens/ButtonCanvas.h"
+#include "screens/PausePanel.h"
 
 namespace {
 
@@ -90,6 +92,36 @@ TEST(Autoplay, ARefusedLevelCountsAsLostAndEndsTheRun) {
     EXPECT_TRUE(run.results[0].won);
     EXPECT_EQ(run.results[1].level, 2);
     EXPECT_FALSE(run.results[1].won);
+}
+
+TEST(Autoplay, PlaysOnThroughTheFocusLossPause) {
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+    eng::Engine::Settings settings;
+    settings.headless = true;
+    settings.seed = 11;
+    eng::Engine engine(settings);
+    content::installScenes(engine);
+    content::AutoplayOptions options;
+    options.from = 1;
+    options.to = 2;
+    options.levelTimeout = 40;
+    options.pause = 0.35;  // as on screen: the focus goes while the bot takes a breath
+    content::AutoplayBot bot(engine, options);
+    bot.begin();
+    // The window keeps losing the focus (another window, a screen saver) while nobody watches.
+    int pauses = 0;
+    for (int f = 0; f < 60 * 120 && !bot.done(); ++f) {
+        if (f % 50 == 20) engine.input().injectFocusLost();
+        bot.beforeFrame(1.0f / 60.0f);
+        engine.frame(1.0f / 60.0f);
+        eng::GameObject* hud = engine.scene() ? engine.scene()->find(ButtonCanvas::AD_GAMEOBJECT) : nullptr;
+        PausePanel* pause = hud ? hud->getComponent<PausePanel>() : nullptr;
+        if (pause && pause->paused()) ++pauses;
+    }
+    EXPECT_GT(pauses, 0) << "the focus loss pauses the level";
+    ASSERT_EQ(bot.results().size(), 2u);
+    for (const auto& r : bot.results()) EXPECT_TRUE(r.won) << content::autoplayProgressLine(r);
 }
 
 /// The shipped assets with level 1 replaced by `level`, in a folder of its own.
