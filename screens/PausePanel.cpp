@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "screens/ButtonCanvas.h"
+#include "screens/ConsentPanel.h"
 #include "screens/SoundSetting.h"
 #include "service/VESSAConsent.h"
 #include "service/VESSALocalization.h"
@@ -54,8 +55,14 @@ bool PausePanel::roundInPlay() const {
     return bc && !bc->win && !bc->lose;
 }
 
+bool PausePanel::consentAsked() const {
+    const ConsentPanel* consent = gameObject().getComponent<ConsentPanel>();
+    return consent && consent->asking();
+}
+
 void PausePanel::Pause() {
-    if (paused_ || !roundInPlay()) return;
+    // The question on ads stands over the level and already holds its time.
+    if (paused_ || !roundInPlay() || consentAsked()) return;
     paused_ = true;
     byFocusLoss_ = false;
     engine()->timeScale = 0.0f;

@@ -23,7 +23,8 @@ public:
     void Update() override;
     ~PausePanel() override;
 
-    /// Opens the panel and stops the game's time; only while the round is being played.
+    /// Opens the panel and stops the game's time; only while the round is being played and
+    /// the question on ads is not up.
     void Pause();
     /// Closes the panel (and the question) and lets the time run again.
     void Resume();
@@ -48,6 +49,7 @@ public:
 private:
     [[nodiscard]] ButtonCanvas* canvas() const;
     [[nodiscard]] bool roundInPlay() const;
+    [[nodiscard]] bool consentAsked() const;
     void refreshSoundText();
     void refreshAdConsentText();
     bool paused_ = false;

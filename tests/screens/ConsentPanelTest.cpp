@@ -112,6 +112,24 @@ TEST_F(ConsentPanelTest, AskedOnceTheAnswerIsStoredAndReachesEveryNetworkClient)
     }
 }
 
+TEST_F(ConsentPanelTest, NoPauseWhileTheQuestionIsUp) {
+    loadFirstLevel();
+    ASSERT_TRUE(asked());
+    auto* pause = canvas().gameObject().getComponent<PausePanel>();
+    engine().input().injectKeyDown(eng::Key::P);
+    frames(1);
+    EXPECT_FALSE(pause->paused()) << "key P";
+    pause->Pause();  // what the HUD's pause button calls
+    frames(1);
+    EXPECT_FALSE(pause->paused()) << "the pause button";
+    EXPECT_FALSE(part("PausePanel")->activeInHierarchy());
+    EXPECT_TRUE(asked());
+    tap("ConsentPanel/Yes");
+    engine().input().injectKeyDown(eng::Key::P);
+    frames(1);
+    EXPECT_TRUE(pause->paused()) << "once answered, P pauses";
+}
+
 TEST_F(ConsentPanelTest, ThePausePanelChangesTheAnswerAndSaysIt) {
     loadFirstLevel();
     ASSERT_TRUE(asked());
