@@ -25,7 +25,9 @@ void build(eng::Scene& s, NoticeState& state) {
     canvas.order = kNoticeOrder;
     eng::GameObject& strip = s.createObject("Strip", &root);
     auto& img = strip.addComponent<eng::ImageWidget>();
-    img.rect = {{0.5f, 1.0f}, {0, -60}, {520, 64}};
+    // Between the level's pause button and the level selection's first row of buttons: a tap
+    // on the words over a button would press it (over the pause button, pause the level).
+    img.rect = {{0.5f, 1.0f}, {0, -128}, {520, 64}};
     img.order = kNoticeOrder;
     img.color = {0.55f, 0.12f, 0.08f, 0.92f};
     img.cornerRadius = 14;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include "app/SaveNotice.h"
+#include "content/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -73,6 +74,36 @@ TEST_F(SaveNoticeTest, ShownOnceWhenTheStoreCannotSave) {
     engine.scenes().loadScene("1");
     frames(1.0f);
     EXPECT_FALSE(notice()) << "once a run";
+}
+
+TEST_F(SaveNoticeTest, CoversNoButtonOfTheGamesScreens) {
+    eng::Paths::setAssetsDir(TIMBERLINE_SOURCE_DIR "/assets");
+    fs::create_directories(dir / "prefs.db");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>((dir / "prefs.db").string()));
+    content::installScenes(engine);
+    const eng::Vec2 screen{540, 960};
+    auto overlap = [](const eng::ScreenRect& a, const eng::ScreenRect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    // A tap meant for the strip's words must not pause the level or leave the menu.
+    for (const char* name : {"LevelSelection", "1"}) {
+        SCOPED_TRACE(name);
+        engine.scenes().loadScene(name);
+        engine.frame(kDt);
+        engine.frame(kDt);
+        ASSERT_EQ(engine.scene()->name(), std::string(name));
+        eng::GameObject* root = engine.scene()->find("SaveNotice");
+        ASSERT_NE(root, nullptr);
+        const eng::ScreenRect strip = eng::layoutRect(*root->getComponentInChildren<eng::ImageWidget>(), screen);
+        int buttons = 0;
+        engine.scene()->forEachObject([&](eng::GameObject& o) {
+            auto* b = o.getComponent<eng::Button>();
+            if (!b || !o.activeInHierarchy()) return;
+            ++buttons;
+            EXPECT_FALSE(overlap(strip, eng::layoutRect(*b, screen))) << o.name << " under the strip";
+        });
+        EXPECT_GT(buttons, 0);
+    }
 }
 
 TEST_F(SaveNoticeTest, SaysItInThePlayersLanguage) {
