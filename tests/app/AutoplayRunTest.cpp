@@ -9,33 +9,15 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "ShellRun.h"
 #include "engine/platform/Preferences.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& cmd, int* status) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    *status = p ? pclose(p) : -1;
-    return out;
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-int countOf(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
+using shelltest::run;
+using shelltest::readAll;
+using shelltest::countOf;
 
 class AutoplayRunTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "ShellRun.h"
 #include "app/Options.h"
 #include "engine/platform/Preferences.h"
 
@@ -73,14 +74,7 @@ TEST(CommandLineTest, BadFlagsNameTheFlag) {
     }
 }
 
-std::string run(const std::string& cmd, int* status) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    *status = p ? pclose(p) : -1;
-    return out;
-}
+using shelltest::run;
 
 TEST(CommandLineTest, ExecutableExitCodesAndPrintPrefs) {
     namespace fs = std::filesystem;

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "ShellRun.h"
 #include "app/GameProcess.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
@@ -22,15 +23,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using shelltest::readAll;
 
 const fs::path kJourneys = fs::path(TIMBERLINE_SOURCE_DIR) / "tests" / "journeys";
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;

@@ -11,22 +11,17 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "ShellRun.h"
 #include "support/FreshProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using shelltest::readAll;
 using nlohmann::json;
 namespace ad = Vessa::advertisement;
 
 const fs::path kRoot = TIMBERLINE_SOURCE_DIR;
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 struct Block {
     std::string section;  ///< the "## " heading above it
