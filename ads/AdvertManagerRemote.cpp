@@ -18,8 +18,8 @@ void report(Step::Kind kind, const OptString& channel, std::string detail = {}, 
 /// Hands the body to the manager and reports what came of it. A refusal's reason is the
 /// manager's own last error line, which is where the reading explains itself.
 void apply(AdvertManager& manager, const OptString& body, const OptString& channel) {
-    const bool same = body && !body->empty() &&
-                      *body == VESSAUtil::getPreferenceString(VESSAUtil::PREFERENCE_TAG_ADCONFIG);
+    const bool same =
+        body && !body->empty() && *body == VESSAUtil::getPreferenceString(VESSAUtil::PREFERENCE_TAG_ADCONFIG);
     std::string lastError;
     const std::string prefix = std::string("VESSAMSG ") + AdvertManagerRemote::TAG + " ";
     const int sink = eng::Log::addSink([&](const eng::LogLine& line) {

@@ -14,7 +14,8 @@ namespace Vessa::advertisement {
 
 namespace {
 
-template <class... Args> std::string format(const char* fmt, Args... args) {
+template <class... Args>
+std::string format(const char* fmt, Args... args) {
     char buf[512];
     std::snprintf(buf, sizeof buf, fmt, args...);
     return buf;
@@ -28,18 +29,25 @@ std::string limitText(int limit, const char* unit) {
 
 const char* advertStateName(int state) {
     switch (state) {
-        case AdvertBaseController::STATE_LOADING: return "LOADING";
-        case AdvertBaseController::STATE_LOADED: return "LOADED";
-        case AdvertBaseController::STATE_ERROR: return "ERROR";
-        default: return "IDLE";
+        case AdvertBaseController::STATE_LOADING:
+            return "LOADING";
+        case AdvertBaseController::STATE_LOADED:
+            return "LOADED";
+        case AdvertBaseController::STATE_ERROR:
+            return "ERROR";
+        default:
+            return "IDLE";
     }
 }
 
 const char* advertPlayModelName(int showType) {
     switch (showType) {
-        case AdvertPlacement::SHOWTYPE_ROTATE: return "Rotate";
-        case AdvertPlacement::SHOWTYPE_RANDOM: return "Random";
-        default: return "Priority";
+        case AdvertPlacement::SHOWTYPE_ROTATE:
+            return "Rotate";
+        case AdvertPlacement::SHOWTYPE_RANDOM:
+            return "Random";
+        default:
+            return "Priority";
     }
 }
 
@@ -75,16 +83,16 @@ std::string advertReportTable(const AdvertManager* manager) {
         out += format("\nplacement %s  type %s  play model %s  launch gate %d  %s\n", p->position().c_str(),
                       AdvertManager::getAdTtypeString(p->type()).c_str(), advertPlayModelName(p->showType()),
                       p->ValidLaunchTime(), p->ifShow() ? "enabled" : "disabled");
-        out += format("  %-40s %-7s %-14s %-10s %8s %5s %5s %6s %7s %6s %8s  %s\n", "unit", "state", "age/load",
-                      "shows/max", "requests", "fills", "shows", "clicks", "rewards", "errors", "timeouts",
-                      "last error");
+        out +=
+            format("  %-40s %-7s %-14s %-10s %8s %5s %5s %6s %7s %6s %8s  %s\n", "unit", "state", "age/load",
+                   "shows/max", "requests", "fills", "shows", "clicks", "rewards", "errors", "timeouts", "last error");
         for (const auto& unit : p->controllers()) {
             const AdvertUnitStats& s = unit->stats();
             const std::string name = unit->source() + " " + unit->ID();
             out += format("  %-40s %-7s %-14s %-10s %8d %5d %5d %6d %7d %6d %8d  %s\n", name.c_str(),
-                          advertStateName(unit->state()), advertAgeText(*unit).c_str(),
-                          advertShowsText(*unit).c_str(), s.requests, s.fills, s.shows, s.clicks, s.rewards, s.errors,
-                          s.timeouts, s.lastError.value_or("-").c_str());
+                          advertStateName(unit->state()), advertAgeText(*unit).c_str(), advertShowsText(*unit).c_str(),
+                          s.requests, s.fills, s.shows, s.clicks, s.rewards, s.errors, s.timeouts,
+                          s.lastError.value_or("-").c_str());
         }
         if (p->controllers().empty()) out += "  (no units)\n";
     }

@@ -1,6 +1,5 @@
 #include "ads/AdvertUnityControllers.h"
 
-
 namespace Vessa::advertisement::Unity {
 
 using namespace sandbox;

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include "ads/networks/SandboxScreen.h"
-#include "engine/core/Engine.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
 #include "engine/ui/Widgets.h"
 #include "service/VESSALocalization.h"
 
@@ -34,7 +34,8 @@ eng::GameObject& child(eng::Scene& s, eng::GameObject& parent, const char* name)
     return s.createObject(name, &parent);
 }
 
-template <class W> W& widget(eng::GameObject& o, eng::UIRect r, int order) {
+template <class W>
+W& widget(eng::GameObject& o, eng::UIRect r, int order) {
     W& w = o.addComponent<W>();
     w.rect = r;
     w.order = order;
@@ -78,8 +79,9 @@ eng::GameObject* banner(eng::Scene& s, eng::GameObject& root, const char* name, 
     widget<eng::Button>(strip, rect, kOverlayOrder).addListener([edge] { sb::SandboxScreen::bannerPressed(edge); });
     text = &label(s, strip, "Text", {{0.5f, 0.5f}, {0, 0}, {460, 60}}, 26, {1, 1, 1, 1}, kOverlayOrder + 1);
     close = &child(s, strip, "Close");
-    widget<eng::Button>(*close, {{1.0f, 0.5f}, {-40, 0}, {56, 56}}, kOverlayOrder + 2)
-        .addListener([edge] { sb::SandboxScreen::bannerClosePressed(edge); });
+    widget<eng::Button>(*close, {{1.0f, 0.5f}, {-40, 0}, {56, 56}}, kOverlayOrder + 2).addListener([edge] {
+        sb::SandboxScreen::bannerClosePressed(edge);
+    });
     label(s, *close, "X", {{1.0f, 0.5f}, {-40, 0}, {56, 56}}, 30, {1, 1, 1, 1}, kOverlayOrder + 3).text = "X";
     strip.setActive(false);
     return &strip;
@@ -100,8 +102,9 @@ Overlay build(eng::Scene& s) {
     auto& cardImg = widget<eng::ImageWidget>(card, {{0.5f, 0.5f}, {0, 0}, {460, 620}}, kOverlayOrder + 1);
     cardImg.color = kCream;
     cardImg.cornerRadius = 28;
-    widget<eng::Button>(card, {{0.5f, 0.5f}, {0, 0}, {460, 620}}, kOverlayOrder + 1)
-        .addListener([] { sb::SandboxScreen::clickPressed(); });
+    widget<eng::Button>(card, {{0.5f, 0.5f}, {0, 0}, {460, 620}}, kOverlayOrder + 1).addListener([] {
+        sb::SandboxScreen::clickPressed();
+    });
     o.kind = &label(s, card, "Kind", {{0.5f, 1.0f}, {0, -60}, {420, 50}}, 34, kWood, kOverlayOrder + 2);
     // The "advert" itself: a poster in the game's colours.
     eng::GameObject& poster = child(s, card, "Poster");
@@ -120,8 +123,9 @@ Overlay build(eng::Scene& s) {
     auto& closeImg = widget<eng::ImageWidget>(*o.close, {{0.5f, 0.5f}, {200, 280}, {72, 72}}, kOverlayOrder + 3);
     closeImg.color = kWood;
     closeImg.cornerRadius = 36;
-    widget<eng::Button>(*o.close, {{0.5f, 0.5f}, {200, 280}, {72, 72}}, kOverlayOrder + 3)
-        .addListener([] { sb::SandboxScreen::closePressed(); });
+    widget<eng::Button>(*o.close, {{0.5f, 0.5f}, {200, 280}, {72, 72}}, kOverlayOrder + 3).addListener([] {
+        sb::SandboxScreen::closePressed();
+    });
     label(s, *o.close, "X", {{0.5f, 0.5f}, {0, 0}, {72, 72}}, 40, kCream, kOverlayOrder + 4).text = "X";
     o.full->setActive(false);
 
@@ -132,9 +136,12 @@ Overlay build(eng::Scene& s) {
 
 std::string kindText(sb::AdKind k) {
     switch (k) {
-        case sb::AdKind::RewardedVideo: return text("ad_rewarded");
-        case sb::AdKind::Interstitial: return text("ad_interstitial");
-        default: return text("ad_banner");
+        case sb::AdKind::RewardedVideo:
+            return text("ad_rewarded");
+        case sb::AdKind::Interstitial:
+            return text("ad_interstitial");
+        default:
+            return text("ad_banner");
     }
 }
 

@@ -3,7 +3,9 @@
 // rewarded video over the game (which pauses meanwhile) and banner strips at the edges.
 // The overlay is rebuilt as widgets in whichever scene is active, because a level-end ad
 // stays on screen while the next level's scene replaces the old one.
-namespace eng { class Engine; }
+namespace eng {
+class Engine;
+}
 
 namespace app {
 

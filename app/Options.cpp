@@ -8,7 +8,8 @@
 namespace app {
 
 namespace {
-template <class T> bool parseNumber(const std::string& s, T& out) {
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
@@ -92,21 +93,29 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--print-prefs") o.printPrefs = true;
-        else if (a == "--print-timing") o.printTiming = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--print-prefs")
+            o.printPrefs = true;
+        else if (a == "--print-timing")
+            o.printTiming = true;
         else if (a == "--msaa") {
             int n = 0;
             if (!value(v) || (v != "auto" && (!parseNumber(v, n) || (n != 0 && n != 2 && n != 4 && n != 8))))
                 return fail("--msaa needs auto, 0, 2, 4 or 8");
             if (v != "auto") o.msaa = n;
-        }
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--ad-report") o.adReport = true;
-        else if (a == "--print-screen") o.printScreen = true;
-        else if (a == "--update-config") o.updateConfig = true;
+        } else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--ad-report")
+            o.adReport = true;
+        else if (a == "--print-screen")
+            o.printScreen = true;
+        else if (a == "--update-config")
+            o.updateConfig = true;
         else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
             o.dataDir = v;
@@ -173,8 +182,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return fail("unknown option " + a);
         }
     }
-    for (auto [given, flag] : {std::pair{o.server.has_value(), "--server"}, std::pair{o.caFile.has_value(), "--ca-file"},
-                               std::pair{o.timeoutSeconds.has_value(), "--timeout"}})
+    for (auto [given, flag] :
+         {std::pair{o.server.has_value(), "--server"}, std::pair{o.caFile.has_value(), "--ca-file"},
+          std::pair{o.timeoutSeconds.has_value(), "--timeout"}})
         if (given && !o.updateConfig) return fail(std::string(flag) + " goes with --update-config");
     // A headless run draws nothing: a screenshot or a first-frame time would silently never come.
     for (auto [given, flag] :

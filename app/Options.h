@@ -15,7 +15,7 @@ struct Options {
     bool printTiming = false;
     std::optional<int> msaa;  ///< samples per pixel; none: chosen by what they cost
     bool autoplay = false;
-    bool adReport = false;  ///< print the ad units' figures after the run
+    bool adReport = false;     ///< print the ad units' figures after the run
     bool printScreen = false;  ///< print the screen's texts and buttons after the run
     std::optional<std::string> dataDir;
     std::optional<std::uint64_t> seed;

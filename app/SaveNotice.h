@@ -2,7 +2,9 @@
 // Tells the player, once a run and on screen, that progress cannot be saved (the store is
 // read-only, the disk is full): a strip near the top of whatever scene is showing, below
 // the buttons along its top edge.
-namespace eng { class Engine; }
+namespace eng {
+class Engine;
+}
 
 namespace app {
 

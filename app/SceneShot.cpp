@@ -64,14 +64,14 @@ void openScene(eng::Engine& engine, const std::string& name, int level) {
     onceStarted(
         engine, levelName,
         [name](eng::Scene& s) {
-        ButtonCanvas* bc = canvasOf(s);
-        if (!bc) return;
-        if (name == "lose") bc->lose = true;
-        if (name == "pause")
-            if (auto* pause = bc->gameObject().getComponent<PausePanel>()) pause->Pause();
-        if (name == "ad")
-            (void)sb::SandboxScreen::present(sb::AdKind::RewardedVideo, "TopOn", "sandbox-topon-rewardvideo",
-                                             sb::AdOutcome::Completed, {});
+            ButtonCanvas* bc = canvasOf(s);
+            if (!bc) return;
+            if (name == "lose") bc->lose = true;
+            if (name == "pause")
+                if (auto* pause = bc->gameObject().getComponent<PausePanel>()) pause->Pause();
+            if (name == "ad")
+                (void)sb::SandboxScreen::present(sb::AdKind::RewardedVideo, "TopOn", "sandbox-topon-rewardvideo",
+                                                 sb::AdOutcome::Completed, {});
         },
         name == "lose" ? std::function<bool()>(videoReady) : std::function<bool()>{});
 }

@@ -27,11 +27,16 @@ const char* configName(Step::Config c) {
 /// "updated (57 bytes)", "unchanged (same with local)", "failed: HTTP status 500".
 std::string outcome(const Step& s) {
     switch (s.kind) {
-        case Step::Kind::Updated: return "updated (" + std::to_string(s.bytes) + " bytes)";
-        case Step::Kind::Unchanged: return "unchanged (same with local)";
-        case Step::Kind::Failed: return "failed: " + s.detail;
-        case Step::Kind::Skipped: return "not requested (the service configuration was not accepted)";
-        case Step::Kind::Request: break;
+        case Step::Kind::Updated:
+            return "updated (" + std::to_string(s.bytes) + " bytes)";
+        case Step::Kind::Unchanged:
+            return "unchanged (same with local)";
+        case Step::Kind::Failed:
+            return "failed: " + s.detail;
+        case Step::Kind::Skipped:
+            return "not requested (the service configuration was not accepted)";
+        case Step::Kind::Request:
+            break;
     }
     return "not finished";
 }

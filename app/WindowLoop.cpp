@@ -1,15 +1,15 @@
 #include "app/WindowLoop.h"
 #include <algorithm>
 #include <chrono>
-#include "app/AdInspector.h"
 #include <cstdio>
 #include <optional>
+#include "app/AdInspector.h"
 #include "engine/audio/MixerBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Timing.h"
-#include "engine/platform/Platform.h"
 #include "engine/platform/Image.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,9 +18,9 @@
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "app/SaveNotice.h"
+#include "app/SceneShot.h"
 #include "app/ScreenPrint.h"
 #include "app/UpdateConfig.h"
-#include "app/SceneShot.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
 #include "content/art/Sounds.h"
@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
         engine.scenes().loadScene("MainMenu");
     }
 
-    eng::Timing::add("setup", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - setupStart).count());
+    eng::Timing::add("setup",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - setupStart).count());
 
     // The loop: a window unless --headless; the bot plays it with --autoplay.
     int rc = opt.autoplay   ? app::runAutoplay(engine, opt)

@@ -63,7 +63,8 @@ eng::TemplateRef makeAxeTemplate() {
     configureFlight(controller);
     configureLooks(controller);
     // Stored at the starting scale, so the frame that instantiates it already shows it there.
-    axeObj.transform().setLocalScale({AxeController::START_SCALE, AxeController::START_SCALE, AxeController::START_SCALE});
+    axeObj.transform().setLocalScale(
+        {AxeController::START_SCALE, AxeController::START_SCALE, AxeController::START_SCALE});
     auto& body = axeObj.addComponent<eng::Rigidbody>();
     body.setUseGravity(false);
     body.setConstraints(eng::RigidbodyConstraints::FreezeRotation);

@@ -256,12 +256,12 @@ Backdrop backdropOf(int level) {
         Backdrop look;
     };
     static const Chapter chapters[] = {
-        {20, {{0.40f, 0.68f, 1.0f, 1}, {1.0f, 0.96f, 0.88f, 1}, 1.05f}},   // a bright morning
-        {40, {{0.30f, 0.60f, 1.0f, 1}, {1.0f, 1.0f, 0.95f, 1}, 1.1f}},     // noon
-        {60, {{0.95f, 0.76f, 0.46f, 1}, {1.0f, 0.86f, 0.62f, 1}, 1.0f}},   // a golden afternoon
-        {80, {{0.96f, 0.52f, 0.42f, 1}, {1.0f, 0.7f, 0.52f, 1}, 0.95f}},   // sunset
-        {90, {{0.62f, 0.46f, 0.72f, 1}, {0.98f, 0.74f, 0.6f, 1}, 0.9f}},   // an autumn dusk
-        {100, {{0.74f, 0.84f, 0.96f, 1}, {0.95f, 0.97f, 1.0f, 1}, 1.15f}}, // a winter day
+        {20, {{0.40f, 0.68f, 1.0f, 1}, {1.0f, 0.96f, 0.88f, 1}, 1.05f}},    // a bright morning
+        {40, {{0.30f, 0.60f, 1.0f, 1}, {1.0f, 1.0f, 0.95f, 1}, 1.1f}},      // noon
+        {60, {{0.95f, 0.76f, 0.46f, 1}, {1.0f, 0.86f, 0.62f, 1}, 1.0f}},    // a golden afternoon
+        {80, {{0.96f, 0.52f, 0.42f, 1}, {1.0f, 0.7f, 0.52f, 1}, 0.95f}},    // sunset
+        {90, {{0.62f, 0.46f, 0.72f, 1}, {0.98f, 0.74f, 0.6f, 1}, 0.9f}},    // an autumn dusk
+        {100, {{0.74f, 0.84f, 0.96f, 1}, {0.95f, 0.97f, 1.0f, 1}, 1.15f}},  // a winter day
     };
     for (const Chapter& c : chapters)
         if (level <= c.last) return c.look;

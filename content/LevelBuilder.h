@@ -26,9 +26,9 @@ struct LevelStage {
 /// The sky and the sun of a level: the morning for the first levels, then noon, a golden
 /// afternoon, sunset, an autumn dusk and a winter day for the last ten.
 struct Backdrop {
-    eng::Color sky;    ///< the camera's background, from which the sky and hills are painted
-    eng::Color sun;    ///< the light's colour
-    float ambient;     ///< scale of the light's ambient
+    eng::Color sky;  ///< the camera's background, from which the sky and hills are painted
+    eng::Color sun;  ///< the light's colour
+    float ambient;   ///< scale of the light's ambient
 };
 [[nodiscard]] Backdrop backdropOf(int level);
 

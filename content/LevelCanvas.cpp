@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "content/art/Noise.h"
 #include "content/art/Effects.h"
+#include "content/art/Noise.h"
 #include "content/art/UiArt.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Widgets.h"
@@ -126,18 +126,17 @@ eng::GameObject& buildLosePanel(eng::Scene& scene, eng::GameObject& root) {
     addBoard(scene, panel.gameObject(), {450, 470});
     addHeading(scene, panel.gameObject(), "Title", 165, text("levelfailed"), 48);
 
-    eng::Button& watch =
-        addButton(scene, panel.gameObject(), "WatchAd", rectAt({0.5f, 0.5f}, {0, 35}, {350, 120}), "");
+    eng::Button& watch = addButton(scene, panel.gameObject(), "WatchAd", rectAt({0.5f, 0.5f}, {0, 35}, {350, 120}), "");
     watch.gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGold;
     // The label sits high; under it a line that says what the button plays.
     eng::TextWidget& label = *watch.transform().find("Text")->gameObject().getComponent<eng::TextWidget>();
     label.rect = rectAt({0.5f, 0.5f}, {0, 20}, {340, 60});
     label.fontSize = 44;
-    eng::TextWidget& caption = addText(scene, watch.gameObject(), "Caption", rectAt({0.5f, 0.5f}, {0, -30}, {340, 36}), 26);
+    eng::TextWidget& caption =
+        addText(scene, watch.gameObject(), "Caption", rectAt({0.5f, 0.5f}, {0, -30}, {340, 36}), 26);
     caption.color = art::ui::kCream;
 
-    eng::Button& retry =
-        addButton(scene, panel.gameObject(), "Retry", rectAt({0.5f, 0.5f}, {0, -125}, {350, 90}), "");
+    eng::Button& retry = addButton(scene, panel.gameObject(), "Retry", rectAt({0.5f, 0.5f}, {0, -125}, {350, 90}), "");
     retry.gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGreen;
     panel.gameObject().setActive(false);
     return panel.gameObject();
@@ -171,9 +170,8 @@ void buildPausePanel(eng::Scene& scene, eng::GameObject& root, PausePanel& pause
     addHeading(scene, panel.gameObject(), "Title", boardHeight * 0.5f - kMargin - kTitleHeight * 0.4f, text("pause"));
     float y = boardHeight * 0.5f - kMargin - kTitleHeight - kRowHeight * 0.5f;
     for (const Row& row : rows) {
-        eng::Button& b =
-            addButton(scene, panel.gameObject(), row.name, rectAt({0.5f, 0.5f}, {0, y}, {320, kRowHeight}), row.label,
-                      row.onClick);
+        eng::Button& b = addButton(scene, panel.gameObject(), row.name, rectAt({0.5f, 0.5f}, {0, y}, {320, kRowHeight}),
+                                   row.label, row.onClick);
         b.gameObject().getComponent<eng::ImageWidget>()->color = row.tint;
         y -= kRowHeight + kRowGap;
     }
@@ -190,10 +188,14 @@ void buildPausePanel(eng::Scene& scene, eng::GameObject& root, PausePanel& pause
     question.rect.size = {380, 110};
     addButton(scene, confirm.gameObject(), "Yes", rectAt({0.5f, 0.5f}, {-90, -80}, {160, 76}), text("yes"),
               call(pause, &PausePanel::ConfirmReset))
-        .gameObject().getComponent<eng::ImageWidget>()->color = art::mix(art::ui::kRed, art::ui::kWood, 0.4f);
+        .gameObject()
+        .getComponent<eng::ImageWidget>()
+        ->color = art::mix(art::ui::kRed, art::ui::kWood, 0.4f);
     addButton(scene, confirm.gameObject(), "No", rectAt({0.5f, 0.5f}, {90, -80}, {160, 76}), text("no"),
               call(pause, &PausePanel::CancelReset))
-        .gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGreen;
+        .gameObject()
+        .getComponent<eng::ImageWidget>()
+        ->color = art::ui::kGreen;
 
     pause.panel = &panel.gameObject();
     pause.confirmReset = &confirm.gameObject();
@@ -209,7 +211,8 @@ void buildConsentPanel(eng::Scene& scene, eng::GameObject& root, ConsentPanel& c
     const std::pair<const char*, float> lines[] = {{"adconsentquestion", 32}, {"adconsentnote", 24}};
     float y = 70;
     for (const auto& [id, size] : lines) {
-        eng::TextWidget& line = addText(scene, panel.gameObject(), id, rectAt({0.5f, 0.5f}, {0, y}, {410, size * 1.4f}), size);
+        eng::TextWidget& line =
+            addText(scene, panel.gameObject(), id, rectAt({0.5f, 0.5f}, {0, y}, {410, size * 1.4f}), size);
         line.text = text(id);
         line.color = art::ui::kDarkWood;
         line.outline = false;
@@ -217,7 +220,9 @@ void buildConsentPanel(eng::Scene& scene, eng::GameObject& root, ConsentPanel& c
     }
     addButton(scene, panel.gameObject(), "Yes", rectAt({0.5f, 0.5f}, {-105, -150}, {190, 84}), text("adconsentyes"),
               call(consent, &ConsentPanel::Agree))
-        .gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGreen;
+        .gameObject()
+        .getComponent<eng::ImageWidget>()
+        ->color = art::ui::kGreen;
     addButton(scene, panel.gameObject(), "No", rectAt({0.5f, 0.5f}, {105, -150}, {190, 84}), text("adconsentno"),
               call(consent, &ConsentPanel::Decline));
     consent.panel = &panel.gameObject();
@@ -307,8 +312,8 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     winPoints.color = art::ui::kCream;
     winSign.gameObject().setActive(false);
 
-    eng::ImageWidget& flash = addPanel(scene, root, "Flash", rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}),
-                                       {1.0f, 0.95f, 0.85f, 0});
+    eng::ImageWidget& flash =
+        addPanel(scene, root, "Flash", rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}), {1.0f, 0.95f, 0.85f, 0});
     flash.order = 8;
     flash.gameObject().setActive(false);
 

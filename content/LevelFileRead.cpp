@@ -43,8 +43,8 @@ Mover readMover(LevelReader& r, const Json& j, const std::string& element) {
     return m;
 }
 
-std::optional<LevelElement> readElement(LevelReader& r, const Json& j, const std::string& element, const KindRules& rules,
-                                        std::initializer_list<std::string_view> extra = {}) {
+std::optional<LevelElement> readElement(LevelReader& r, const Json& j, const std::string& element,
+                                        const KindRules& rules, std::initializer_list<std::string_view> extra = {}) {
     if (!j.is_object()) {
         r.fail(element, "", std::string("expected an object, got ") + LevelReader::typeName(j));
         return std::nullopt;
@@ -118,7 +118,8 @@ std::optional<Boss> readBoss(LevelReader& r, const Json& j, int targetGroups) {
     return b;
 }
 
-void readList(LevelReader& r, const Json& doc, const char* key, const KindRules& rules, std::vector<LevelElement>& out) {
+void readList(LevelReader& r, const Json& doc, const char* key, const KindRules& rules,
+              std::vector<LevelElement>& out) {
     auto it = doc.find(key);
     if (it == doc.end()) return;
     if (!it->is_array()) {

@@ -29,10 +29,12 @@ std::string writeMover(const Mover& m) {
 
 /// The members of an element without the braces.
 std::string writeElementBody(const LevelElement& e) {
-    std::string out = "\"position\": [" + numberText(e.position.x) + ", " + numberText(e.position.y) + ", " + numberText(e.position.z) +
-                      "], \"size\": [" + numberText(e.size.x) + ", " + numberText(e.size.y) + ", " + numberText(e.size.z) + "]";
+    std::string out = "\"position\": [" + numberText(e.position.x) + ", " + numberText(e.position.y) + ", " +
+                      numberText(e.position.z) + "], \"size\": [" + numberText(e.size.x) + ", " + numberText(e.size.y) +
+                      ", " + numberText(e.size.z) + "]";
     if (e.rotation != 0) out += ", \"rotation\": " + numberText(e.rotation);
-    if (e.offset.x != 0 || e.offset.y != 0) out += ", \"offset\": [" + numberText(e.offset.x) + ", " + numberText(e.offset.y) + "]";
+    if (e.offset.x != 0 || e.offset.y != 0)
+        out += ", \"offset\": [" + numberText(e.offset.x) + ", " + numberText(e.offset.y) + "]";
     if (e.shape != Shape::Default) out += ", \"shape\": \"" + std::string(shapeName(e.shape)) + "\"";
     if (e.pieces != 0) out += ", \"pieces\": " + std::to_string(e.pieces);
     if (e.mover) out += ", \"mover\": " + writeMover(*e.mover);
@@ -70,7 +72,8 @@ std::string writeLevel(const LevelData& level) {
     if (level.boss) {
         const Boss& b = *level.boss;
         out += ",\n  \"boss\": {" + writeElementBody(b.body) + ",\n           \"health\": " + numberText(b.health) +
-               ", \"damage\": " + numberText(b.damage) + ", \"noOfAxeRequired\": " + std::to_string(b.noOfAxeRequired) + "}";
+               ", \"damage\": " + numberText(b.damage) + ", \"noOfAxeRequired\": " + std::to_string(b.noOfAxeRequired) +
+               "}";
     }
     return out + "\n}\n";
 }

@@ -127,7 +127,8 @@ bool LevelReader::arrayItem(const Json& array, const std::string& element, const
                             std::size_t i, float& out) {
     const Json& v = array[i];
     if (!v.is_number()) {
-        fail(element, field, "expected " + std::to_string(n) + " numbers, item " + std::to_string(i) + " is " + typeName(v));
+        fail(element, field,
+             "expected " + std::to_string(n) + " numbers, item " + std::to_string(i) + " is " + typeName(v));
         return false;
     }
     out = v.get<float>();

@@ -58,13 +58,15 @@ void checkPlacement(LevelReader& r, const LevelElement& e, const std::string& el
             p.y > PlayField::maxY + 1e-4f) {
             r.fail(element, e.mover ? "mover" : "position",
                    "takes the element out of the play field (x " + numberText(PlayField::minX) + " to " +
-                       numberText(PlayField::maxX) + ", y " + numberText(PlayField::minY) + " to " + numberText(PlayField::maxY) + ")");
+                       numberText(PlayField::maxX) + ", y " + numberText(PlayField::minY) + " to " +
+                       numberText(PlayField::maxY) + ")");
             break;
         }
     }
     if (e.position.z - e.size.z * 0.5f < PlayField::minZ || e.position.z + e.size.z * 0.5f > PlayField::maxZ)
         r.fail(element, "position",
-               "depth must keep the element between z " + numberText(PlayField::minZ) + " and " + numberText(PlayField::maxZ));
+               "depth must keep the element between z " + numberText(PlayField::minZ) + " and " +
+                   numberText(PlayField::maxZ));
 }
 
 int bossHits(float health, float damage) {

@@ -8,9 +8,9 @@
 #include "content/art/Noise.h"
 #include "content/art/Paint.h"
 #include "content/art/UiArt.h"
-#include "engine/platform/Preferences.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Preferences.h"
 #include "screens/LSCanvas.h"
 #include "screens/MainMenu.h"
 #include "screens/SavedProgress.h"
@@ -79,7 +79,6 @@ Color padlock(Color c, float x, float y) {
     c = art::over(c, withAlpha(Color{0.2f, 0.1f, 0.04f, 1}, art::smoothstep(aa, -aa, hole)));
     return c;
 }
-
 
 // --- widgets -----------------------------------------------------------------------------
 
@@ -315,9 +314,8 @@ void buildMainMenu(eng::Scene& scene) {
 
     eng::TextWidget& best = addText(scene, root, "BestScore", rectAt({0.5f, 0.5f}, {0, -50}, {440, 48}), 38);
 
-    eng::Button& play =
-        addButton(scene, root, "Play", rectAt({0.5f, 0.5f}, {0, -170}, {320, 104}), art::ui::kGreen,
-                  Vessa::VESSALocalization::getString("play"));
+    eng::Button& play = addButton(scene, root, "Play", rectAt({0.5f, 0.5f}, {0, -170}, {320, 104}), art::ui::kGreen,
+                                  Vessa::VESSALocalization::getString("play"));
     play.addListener(call(menu, &MainMenu::Play));
     eng::Button& about = addButton(scene, root, "About", rectAt({0.5f, 0}, {0, 110}, {240, 76}), art::ui::kWood,
                                    Vessa::VESSALocalization::getString("About"));
@@ -408,10 +406,11 @@ void buildLevelSelection(eng::Scene& scene) {
             label.setEnabled(false);
             if (bossLevels.count(n)) {
                 label.color = art::ui::kGold;
-                addImage(scene, tile.gameObject(), "Boss", rectAt({0, 1}, {10, -10}, {38, 38}), kWhite, bossMarkPicture());
+                addImage(scene, tile.gameObject(), "Boss", rectAt({0, 1}, {10, -10}, {38, 38}), kWhite,
+                         bossMarkPicture());
             }
-            eng::ImageWidget& done =
-                addImage(scene, tile.gameObject(), "Done", rectAt({1, 0}, {-8, 8}, {36, 36}), kWhite, doneMarkPicture());
+            eng::ImageWidget& done = addImage(scene, tile.gameObject(), "Done", rectAt({1, 0}, {-8, 8}, {36, 36}),
+                                              kWhite, doneMarkPicture());
             done.gameObject().setActive(false);
             pager.doneMarks.emplace_back(&done.gameObject());
             ls.allLevels.emplace_back(&tile.gameObject());
@@ -432,8 +431,8 @@ void buildLevelSelection(eng::Scene& scene) {
     eng::Button& exit = addButton(scene, root, "Exit", rectAt({0, 0}, {100, 70}, {160, 72}),
                                   art::mix(art::ui::kRed, art::ui::kWood, 0.35f), VESSALocalization::getString("exit"));
     exit.addListener(call(ls, &LSCanvas::AskExit));
-    eng::Button& unlockAll = addButton(scene, root, "UnlockAll", rectAt({0.5f, 0}, {0, 70}, {160, 72}),
-                                       art::ui::kGold, VESSALocalization::getString("unlock"));
+    eng::Button& unlockAll = addButton(scene, root, "UnlockAll", rectAt({0.5f, 0}, {0, 70}, {160, 72}), art::ui::kGold,
+                                       VESSALocalization::getString("unlock"));
     unlockAll.addListener(call(ls, &LSCanvas::UnlockAll));
     unlockAll.gameObject().setActive(false);
     eng::Button& about = addButton(scene, root, "About", rectAt({1, 0}, {-100, 70}, {160, 72}), art::ui::kWood, "");

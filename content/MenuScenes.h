@@ -15,8 +15,8 @@
 //     Exit, UnlockAll (hidden unless the service layer runs in debug mode), About
 //     AboutPanel             hidden; no share texts from here
 //     ExitPanel              hidden; the question before the app ends, Yes and No
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 #include "engine/core/Component.h"
 #include "engine/core/ObjectRef.h"
@@ -56,7 +56,7 @@ public:
     std::vector<eng::ObjectRef> pages;
     eng::Weak<eng::Button> prevButton;
     eng::Weak<eng::Button> nextButton;
-    eng::Weak<eng::TextWidget> pageLabel;  ///< "2 / 4"
+    eng::Weak<eng::TextWidget> pageLabel;   ///< "2 / 4"
     std::vector<eng::ObjectRef> doneMarks;  ///< per level, from level 1: shown once it is won
 
     /// Opens the page of the furthest level unlocked, so a returning player sees it at once.

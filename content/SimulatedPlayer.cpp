@@ -82,9 +82,9 @@ struct Seen {
     const eng::GameObject* id;  ///< to follow it from one look to the next
     Look look;
     Vec2 c;
-    Vec2 axis[2];   ///< unit axes on the screen
-    float half[2];  ///< half extents along them, pixels
-    float depth;    ///< world units in front of the camera
+    Vec2 axis[2];     ///< unit axes on the screen
+    float half[2];    ///< half extents along them, pixels
+    float depth;      ///< world units in front of the camera
     Vec2 velocity{};  ///< pixels per second, judged by the player
 };
 
@@ -111,9 +111,9 @@ struct Picture {
 /// The axe as a player learns it by throwing: where it lands from the tap, how wide its
 /// blade is and how fast it flies.
 struct Throw {
-    Vec2 landing{};      ///< from the tapped pixel to where the blade flies, pixels
+    Vec2 landing{};        ///< from the tapped pixel to where the blade flies, pixels
     float bladeHalf = 12;  ///< pixels
-    float speed = 30;    ///< world units per second
+    float speed = 30;      ///< world units per second
     float startDepth = 1;
     float latency = 2.0f / 60.0f;
     float flight(float depth) const { return latency + std::max(0.0f, depth - startDepth) / std::max(speed, 0.1f); }
@@ -126,10 +126,9 @@ Bounds unite(Bounds a, Vec3 p) {
             {std::max(a.second.x, p.x), std::max(a.second.y, p.y), std::max(a.second.z, p.z)}};
 }
 
-constexpr Bounds kEmpty{{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                         std::numeric_limits<float>::max()},
-                        {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
-                         std::numeric_limits<float>::lowest()}};
+constexpr Bounds kEmpty{
+    {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+    {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()}};
 
 }  // namespace
 
@@ -250,8 +249,8 @@ struct SimulatedPlayer::State {
             for (auto& [group, b] : groups)
                 pic.things.push_back(project(*cam, group->transform().localToWorld(), b, group, kind));
         }
-        for (auto [tag, kind] : {std::pair{"Danger", Look::Danger}, std::pair{"Wood", Look::Wood},
-                                 std::pair{"Wall", Look::Wall}})
+        for (auto [tag, kind] :
+             {std::pair{"Danger", Look::Danger}, std::pair{"Wood", Look::Wood}, std::pair{"Wall", Look::Wall}})
             for (eng::GameObject* piece : scene->findGameObjectsWithTag(tag))
                 if (const eng::MeshRenderer* mr = drawn(*piece))
                     pic.things.push_back(
@@ -327,8 +326,7 @@ struct SimulatedPlayer::State {
                 tr.lo[a] = std::min(tr.lo[a], at[a]);
                 tr.hi[a] = std::max(tr.hi[a], at[a]);
                 tr.pace[a] = std::max(tr.pace[a], std::abs(v[a]));
-                if (std::abs(v[a]) > 5 && std::abs(v[a]) >= 0.5f * tr.pace[a])
-                    tr.lastDir[a] = v[a] > 0 ? 1.0f : -1.0f;
+                if (std::abs(v[a]) > 5 && std::abs(v[a]) >= 0.5f * tr.pace[a]) tr.lastDir[a] = v[a] > 0 ? 1.0f : -1.0f;
                 if (v[a] > 5) tr.up[a] = true;
                 if (v[a] < -5) tr.down[a] = true;
                 tr.bothWays[a] = tr.up[a] && tr.down[a];
@@ -392,8 +390,9 @@ struct SimulatedPlayer::State {
             Seen there = guess(t, horizon(t.depth, rushed));
             for (float u : spots)
                 for (float v : spots) {
-                    Vec2 at{there.c.x + (there.axis[0].x * u * there.half[0] + there.axis[1].x * v * there.half[1]) * 2,
-                            there.c.y + (there.axis[0].y * u * there.half[0] + there.axis[1].y * v * there.half[1]) * 2};
+                    Vec2 at{
+                        there.c.x + (there.axis[0].x * u * there.half[0] + there.axis[1].x * v * there.half[1]) * 2,
+                        there.c.y + (there.axis[0].y * u * there.half[0] + there.axis[1].y * v * there.half[1]) * 2};
                     float s = rate(view, t, there, at, rushed);
                     if (s > bestScore) {
                         bestScore = s;

@@ -22,18 +22,18 @@ namespace content {
 /// width, so a profile means the same on every screen.
 struct PlayerProfile {
     std::string name = "casual";
-    double reaction = 0.25;      ///< from what the screen shows to a decision on it
-    double aimSpread = 0.03;     ///< standard deviation of the tap's x and y
-    double timingSpread = 0.05;  ///< standard deviation of when the tap lands, around its plan
-    double speedError = 0.15;    ///< relative standard deviation of a judged speed
-    double earlyChance = 0.15;   ///< chance that a throw at something moving goes out too early
+    double reaction = 0.25;                   ///< from what the screen shows to a decision on it
+    double aimSpread = 0.03;                  ///< standard deviation of the tap's x and y
+    double timingSpread = 0.05;               ///< standard deviation of when the tap lands, around its plan
+    double speedError = 0.15;                 ///< relative standard deviation of a judged speed
+    double earlyChance = 0.15;                ///< chance that a throw at something moving goes out too early
     double earlyMin = 0.12, earlyMax = 0.35;  ///< how much too early, drawn between these
-    double margin = 0.035;       ///< room the player wants around the spot it aims at
-    double patience = 4;         ///< waiting this long, it settles for a worse shot
-    double throwGap = 0.3;       ///< at least this long between two throws
-    double study = 0.6;          ///< watches the level this long before the first throw
-    double caution = 0.12;       ///< room left to a moving thing, per pixel it moves until the axe is there
-    bool wary = false;           ///< keeps clear of where a moving thing would be if it turned back
+    double margin = 0.035;                    ///< room the player wants around the spot it aims at
+    double patience = 4;                      ///< waiting this long, it settles for a worse shot
+    double throwGap = 0.3;                    ///< at least this long between two throws
+    double study = 0.6;                       ///< watches the level this long before the first throw
+    double caution = 0.12;  ///< room left to a moving thing, per pixel it moves until the axe is there
+    bool wary = false;      ///< keeps clear of where a moving thing would be if it turned back
 
     /// "novice", "casual" or "expert"; none for any other name.
     [[nodiscard]] static std::optional<PlayerProfile> named(const std::string& name);

@@ -54,7 +54,8 @@ eng::GameObject& addPiece(eng::Scene& scene, eng::GameObject& group, const std::
     return piece;
 }
 
-eng::GameObject& addRoot(eng::Scene& scene, const std::string& name, const std::string& tag, const ElementSpec& element) {
+eng::GameObject& addRoot(eng::Scene& scene, const std::string& name, const std::string& tag,
+                         const ElementSpec& element) {
     eng::GameObject& root = scene.createObject(name);
     root.tag = tag;
     root.transform().setPosition(element.position);
@@ -68,7 +69,8 @@ eng::GameObject& addShattering(eng::Scene& scene, const std::string& name, const
     eng::GameObject& root = addRoot(scene, name, rootTag, element);
     eng::GameObject& group = scene.createObject("Group", &root);
     const int cols = std::max(1, element.columns), rows = std::max(1, element.rows);
-    const eng::Vec3 piece{element.size.x / static_cast<float>(cols), element.size.y / static_cast<float>(rows), element.size.z};
+    const eng::Vec3 piece{element.size.x / static_cast<float>(cols), element.size.y / static_cast<float>(rows),
+                          element.size.z};
     eng::MeshRef mesh = boxMesh(piece);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
@@ -161,7 +163,8 @@ eng::GameObject& addWall(eng::Scene& scene, const eng::Vec3& position, const eng
     return wall;
 }
 
-eng::GameObject& addBoss(eng::Scene& scene, const ElementSpec& element, float health, float damage, int noOfAxeRequired) {
+eng::GameObject& addBoss(eng::Scene& scene, const ElementSpec& element, float health, float damage,
+                         int noOfAxeRequired) {
     eng::GameObject& root = addShattering(scene, "Boss", "BossParent", "Boss", kBossColor, element);
     auto& record = root.addComponent<BossScript>();
     record.health = health;

@@ -49,7 +49,8 @@ eng::GameObject& addWood(eng::Scene& scene, const ElementSpec& element);
 eng::GameObject& addWall(eng::Scene& scene, const eng::Vec3& position, const eng::Vec3& size);
 /// The boss: root tagged "BossParent" with its BossScript, pieces tagged "Boss". Sets the
 /// canvas's boss slider to the range [0, health] at full health.
-eng::GameObject& addBoss(eng::Scene& scene, const ElementSpec& element, float health, float damage, int noOfAxeRequired);
+eng::GameObject& addBoss(eng::Scene& scene, const ElementSpec& element, float health, float damage,
+                         int noOfAxeRequired);
 
 /// The level of that number: three targets, wood, a danger object and a back wall; every
 /// fifth level a boss instead of the targets.

@@ -1,5 +1,4 @@
 #include "screens/ButtonCanvas.h"
-#include "engine/core/NumberText.h"
 #include <algorithm>
 #include <cassert>
 #include <charconv>
@@ -8,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "game/BossScript.h"
 #include "screens/ButtonCanvasAdReceiver.h"
 #include "screens/LosePanel.h"
@@ -36,7 +36,8 @@ eng::Weak<W> widgetAt(eng::Transform& root, std::string_view path) {
 
 void ButtonCanvas::Start() {
     eng::Transform* panel = transform().find("LosePanel");
-    (void)Vessa::VESSAManager::loadAdvertmentIfNot(std::string(LosePanel::AD_REWARDNAME), panel ? &panel->gameObject() : nullptr);
+    (void)Vessa::VESSAManager::loadAdvertmentIfNot(std::string(LosePanel::AD_REWARDNAME),
+                                                   panel ? &panel->gameObject() : nullptr);
     Reset();
 }
 

@@ -142,7 +142,8 @@ void LevelHud::updateLosePanel(const ButtonCanvas& bc, float dt) {
         panelClock_ += dt;
     }
     // Without the video offer the board closes up around the one way on.
-    if (eng::Transform* watch = panel->transform().find("WatchAd")) compactLosePanel(*panel, !watch->gameObject().activeSelf());
+    if (eng::Transform* watch = panel->transform().find("WatchAd"))
+        compactLosePanel(*panel, !watch->gameObject().activeSelf());
     const float t = easeOut((panelClock_ - panelDelay_) / PANEL_SLIDE_SECONDS);
     if (dim) {
         dim->rect.offset.y = PANEL_SLIDE_FROM * (1 - t);

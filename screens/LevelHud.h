@@ -15,22 +15,22 @@ class ButtonCanvas;
 
 class LevelHud final : public eng::ComponentOf<LevelHud> {
 public:
-    static constexpr float TITLE_SECONDS = 2.4f;      ///< the level's title stays this long
+    static constexpr float TITLE_SECONDS = 2.4f;       ///< the level's title stays this long
     static constexpr float TITLE_FADE_SECONDS = 0.5f;  ///< and fades out over the last part
     static constexpr float PANEL_SLIDE_SECONDS = 0.35f;
-    static constexpr float BLAST_SECONDS = 0.9f;  ///< a bomb's blast plays before its lose panel comes in
+    static constexpr float BLAST_SECONDS = 0.9f;     ///< a bomb's blast plays before its lose panel comes in
     static constexpr float PANEL_SLIDE_FROM = 1100;  ///< reference pixels above its place
 
-    eng::ObjectRef titleBanner;             ///< "Level 12" and the level's title
-    eng::Weak<eng::TextWidget> levelText;   ///< "Level 12" on the banner
-    eng::Weak<eng::TextWidget> titleText;   ///< the title line of the banner
-    std::string levelTitle;                 ///< set by the content, in the player's language
-    eng::Weak<eng::TextWidget> tapHint;     ///< shown on level 1 until the first throw
+    eng::ObjectRef titleBanner;            ///< "Level 12" and the level's title
+    eng::Weak<eng::TextWidget> levelText;  ///< "Level 12" on the banner
+    eng::Weak<eng::TextWidget> titleText;  ///< the title line of the banner
+    std::string levelTitle;                ///< set by the content, in the player's language
+    eng::Weak<eng::TextWidget> tapHint;    ///< shown on level 1 until the first throw
     bool showTapHint = false;
-    eng::ObjectRef restingAxe;              ///< the next axe, waiting at the bottom edge
-    eng::ObjectRef winBanner;               ///< "Level complete!"
-    eng::Weak<eng::TextWidget> winPoints;   ///< "+30": the points of this level
-    eng::Weak<eng::ImageWidget> flash;      ///< full-screen white, for a bomb
+    eng::ObjectRef restingAxe;             ///< the next axe, waiting at the bottom edge
+    eng::ObjectRef winBanner;              ///< "Level complete!"
+    eng::Weak<eng::TextWidget> winPoints;  ///< "+30": the points of this level
+    eng::Weak<eng::ImageWidget> flash;     ///< full-screen white, for a bomb
 
     void Start() override;
     void Update() override;

@@ -12,10 +12,10 @@ class ButtonCanvas;
 
 class PausePanel final : public eng::ComponentOf<PausePanel> {
 public:
-    eng::ObjectRef panel;                  ///< the panel; hidden while the game runs
-    eng::ObjectRef confirmReset;           ///< the question before the reset; hidden until asked
-    eng::ObjectRef pauseButton;            ///< the HUD's pause button; hidden while the round is over
-    eng::Weak<eng::TextWidget> soundText;  ///< the label of the sound switch
+    eng::ObjectRef panel;                      ///< the panel; hidden while the game runs
+    eng::ObjectRef confirmReset;               ///< the question before the reset; hidden until asked
+    eng::ObjectRef pauseButton;                ///< the HUD's pause button; hidden while the round is over
+    eng::Weak<eng::TextWidget> soundText;      ///< the label of the sound switch
     eng::Weak<eng::TextWidget> adConsentText;  ///< the label of the personalised-ads switch
 
     void Start() override;

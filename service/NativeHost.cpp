@@ -1,16 +1,16 @@
 #include "service/NativeHost.h"
-#include <chrono>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include "engine/core/Engine.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Storage.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Storage.h"
 #include "service/UrlEncoding.h"
 #include "service/VESSAUtil.h"
 
@@ -139,8 +139,9 @@ void DesktopHost::writeUnwritten() {
         return;
     }
     if (failing_)
-        hostLog(VESSAUtil::LOG_TYPE_INFO, "reportEvent wrote the kept events to " + path +
-                                              (dropped_ ? "; " + std::to_string(dropped_) + " older ones were lost" : ""));
+        hostLog(VESSAUtil::LOG_TYPE_INFO,
+                "reportEvent wrote the kept events to " + path +
+                    (dropped_ ? "; " + std::to_string(dropped_) + " older ones were lost" : ""));
     failing_ = false;
     dropped_ = 0;
 }

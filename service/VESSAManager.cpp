@@ -137,7 +137,8 @@ bool VESSAManager::ifInit() {
 eng::Task<> VESSAManager::updateRemoteConfig() {
     using Step = RemoteUpdateStep;
     auto report = [](Step::Kind kind, std::string detail = {}, std::size_t bytes = 0) {
-        RemoteUpdateSteps::report({Step::Config::Service, kind, std::move(detail), state().m_channel.value_or(""), bytes});
+        RemoteUpdateSteps::report(
+            {Step::Config::Service, kind, std::move(detail), state().m_channel.value_or(""), bytes});
     };
     const WebForm form = VESSAUtil::getWebRequestParam(state().m_channel);
     const std::string url = VessaSettings::gbConfigEndpoint();

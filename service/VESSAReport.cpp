@@ -11,10 +11,14 @@ std::string field(const std::string& text) {
     if (text.find_first_of("|,") == std::string::npos) return text;
     std::string out;
     for (char c : text) {
-        if (c == '%') out += "%25";
-        else if (c == '|') out += "%7C";
-        else if (c == ',') out += "%2C";
-        else out += c;
+        if (c == '%')
+            out += "%25";
+        else if (c == '|')
+            out += "%7C";
+        else if (c == ',')
+            out += "%2C";
+        else
+            out += c;
     }
     return out;
 }

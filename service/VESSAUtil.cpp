@@ -1,7 +1,7 @@
 #include "service/VESSAUtil.h"
-#include <filesystem>
 #include <unistd.h>
 #include <cerrno>
+#include <filesystem>
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Http.h"

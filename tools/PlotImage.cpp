@@ -125,8 +125,8 @@ int PlotImage::text(int x, int y, const std::string& s, Rgb c, int scale) {
             for (int row = 0; row < 7; ++row)
                 for (int col = 0; col < 5; ++col)
                     if (g->rows[row] & (0x10 >> col))
-                        fill(pen + col * scale, y + row * scale, pen + (col + 1) * scale - 1,
-                             y + (row + 1) * scale - 1, c);
+                        fill(pen + col * scale, y + row * scale, pen + (col + 1) * scale - 1, y + (row + 1) * scale - 1,
+                             c);
         pen += kAdvance * scale;
     }
     return pen - x;
@@ -139,8 +139,8 @@ void PlotImage::textUp(int x, int y, const std::string& s, Rgb c, int scale) {
             for (int row = 0; row < 7; ++row)
                 for (int col = 0; col < 5; ++col)
                     if (g->rows[row] & (0x10 >> col))
-                        fill(x + row * scale, pen - (col + 1) * scale + 1, x + (row + 1) * scale - 1,
-                             pen - col * scale, c);
+                        fill(x + row * scale, pen - (col + 1) * scale + 1, x + (row + 1) * scale - 1, pen - col * scale,
+                             c);
         pen -= kAdvance * scale;
     }
 }

@@ -53,7 +53,8 @@ const char* kUsage =
     "                  [--jobs J] [--out DIR] [--assets DIR] [--check]\n"
     "                  [--reaction S] [--aim-spread F] [--timing-spread S] [--early P]\n";
 
-template <class T> bool number(const std::string& s, T& out) {
+template <class T>
+bool number(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && p == s.data() + s.size();
 }
@@ -153,8 +154,7 @@ Outcome play(const Options& o, const Job& j) {
     Outcome r;
     const std::uint64_t seed = seedOf(o, j);
     if (j.profile >= 0) {
-        content::TrialResult t =
-            content::playLevelOnce(j.level, o.profiles[static_cast<std::size_t>(j.profile)], seed);
+        content::TrialResult t = content::playLevelOnce(j.level, o.profiles[static_cast<std::size_t>(j.profile)], seed);
         r.won = t.won;
         r.axes = t.axes;
         return r;
@@ -375,7 +375,7 @@ tools::PlotImage chartOf(const Options& o, const std::vector<LevelRow>& rows) {
     using tools::PlotImage;
     PlotImage img(1400, 820, {255, 255, 255});
     const int left = 100, right = 1370;
-    const int top = 70, bottom = 520;        // win rate panel
+    const int top = 70, bottom = 520;         // win rate panel
     const int barTop = 600, barBottom = 740;  // spare axes panel
     const int first = o.from, last = o.to;
     const double step = static_cast<double>(right - left) / (last - first + 1);

@@ -588,8 +588,7 @@ LevelData makeLevel(int n, std::pair<int, float> tune) {
         if (i.unlockedAt <= n && (chapter < 4 || std::string(i.name) != "still")) pool.push_back(&i);
     // More modules under more pressure, and more of the moving and crossing ones, which are
     // what costs a player its throws.
-    const int modules =
-        std::min(5, 2 + static_cast<int>(pressure * 1.2f) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0));
+    const int modules = std::min(5, 2 + static_cast<int>(pressure * 1.2f) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0));
     static const float rows[] = {1.8f, 0.0f, -1.8f, -3.5f};
     std::vector<int> used(pool.size(), 0);
     std::vector<std::string> labels;
@@ -598,8 +597,7 @@ LevelData makeLevel(int n, std::pair<int, float> tune) {
         const std::string name = pool[i]->name;
         float w = static_cast<float>(i) + 2;  // newer ideas weigh more
         if (name == "dangerFront") w *= 1 + 2 * pressure;
-        if (name == "slider" || name == "ySlider" || name == "twinSlider" || name == "orbiter")
-            w *= 1 + pressure;
+        if (name == "slider" || name == "ySlider" || name == "twinSlider" || name == "orbiter") w *= 1 + pressure;
         return static_cast<int>(std::lround(w * 4));
     };
     for (int k = 0, placed = 0; k < 12 && placed < modules; ++k) {

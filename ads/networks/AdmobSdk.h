@@ -4,13 +4,13 @@
 // an object of its own that raises events to the handlers attached to it. Events arrive
 // on the sandbox's worker thread. An object may be dropped while answers are on their
 // way: they then go to nobody.
-#include "ads/networks/Sandbox.h"
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
+#include "ads/networks/Sandbox.h"
 
 namespace Vessa::advertisement::sandbox {
 

@@ -179,9 +179,12 @@ bool readBehaviour(const nlohmann::json& j, NetworkBehaviour& b, const std::stri
         if (v < 0 || v > 1) return error = where + ".fillRateNonPersonalised must be a number from 0 to 1", false;
         b.fillRateNonPersonalised = v;
     }
-    const Rate numbers[] = {{"fillRate", &b.fillRate, true},         {"latencyMin", &b.latencyMin, false},
-                            {"latencyMax", &b.latencyMax, false},     {"showFailRate", &b.showFailRate, true},
-                            {"rewardedSkipRate", &b.rewardedSkipRate, true}, {"videoFailRate", &b.videoFailRate, true},
+    const Rate numbers[] = {{"fillRate", &b.fillRate, true},
+                            {"latencyMin", &b.latencyMin, false},
+                            {"latencyMax", &b.latencyMax, false},
+                            {"showFailRate", &b.showFailRate, true},
+                            {"rewardedSkipRate", &b.rewardedSkipRate, true},
+                            {"videoFailRate", &b.videoFailRate, true},
                             {"bannerRefreshSeconds", &b.bannerRefreshSeconds, false}};
     struct Text {
         const char* key;
@@ -203,8 +206,8 @@ bool readBehaviour(const nlohmann::json& j, NetworkBehaviour& b, const std::stri
             continue;
         }
         // `key` is captured by name: clang 14 (the fuzz build) cannot capture a structured binding.
-        auto num = std::find_if(std::begin(numbers), std::end(numbers),
-                                [&key = key](const Rate& r) { return key == r.key; });
+        auto num =
+            std::find_if(std::begin(numbers), std::end(numbers), [&key = key](const Rate& r) { return key == r.key; });
         if (num != std::end(numbers)) {
             const double v = value.is_number() ? value.get<double>() : -1;
             if (!value.is_number() || v < 0 || (num->unit && v > 1))
@@ -416,9 +419,8 @@ Sandbox::LoadAnswer Sandbox::decideLoad(const std::string& network) {
     const auto b = behaviourLocked(d, network);
     const AdConsent consent = d.consents.count(network) ? d.consents[network] : AdConsent::Unset;
     d.requestConsents[network].push_back(consent);
-    const double fillRate = consent != AdConsent::Personalised && b.fillRateNonPersonalised
-                                ? *b.fillRateNonPersonalised
-                                : b.fillRate;
+    const double fillRate =
+        consent != AdConsent::Personalised && b.fillRateNonPersonalised ? *b.fillRateNonPersonalised : b.fillRate;
     eng::Log::info("Sandbox " + network + " request consent " + consentName(consent));
     LoadAnswer a;
     a.filled = uniform(d) < clamp01(fillRate);
@@ -432,9 +434,12 @@ Sandbox::LoadAnswer Sandbox::decideLoad(const std::string& network) {
 
 const char* consentName(AdConsent consent) {
     switch (consent) {
-        case AdConsent::Personalised: return "personalised";
-        case AdConsent::NonPersonalised: return "non-personalised";
-        default: return "unset";
+        case AdConsent::Personalised:
+            return "personalised";
+        case AdConsent::NonPersonalised:
+            return "non-personalised";
+        default:
+            return "unset";
     }
 }
 

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace Vessa::advertisement::sandbox {
 
@@ -27,7 +27,7 @@ enum class AdOutcome { Completed, Skipped, Failed };
 
 /// What the player said about personalised ads, as a network client is told it.
 enum class AdConsent {
-    Unset,           ///< not asked, or the question is off: treated as not personalised
+    Unset,  ///< not asked, or the question is off: treated as not personalised
     Personalised,
     NonPersonalised,
 };

@@ -111,7 +111,8 @@ bool SandboxScreen::bannerPressed(BannerEdge edge) {
     std::function<void()> clicked;
     {
         std::lock_guard lock(m.m);
-        auto it = std::find_if(m.banners.begin(), m.banners.end(), [&](const Strip& b) { return b.banner.edge == edge; });
+        auto it =
+            std::find_if(m.banners.begin(), m.banners.end(), [&](const Strip& b) { return b.banner.edge == edge; });
         if (it == m.banners.end()) return false;
         clicked = it->handlers.clicked;
     }

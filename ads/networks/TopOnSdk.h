@@ -3,10 +3,10 @@
 // receiver per kind of ad (banner, interstitial, rewarded video): setting a receiver
 // replaces the previous one, so the last one set gets the callbacks of every unit of its
 // kind. Callbacks arrive on the sandbox's worker thread.
-#include "ads/networks/Sandbox.h"
 #include <functional>
 #include <map>
 #include <string>
+#include "ads/networks/Sandbox.h"
 
 namespace Vessa::advertisement::sandbox {
 

@@ -8,10 +8,10 @@
 // (a failed load does, a general error does not); callbacks arrive on the sandbox's worker.
 // Which kind a unit is belongs to the network's dashboard; the sandbox shows a unit whose
 // id contains "reward", "Reward" or "_rv" as a rewarded video, any other as an interstitial.
-#include "ads/networks/Sandbox.h"
 #include <functional>
 #include <memory>
 #include <string>
+#include "ads/networks/Sandbox.h"
 
 namespace Vessa::advertisement::sandbox {
 

@@ -3,9 +3,9 @@
 #include "app/AdInspector.h"
 
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <cfloat>
 #include <map>
@@ -87,8 +87,10 @@ private:
             case SDL_FINGERMOTION:
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-            case SDL_TEXTINPUT: return true;
-            default: return false;
+            case SDL_TEXTINPUT:
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -101,7 +103,8 @@ private:
         if (e.type == SDL_MOUSEMOTION) {
             x = e.motion.x;
             y = e.motion.y;
-        } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.button == SDL_BUTTON_LEFT) {
+        } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                   e.button.button == SDL_BUTTON_LEFT) {
             x = e.button.x;
             y = e.button.y;
             mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
@@ -148,8 +151,7 @@ private:
         if (auto face = eng::findTextFace()) {
             ImFontConfig cfg;
             cfg.FontNo = face->index;
-            if (!io.Fonts->AddFontFromFileTTF(face->file.c_str(), kFontPixels, &cfg))
-                io.Fonts->AddFontDefault();
+            if (!io.Fonts->AddFontFromFileTTF(face->file.c_str(), kFontPixels, &cfg)) io.Fonts->AddFontDefault();
         } else {
             io.Fonts->AddFontDefault();
         }

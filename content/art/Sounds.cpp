@@ -145,8 +145,8 @@ std::vector<eng::AudioClipRef> woodHitSounds() {
             Noise n(10 + std::uint32_t(k));
             Svf click;
             float p = pitches[k];
-            v.push_back(
-                make("wood_hit_" + std::to_string(k), 0.3f, [=](float t, int) mutable { return thunk(t, p, n, click); }));
+            v.push_back(make("wood_hit_" + std::to_string(k), 0.3f,
+                             [=](float t, int) mutable { return thunk(t, p, n, click); }));
         }
         return v;
     }();

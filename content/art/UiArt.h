@@ -22,6 +22,7 @@ eng::PictureRef woodPanel();     ///< cream face inside a carved wooden frame
 eng::PictureRef woodButton();    ///< a plank button with a bevel (tint it to colour it)
 eng::PictureRef bossBarFrame();  ///< iron frame with a skull end for the boss's health bar
 eng::PictureRef roundBadge();
-eng::PictureRef menuWall();      ///< the wall behind the menus: upright planks, grain, a dark vignette    ///< a round wooden badge (level number, timer)
+eng::PictureRef menuWall();  ///< the wall behind the menus: upright planks, grain, a dark vignette    ///< a round
+                             ///< wooden badge (level number, timer)
 
 }  // namespace art

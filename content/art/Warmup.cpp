@@ -3,8 +3,8 @@
 #include "content/art/Sounds.h"
 #include "content/art/Textures.h"
 #include "content/art/UiArt.h"
-#include "engine/ui/FontLookup.h"
 #include "engine/platform/Storage.h"
+#include "engine/ui/FontLookup.h"
 
 namespace art {
 
@@ -46,8 +46,8 @@ Warmup::Warmup() {
         [] {
             paint(swingSound());
             paint(fireSwingSound());
-            for (const auto& list : {woodHitSounds(), targetHitSounds(), dangerHitSounds(), wallHitSounds(),
-                                     bossHitSounds()})
+            for (const auto& list :
+                 {woodHitSounds(), targetHitSounds(), dangerHitSounds(), wallHitSounds(), bossHitSounds()})
                 for (const auto& clip : list) paint(clip);
             paint(bossDefeatSound());
             paint(winSound());

@@ -7,9 +7,11 @@ namespace {
 AudioBackend* g_backend = nullptr;
 bool g_muted = false;
 bool g_paused = false;
-}
+}  // namespace
 
-AudioBackend* AudioBackend::current() { return g_backend; }
+AudioBackend* AudioBackend::current() {
+    return g_backend;
+}
 void AudioBackend::setCurrent(AudioBackend* b) {
     g_backend = b;
     if (b) {
@@ -22,14 +24,18 @@ void AudioBackend::setMuted(bool muted) {
     g_muted = muted;
     if (g_backend) g_backend->applyMuted(muted);
 }
-bool AudioBackend::muted() { return g_muted; }
+bool AudioBackend::muted() {
+    return g_muted;
+}
 
 void AudioBackend::setPaused(bool paused) {
     if (g_paused == paused) return;
     g_paused = paused;
     if (g_backend) g_backend->applyPaused(paused);
 }
-bool AudioBackend::paused() { return g_paused; }
+bool AudioBackend::paused() {
+    return g_paused;
+}
 
 void AudioSource::play() {
     stop();

@@ -19,7 +19,7 @@ class Component {
 public:
     Component();
     virtual ~Component();
-    Component(const Component& other);             // copies field values, not ownership
+    Component(const Component& other);  // copies field values, not ownership
     Component& operator=(const Component&) = delete;
 
     virtual void Start() {}
@@ -36,9 +36,12 @@ public:
     Transform& transform() const;
     Scene* scene() const;
 
-    template <class T> T* getComponent() const;
-    template <class T> T* getComponentInChildren() const;
-    template <class T> T* getComponentInParent() const;
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    T* getComponentInChildren() const;
+    template <class T>
+    T* getComponentInParent() const;
 
     /// Starts a timed sequence owned by this component (it runs at once up to its first wait).
     void startSequence(Sequence seq);
@@ -53,7 +56,10 @@ public:
     bool started() const { return started_; }
     bool removed() const { return removed_; }
 
-    template <class T> Weak<T> weak(T* self) const { return Weak<T>(self, alive_); }
+    template <class T>
+    Weak<T> weak(T* self) const {
+        return Weak<T>(self, alive_);
+    }
     std::weak_ptr<AliveToken> aliveToken() const { return alive_; }
 
 private:

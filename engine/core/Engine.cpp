@@ -34,7 +34,9 @@ Scene& SceneManager::createEmptyScene(const std::string& name, int index) {
     return *active_;
 }
 
-void SceneManager::endActive() { active_.reset(); }
+void SceneManager::endActive() {
+    active_.reset();
+}
 
 bool SceneManager::applyPending() {
     if (!hasPendingLoad()) return false;
@@ -79,7 +81,9 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+    return g_current;
+}
 
 void Engine::frame(float dt) {
     if (dt < 0) dt = 0;

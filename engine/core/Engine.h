@@ -66,8 +66,8 @@ class Engine {
 public:
     struct Settings {
         bool headless = true;
-        int screenWidth = 540;   ///< pixels
-        int screenHeight = 960;  ///< pixels
+        int screenWidth = 540;                ///< pixels
+        int screenHeight = 960;               ///< pixels
         float fixedDeltaTime = 1.0f / 60.0f;  ///< seconds per physics step
         int maxStepsPerFrame = 8;             ///< cap so a long frame does not spiral
         std::uint64_t seed = 12345;

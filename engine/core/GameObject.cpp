@@ -23,7 +23,9 @@ Component::~Component() {
     sequences_.clear();
 }
 
-Scene* Component::scene() const { return owner_ ? owner_->scene() : nullptr; }
+Scene* Component::scene() const {
+    return owner_ ? owner_->scene() : nullptr;
+}
 
 void Component::startSequence(Sequence seq) {
     auto state = seq.release();
@@ -124,11 +126,17 @@ Vec3 Transform::position() const {
     return {m.m[12], m.m[13], m.m[14]};
 }
 
-Quat Transform::rotation() const { return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_; }
+Quat Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+}
 
-Vec3 Transform::lossyScale() const { return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_; }
+Vec3 Transform::lossyScale() const {
+    return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
+}
 
-void Transform::setPosition(const Vec3& p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
+void Transform::setPosition(const Vec3& p) {
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
+}
 
 void Transform::setRotation(const Quat& r) {
     setLocalRotation(parent_ ? parent_->rotation().inverse() * r : r);

@@ -35,7 +35,8 @@ public:
 
     /// Adds a component and returns it. A component added to a live scene object gets
     /// Start before its first Update.
-    template <class T, class... Args> T& addComponent(Args&&... args) {
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
         attach(std::move(c));
@@ -45,13 +46,15 @@ public:
     /// Removes a component: it gets no further calls; its memory goes at the end of the frame.
     void removeComponent(Component& c);
 
-    template <class T> T* getComponent() const {
+    template <class T>
+    T* getComponent() const {
         for (auto& c : components_)
             if (!c->removed_)
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T> std::vector<T*> getComponents() const {
+    template <class T>
+    std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->removed_)
@@ -60,17 +63,20 @@ public:
     }
     /// This object, then its descendants depth-first. Inactive objects are skipped
     /// unless includeInactive.
-    template <class T> T* getComponentInChildren(bool includeInactive = false) const {
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return nullptr;
         return findInChildren<T>(includeInactive);
     }
-    template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         collectInChildren<T>(out, includeInactive);
         return out;
     }
     /// This object, then its ancestors.
-    template <class T> T* getComponentInParent() const {
+    template <class T>
+    T* getComponentInParent() const {
         for (const Transform* t = &transform_; t; t = t->parent())
             if (auto* c = t->gameObject().getComponent<T>()) return c;
         return nullptr;
@@ -84,14 +90,16 @@ private:
     friend class Scene;
     friend class Transform;
     friend class ObjectRef;
-    template <class T> T* findInChildren(bool includeInactive) const {
+    template <class T>
+    T* findInChildren(bool includeInactive) const {
         if (!includeInactive && !active_) return nullptr;
         if (auto* c = getComponent<T>()) return c;
         for (Transform* ch : transform_.children())
             if (auto* c = ch->gameObject().template findInChildren<T>(includeInactive)) return c;
         return nullptr;
     }
-    template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !active_) return;
         for (auto* c : getComponents<T>()) out.push_back(c);
         for (Transform* ch : transform_.children())
@@ -106,9 +114,20 @@ private:
     std::shared_ptr<AliveToken> alive_ = std::make_shared<AliveToken>();
 };
 
-inline Transform& Component::transform() const { return owner_->transform(); }
-template <class T> T* Component::getComponent() const { return owner_->getComponent<T>(); }
-template <class T> T* Component::getComponentInChildren() const { return owner_->getComponentInChildren<T>(); }
-template <class T> T* Component::getComponentInParent() const { return owner_->getComponentInParent<T>(); }
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+template <class T>
+T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
+template <class T>
+T* Component::getComponentInChildren() const {
+    return owner_->getComponentInChildren<T>();
+}
+template <class T>
+T* Component::getComponentInParent() const {
+    return owner_->getComponentInParent<T>();
+}
 
 }  // namespace eng

@@ -2,12 +2,24 @@
 
 namespace eng {
 
-void Input::injectPointerDown(Vec2 pos) { queue_.push_back({Kind::PointerDown, pos, Key::Count}); }
-void Input::injectPointerUp(Vec2 pos) { queue_.push_back({Kind::PointerUp, pos, Key::Count}); }
-void Input::injectPointerMove(Vec2 pos) { queue_.push_back({Kind::PointerMove, pos, Key::Count}); }
-void Input::injectKeyDown(Key k) { queue_.push_back({Kind::KeyDown, {}, k}); }
-void Input::injectKeyUp(Key k) { queue_.push_back({Kind::KeyUp, {}, k}); }
-void Input::injectFocusLost() { queue_.push_back({Kind::FocusLost, {}, Key::Count}); }
+void Input::injectPointerDown(Vec2 pos) {
+    queue_.push_back({Kind::PointerDown, pos, Key::Count});
+}
+void Input::injectPointerUp(Vec2 pos) {
+    queue_.push_back({Kind::PointerUp, pos, Key::Count});
+}
+void Input::injectPointerMove(Vec2 pos) {
+    queue_.push_back({Kind::PointerMove, pos, Key::Count});
+}
+void Input::injectKeyDown(Key k) {
+    queue_.push_back({Kind::KeyDown, {}, k});
+}
+void Input::injectKeyUp(Key k) {
+    queue_.push_back({Kind::KeyUp, {}, k});
+}
+void Input::injectFocusLost() {
+    queue_.push_back({Kind::FocusLost, {}, Key::Count});
+}
 
 void Input::beginFrame() {
     pointerDown_ = pointerUp_ = pointerConsumed_ = focusLost_ = false;
@@ -27,8 +39,12 @@ void Input::beginFrame() {
                 pointerHeld_ = false;
                 pointerPos_ = e.pos;
                 break;
-            case Kind::PointerMove: pointerPos_ = e.pos; break;
-            case Kind::FocusLost: focusLost_ = true; break;
+            case Kind::PointerMove:
+                pointerPos_ = e.pos;
+                break;
+            case Kind::FocusLost:
+                focusLost_ = true;
+                break;
             case Kind::KeyDown:
                 if (e.key < Key::Count) {
                     keyDown_[idx(e.key)] = true;

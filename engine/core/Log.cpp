@@ -1,11 +1,11 @@
 #include "engine/core/Log.h"
-#include "engine/platform/Storage.h"
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <unistd.h>
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Storage.h"
 
 namespace eng {
 
@@ -26,9 +26,12 @@ LogState& state() {
 }
 const char* prefix(LogChannel ch) {
     switch (ch) {
-        case LogChannel::Warning: return "[warning] ";
-        case LogChannel::Error: return "[error] ";
-        default: return "[info] ";
+        case LogChannel::Warning:
+            return "[warning] ";
+        case LogChannel::Error:
+            return "[error] ";
+        default:
+            return "[info] ";
     }
 }
 /// Start of the UTF-8 sequence that holds byte `at` (so a cut never splits a character).
@@ -85,9 +88,15 @@ std::string Log::printable(std::string_view msg) {
             continue;
         }
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default: {
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "\\x%02X", b);
@@ -168,14 +177,18 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::removeSink(id_); }
+LogCapture::~LogCapture() {
+    Log::removeSink(id_);
+}
 
 std::vector<LogLine> LogCapture::lines() const {
     std::lock_guard lock(m_);
     return lines_;
 }
 
-bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+bool LogCapture::contains(std::string_view text) const {
+    return count(text) > 0;
+}
 
 bool LogCapture::contains(LogChannel ch, std::string_view text) const {
     std::lock_guard lock(m_);

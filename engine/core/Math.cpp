@@ -64,7 +64,9 @@ Mat4 Mat4::view(const Vec3& eye, const Quat& rot) {
     Quat inv = rot.inverse();
     Mat4 r = trs({}, inv, {1, 1, 1});
     Vec3 te = inv * eye;
-    r.m[12] = -te.x; r.m[13] = -te.y; r.m[14] = -te.z;
+    r.m[12] = -te.x;
+    r.m[13] = -te.y;
+    r.m[14] = -te.z;
     Mat4 flip;
     flip.m[10] = -1;
     return flip * r;

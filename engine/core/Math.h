@@ -1,8 +1,8 @@
 #pragma once
 // Small vector / quaternion / matrix types for the engine. Angles are degrees at the API
 // (what level designers think in), radians inside.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -23,25 +23,51 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(const Vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vec3& operator+=(const Vec3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(const Vec3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3& o) const = default;
     float length() const { return std::sqrt(x * x + y * y + z * z); }
-    Vec3 normalized() const { float l = length(); return l > 1e-12f ? *this / l : Vec3{}; }
+    Vec3 normalized() const {
+        float l = length();
+        return l > 1e-12f ? *this / l : Vec3{};
+    }
     static constexpr Vec3 zero() { return {0, 0, 0}; }
     static constexpr Vec3 one() { return {1, 1, 1}; }
     static constexpr Vec3 up() { return {0, 1, 0}; }
     static constexpr Vec3 forward() { return {0, 0, 1}; }
     static constexpr Vec3 right() { return {1, 0, 0}; }
 };
-inline constexpr Vec3 operator*(float s, const Vec3& v) { return v * s; }
-inline constexpr float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline constexpr Vec3 operator*(float s, const Vec3& v) {
+    return v * s;
+}
+inline constexpr float dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline constexpr Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline constexpr Vec3 scale(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-inline float distance(const Vec3& a, const Vec3& b) { return (a - b).length(); }
+inline constexpr Vec3 scale(const Vec3& a, const Vec3& b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+inline float distance(const Vec3& a, const Vec3& b) {
+    return (a - b).length();
+}
 
 struct Vec4 {
     float x = 0, y = 0, z = 0, w = 0;
@@ -109,7 +135,11 @@ struct Mat4 {
     float at(int row, int col) const { return m[col * 4 + row]; }
 };
 
-inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
+inline float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace eng

@@ -41,7 +41,10 @@ public:
     }
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
-    void reset() { ptr_ = nullptr; token_.reset(); }
+    void reset() {
+        ptr_ = nullptr;
+        token_.reset();
+    }
 
 private:
     T* ptr_ = nullptr;

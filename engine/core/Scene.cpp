@@ -111,7 +111,8 @@ GameObject& Scene::instantiate(const Template& t, const Vec3& position, const Qu
 }
 
 namespace {
-template <class Fn> void walkActive(const std::vector<Transform*>& list, Fn&& fn) {
+template <class Fn>
+void walkActive(const std::vector<Transform*>& list, Fn&& fn) {
     for (Transform* t : list) {
         GameObject& o = t->gameObject();
         if (!o.activeSelf() || o.destroyed()) continue;
@@ -162,15 +163,21 @@ GameObject* Scene::find(std::string_view name) const {
     return out;
 }
 
-void Scene::forEachObject(const std::function<void(GameObject&)>& fn) const { walkAll(roots_, fn); }
+void Scene::forEachObject(const std::function<void(GameObject&)>& fn) const {
+    walkAll(roots_, fn);
+}
 
-void Scene::destroy(GameObject& obj) { endOfFrame_.push_back(ObjectRef(&obj)); }
+void Scene::destroy(GameObject& obj) {
+    endOfFrame_.push_back(ObjectRef(&obj));
+}
 
 void Scene::destroy(GameObject& obj, double seconds) {
     delayed_.emplace_back(Time::time() + seconds, ObjectRef(&obj));
 }
 
-void Scene::destroyImmediate(GameObject& obj) { markDestroyed(obj); }
+void Scene::destroyImmediate(GameObject& obj) {
+    markDestroyed(obj);
+}
 
 void Scene::markDestroyed(GameObject& obj) {
     if (obj.destroyed_) return;
@@ -188,7 +195,9 @@ void Scene::markDestroyed(GameObject& obj) {
     graveyard_.push_back(&obj);
 }
 
-void Scene::release(GameObject& obj) { objects_.erase(&obj); }
+void Scene::release(GameObject& obj) {
+    objects_.erase(&obj);
+}
 
 Camera* Scene::mainCamera() const {
     if (auto* c = mainCamera_.get()) return c;
@@ -203,7 +212,9 @@ Camera* Scene::mainCamera() const {
     return found;
 }
 
-void Scene::setMainCamera(Camera* cam) { mainCamera_ = cam ? cam->weakSelf() : Weak<Camera>{}; }
+void Scene::setMainCamera(Camera* cam) {
+    mainCamera_ = cam ? cam->weakSelf() : Weak<Camera>{};
+}
 
 void Scene::gatherActive(std::vector<Component*>& out) const {
     out.clear();

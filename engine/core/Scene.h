@@ -19,7 +19,8 @@ class CloneMap {
 public:
     GameObject* object(const GameObject* original) const;
     Component* component(const Component* original) const;
-    template <class T> T* remap(T* original) const {
+    template <class T>
+    T* remap(T* original) const {
         if (!original) return nullptr;
         if constexpr (std::is_base_of_v<GameObject, T>)
             return object(original);
@@ -31,7 +32,8 @@ public:
     }
     /// A reference into the template becomes the matching one of the copy; any other
     /// reference (to the scene, to another template) is kept.
-    template <class T> void apply(T*& ref) const {
+    template <class T>
+    void apply(T*& ref) const {
         if (ref) {
             if constexpr (std::is_base_of_v<GameObject, T>) {
                 if (auto* o = object(ref)) ref = o;
@@ -77,8 +79,7 @@ public:
     GameObject& createObject(std::string name, GameObject* parent = nullptr);
     /// Copies a template at a world position and rotation, under `parent` (top level when
     /// nullptr). The copy keeps the template's local scale.
-    GameObject& instantiate(const Template& t, const Vec3& position, const Quat& rotation,
-                            Transform* parent = nullptr);
+    GameObject& instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent = nullptr);
     /// Copies a template at its own root placement.
     GameObject& instantiate(const Template& t, Transform* parent = nullptr);
 
@@ -118,12 +119,14 @@ public:
         /// A component was removed (it gets no further calls).
         virtual void onComponentRemoved(Component&) {}
     };
-    template <class S> [[nodiscard]] S* system() const {
+    template <class S>
+    [[nodiscard]] S* system() const {
         for (auto& s : systems_)
             if (auto* p = dynamic_cast<S*>(s.get())) return p;
         return nullptr;
     }
-    template <class S, class... A> S& addSystem(A&&... a) {
+    template <class S, class... A>
+    S& addSystem(A&&... a) {
         systems_.push_back(std::make_unique<S>(std::forward<A>(a)...));
         return static_cast<S&>(*systems_.back());
     }

@@ -7,15 +7,15 @@
 // A sequence runs at once up to its first wait, then resumes in the first frame whose game
 // time has reached the wait's end. Its owner can stop all of its sequences; a stopped one
 // never resumes. Sequences end with their owner.
-#include "engine/core/Coroutine.h"
 #include <exception>
 #include <memory>
+#include "engine/core/Coroutine.h"
 
 namespace eng {
 
 struct SequenceState {
     std::coroutine_handle<> handle;
-    double resumeAt = 0;   // game time, seconds
+    double resumeAt = 0;  // game time, seconds
     bool waiting = false;
     bool stopped = false;
     bool done = false;
@@ -59,6 +59,8 @@ struct WaitSeconds {
     void await_suspend(std::coroutine_handle<Sequence::promise_type> h) noexcept;
     void await_resume() const noexcept {}
 };
-inline WaitSeconds waitSeconds(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds waitSeconds(double seconds) {
+    return WaitSeconds{seconds};
+}
 
 }  // namespace eng

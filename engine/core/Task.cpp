@@ -38,7 +38,9 @@ void Tasks::step() {
     std::erase_if(detached(), [](const Detached& d) { return d.done(); });
 }
 
-std::size_t Tasks::pending() { return waiters().size(); }
+std::size_t Tasks::pending() {
+    return waiters().size();
+}
 
 void Tasks::reset() {
     waiters().clear();

@@ -5,13 +5,13 @@
 //
 //   Task<bool> fetch() { auto r = co_await http.post(...); co_return r.ok(); }
 //   Tasks::start(fetch());
-#include "engine/core/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+#include "engine/core/Coroutine.h"
 
 namespace eng {
 
@@ -21,7 +21,8 @@ public:
     /// Resumes `h` in the first frame step in which `ready()` is true.
     static void waitUntil(std::coroutine_handle<> h, std::function<bool()> ready);
     /// Takes ownership of a started or unstarted task and runs it to its end.
-    template <class T> static void start(T task) {
+    template <class T>
+    static void start(T task) {
         auto holder = std::make_shared<T>(std::move(task));
         holder->resumeNow();
         if (!holder->done()) detached().push_back({holder, [holder] { return holder->done(); }});
@@ -41,20 +42,27 @@ private:
     static std::vector<Detached>& detached();
 };
 
-template <class T = void> class Task;
+template <class T = void>
+class Task;
 
 namespace detail {
-template <class T> struct TaskPromiseBase {
+template <class T>
+struct TaskPromiseBase {
     std::optional<T> value;
-    template <class U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+    template <class U>
+    void return_value(U&& v) {
+        value.emplace(std::forward<U>(v));
+    }
 };
-template <> struct TaskPromiseBase<void> {
+template <>
+struct TaskPromiseBase<void> {
     void return_void() {}
 };
 }  // namespace detail
 
 /// A coroutine that runs only when started (Tasks::start) or awaited: a dropped Task never runs.
-template <class T> class [[nodiscard]] Task {
+template <class T>
+class [[nodiscard]] Task {
 public:
     struct promise_type : detail::TaskPromiseBase<T> {
         bool finished = false;
@@ -93,9 +101,8 @@ public:
         }
     }
     /// The result once done (tasks of a value type).
-    template <class U = T> requires(!std::is_void_v<U>) const std::optional<U>& result() const {
-        return h_.promise().value;
-    }
+    template <class U = T>
+    requires(!std::is_void_v<U>) const std::optional<U>& result() const { return h_.promise().value; }
 
     // Awaiting a task from another task: start it, resume the awaiter when it is done.
     bool await_ready() {

@@ -244,9 +244,9 @@ bool PhysicsWorld::Impl::createOrReshape(BodyRecord& b, btCollisionShape* shape)
 void PhysicsWorld::Impl::setMotionType(BodyRecord& b, bool solid, bool fresh) {
     const Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
-    int flags = body.getCollisionFlags() &
-                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                  btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
     if (rb.kinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (!solid) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     body.setCollisionFlags(flags);
@@ -311,7 +311,8 @@ void PhysicsWorld::Impl::addRiders(BodyRecord& b) {
             r->object->setUserIndex(kOwnerCollider);
         }
         r->object->setCollisionShape(r->shape.get());
-        r->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        r->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
         r->object->forceActivationState(DISABLE_DEACTIVATION);
         r->object->setWorldTransform(b.body->getWorldTransform() * r->local);
         world.addCollisionObject(r->object.get(), kBodyGroup, kBodyGroup | kStaticGroup);

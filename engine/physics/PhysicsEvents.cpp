@@ -56,7 +56,8 @@ bool canHear(const ObjectRef& self, const Weak<BoxCollider>& col, const ObjectRe
     GameObject* o = other.get();
     BoxCollider* c = col.get();
     BoxCollider* oc = otherCol.get();
-    if (!s || !o || !c || !oc || !s->activeInHierarchy() || !o->activeInHierarchy() || !c->isEnabled() || !oc->isEnabled())
+    if (!s || !o || !c || !oc || !s->activeInHierarchy() || !o->activeInHierarchy() || !c->isEnabled() ||
+        !oc->isEnabled())
         return false;
     // A pair whose trigger was turned solid mid-dispatch (or the other way) is over.
     return trigger == (c->isTrigger() || oc->isTrigger());
@@ -140,9 +141,9 @@ void PhysicsWorld::Impl::collectTouches() {
         }
     }
     std::sort(touching.begin(), touching.end());
-    touching.erase(std::unique(touching.begin(), touching.end(),
-                               [](const Touch& x, const Touch& y) { return x.key == y.key; }),
-                   touching.end());
+    touching.erase(
+        std::unique(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+        touching.end());
 }
 
 void PhysicsWorld::Impl::gatherEnters() {

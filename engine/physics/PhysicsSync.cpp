@@ -63,8 +63,7 @@ void PhysicsWorld::Impl::refreshCollider(ColliderRecord& c) {
     const bool moved = version != c.version;
     // The body it belongs to changes only when bodies come or go or its place in the
     // hierarchy does; a plain move (every step, for parts carried by a turning parent) keeps it.
-    const bool regrouped =
-        moved && (t.parent() != c.parent || depthOf(col.gameObject()) != c.depth);
+    const bool regrouped = moved && (t.parent() != c.parent || depthOf(col.gameObject()) != c.depth);
     if (!c.resolved || regrouped || membershipDirty) {
         BodyRecord* owner = ownerOf(col.gameObject());
         c.resolved = true;

@@ -37,7 +37,8 @@ std::optional<std::string> DataFolder::prepare(const std::string& dir) {
         std::error_code ec;
         const fs::path parent = fs::path(dir).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string("cannot be made: ") + std::strerror(errno);
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return std::string("cannot be made: ") + std::strerror(errno);
         if (::stat(dir.c_str(), &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
     }
     if (!S_ISDIR(st.st_mode)) return std::string("is not a folder");

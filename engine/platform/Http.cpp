@@ -19,7 +19,9 @@ std::string http_detail::overCapError(std::size_t maxBody) {
     return "response body over " + sizeText(maxBody);
 }
 
-std::string Http::userAgent() { return "Timberline/" + Device::version(); }
+std::string Http::userAgent() {
+    return "Timberline/" + Device::version();
+}
 
 Http::Pending Http::get(const std::string& url, std::size_t maxBodyBytes) {
     return Pending(http_detail::start(url, nullptr, "", maxBodyBytes));
@@ -43,6 +45,8 @@ void Http::Pending::await_suspend(std::coroutine_handle<> h) const {
     });
 }
 
-HttpResponse Http::Pending::await_resume() const { return r_->response; }
+HttpResponse Http::Pending::await_resume() const {
+    return r_->response;
+}
 
 }  // namespace eng

@@ -13,16 +13,16 @@
 namespace eng {
 
 struct HttpResponse {
-    bool networkError = false;       ///< no HTTP answer at all (DNS, connect, TLS, timeout)
-    long status = 0;                 ///< HTTP status; 0 without an answer
-    std::string error;               ///< description of a network or HTTP error
+    bool networkError = false;        ///< no HTTP answer at all (DNS, connect, TLS, timeout)
+    long status = 0;                  ///< HTTP status; 0 without an answer
+    std::string error;                ///< description of a network or HTTP error
     std::optional<std::string> body;  ///< the received bytes; none when nothing was received
     /// An answer with a status below 400.
     bool ok() const { return !networkError && status > 0 && status < 400; }
 };
 
 struct HttpSettings {
-    double timeoutSeconds = 20;        ///< total time of one request, seconds
+    double timeoutSeconds = 20;         ///< total time of one request, seconds
     double connectTimeoutSeconds = 10;  ///< time to get connected, seconds (never above the total)
     std::string caFile;                 ///< PEM file trusted beside the system's certificates
 };

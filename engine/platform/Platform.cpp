@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include "engine/core/Log.h"
-#include "engine/platform/PlatformBackend.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/PlatformBackend.h"
 
 namespace eng {
 
@@ -70,7 +70,9 @@ const std::string& Paths::assetsDir() {
     return d;
 }
 
-void Paths::setAssetsDir(const std::string& dir) { assetsDirSlot() = dir; }
+void Paths::setAssetsDir(const std::string& dir) {
+    assetsDirSlot() = dir;
+}
 
 std::optional<std::string> Paths::readFile(const std::string& path, std::size_t limit) {
     // Non-blocking, so a FIFO cannot hang the open; only regular files are read.
@@ -118,9 +120,15 @@ std::optional<std::string>& languageSlot() {
 }
 }  // namespace
 
-std::string Device::packageName() { return packageSlot(); }
-void Device::setPackageName(const std::string& name) { packageSlot() = name; }
-std::string Device::version() { return TIMBERLINE_VERSION; }
+std::string Device::packageName() {
+    return packageSlot();
+}
+void Device::setPackageName(const std::string& name) {
+    packageSlot() = name;
+}
+std::string Device::version() {
+    return TIMBERLINE_VERSION;
+}
 
 std::string Device::systemLanguage() {
     if (languageSlot()) return *languageSlot();
@@ -129,7 +137,9 @@ std::string Device::systemLanguage() {
     return "";
 }
 
-void Device::setLanguage(std::optional<std::string> lang) { languageSlot() = std::move(lang); }
+void Device::setLanguage(std::optional<std::string> lang) {
+    languageSlot() = std::move(lang);
+}
 
 bool Device::isChinese(const std::string& lang) {
     std::string base = lang.substr(0, lang.find_first_of(".@"));
@@ -167,13 +177,17 @@ bool Shell::openURL(const std::string& url) {
     return openerSlot()(url);
 }
 
-void Shell::setOpener(Opener o) { openerSlot() = o ? o : &platform_detail::openAddress; }
+void Shell::setOpener(Opener o) {
+    openerSlot() = o ? o : &platform_detail::openAddress;
+}
 
 bool Shell::setClipboard(const std::string& text) {
     auto f = clipboardSlot();
     return f ? f(text) : false;
 }
 
-void Shell::setClipboardHandler(ClipboardFn f) { clipboardSlot() = f; }
+void Shell::setClipboardHandler(ClipboardFn f) {
+    clipboardSlot() = f;
+}
 
 }  // namespace eng

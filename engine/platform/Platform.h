@@ -33,9 +33,9 @@ struct Device {
     /// Stable for one installation: derived from /etc/machine-id and the data folder,
     /// never the raw machine id.
     static std::string deviceId();
-    static std::string packageName();          ///< "com.timberline.axe" unless set
+    static std::string packageName();  ///< "com.timberline.axe" unless set
     static void setPackageName(const std::string& name);
-    static std::string version();              ///< the app's version text
+    static std::string version();  ///< the app's version text
     /// System language as read from LC_ALL / LC_MESSAGES / LANG ("zh_CN", "en_US", ...),
     /// or the override set with `setLanguage`.
     static std::string systemLanguage();

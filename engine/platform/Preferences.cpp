@@ -1,5 +1,4 @@
 #include "engine/platform/Preferences.h"
-#include "engine/platform/Storage.h"
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -8,14 +7,15 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include "engine/core/Log.h"
+#include "engine/platform/Storage.h"
 
 namespace eng {
 
@@ -82,8 +82,7 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
     }
     // A -wal file left beside a new store would be replayed into it.
     const std::string wal = path + "-wal";
-    if (exists(wal) && !Storage::renameNoReplace(wal, *aside + "-wal") &&
-        ::unlink(wal.c_str()) != 0) {
+    if (exists(wal) && !Storage::renameNoReplace(wal, *aside + "-wal") && ::unlink(wal.c_str()) != 0) {
         error = "kept it as " + *aside + " but its -wal file cannot be moved: " + std::strerror(errno);
         return std::nullopt;
     }
@@ -174,10 +173,9 @@ struct Preferences::Impl {
 
     std::optional<Failure> openWritable() {
         if (auto f = refuseOddFile()) return f;
-        int rc = sqlite3_open_v2(path.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX |
-                                     SQLITE_OPEN_NOFOLLOW,
-                                 nullptr);
+        int rc = sqlite3_open_v2(
+            path.c_str(), &db,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (rc != SQLITE_OK) return failure(rc);
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 2000);
@@ -188,12 +186,14 @@ struct Preferences::Impl {
         if ((rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr)) != SQLITE_OK) return failure(rc);
         if (auto f = quickCheck()) return f;
         if (auto f = load()) return f;
-        const char* upsertSql = "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                                "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;";
+        const char* upsertSql =
+            "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;";
         // The old row's values are read by the SET, so the count is raised in this one statement.
-        const char* raiseSql = "INSERT INTO prefs(key, kind, value) VALUES(?1, 'i', max(?2, 0)) "
-                               "ON CONFLICT(key) DO UPDATE SET kind = 'i', value = min(2147483647, "
-                               "CASE WHEN kind = 'i' AND value > 0 THEN value ELSE 0 END + ?2) RETURNING value;";
+        const char* raiseSql =
+            "INSERT INTO prefs(key, kind, value) VALUES(?1, 'i', max(?2, 0)) "
+            "ON CONFLICT(key) DO UPDATE SET kind = 'i', value = min(2147483647, "
+            "CASE WHEN kind = 'i' AND value > 0 THEN value ELSE 0 END + ?2) RETURNING value;";
         if ((rc = sqlite3_prepare_v2(db, upsertSql, -1, &upsert, nullptr)) != SQLITE_OK ||
             (rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1;", -1, &remove, nullptr)) != SQLITE_OK ||
             (rc = sqlite3_prepare_v2(db, raiseSql, -1, &raise, nullptr)) != SQLITE_OK)
@@ -269,7 +269,8 @@ struct Preferences::Impl {
     int writeAll() {
         int rc = sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM prefs;", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) rc = sqlite3_extended_errcode(db);
-        for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) rc = bindAndStep(it->first, it->second);
+        for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it)
+            rc = bindAndStep(it->first, it->second);
         if (rc == SQLITE_OK) {
             if (sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) return SQLITE_OK;
             rc = sqlite3_extended_errcode(db);
@@ -348,7 +349,8 @@ struct Preferences::Impl {
             failed(sqlite3_extended_errcode(db));
         }
         auto it = values.find(key);
-        std::int64_t base = it != values.end() && it->second.kind == 'i' && it->second.number > 0 ? it->second.number : 0;
+        std::int64_t base =
+            it != values.end() && it->second.kind == 'i' && it->second.number > 0 ? it->second.number : 0;
         auto raised = static_cast<std::int32_t>(std::clamp<std::int64_t>(base + delta, 0, INT32_MAX));
         values[key] = Value{'i', {}, raised};
         return raised;
@@ -385,16 +387,22 @@ Preferences::Preferences(const std::string& path, Access access) : impl_(std::ma
     s.setNotSaved("cannot be written (" + f->reason + ")");
 }
 
-Preferences::~Preferences() { impl_->closeDb(); }
+Preferences::~Preferences() {
+    impl_->closeDb();
+}
 
 namespace {
 std::atomic<std::uint64_t> g_revision{1};
 std::atomic<std::uint64_t> g_reads{0};
 }  // namespace
 
-std::uint64_t Preferences::revision() { return g_revision; }
+std::uint64_t Preferences::revision() {
+    return g_revision;
+}
 
-std::uint64_t Preferences::reads() { return g_reads; }
+std::uint64_t Preferences::reads() {
+    return g_reads;
+}
 
 void Preferences::setString(const std::string& key, const std::string& value) {
     ++g_revision;

@@ -15,10 +15,10 @@ struct Mesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
-    std::vector<Color> colors;             ///< optional per-vertex tint (empty: white)
+    std::vector<Color> colors;  ///< optional per-vertex tint (empty: white)
     std::vector<unsigned> indices;
     std::string name;
-    unsigned version = 0;                  ///< bumped when the data changes
+    unsigned version = 0;  ///< bumped when the data changes
 };
 using MeshRef = std::shared_ptr<Mesh>;
 

@@ -121,9 +121,9 @@ struct Renderer::Impl {
     int targetW = 0, targetH = 0;
     bool hasFrame = false;
     std::uint64_t frame = 0;
-    std::uint64_t shownSignature = 0;  // of the frame last drawn
+    std::uint64_t shownSignature = 0;       // of the frame last drawn
     std::function<void(int, int)> overlay;  // developer tools drawn over the UI
-    bool redrawNeeded = true;          // draw the next frame even if its signature matches
+    bool redrawNeeded = true;               // draw the next frame even if its signature matches
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
     std::vector<DrawItem> opaque, transparent;

@@ -71,11 +71,11 @@ public:
 class ImageWidget final : public ComponentOf<ImageWidget, Widget> {
 public:
     Color color{1, 1, 1, 1};
-    PictureRef picture;        ///< none: a plain rectangle in `color`
-    float cornerRadius = 0;    ///< reference pixels
-    float borderWidth = 0;     ///< reference pixels of a frame drawn inside the edge; 0: none
+    PictureRef picture;      ///< none: a plain rectangle in `color`
+    float cornerRadius = 0;  ///< reference pixels
+    float borderWidth = 0;   ///< reference pixels of a frame drawn inside the edge; 0: none
     Color borderColor{0.36f, 0.2f, 0.08f, 1};
-    float shade = 0;           ///< top-to-bottom light falloff, 0 flat .. 1 strong
+    float shade = 0;  ///< top-to-bottom light falloff, 0 flat .. 1 strong
 };
 
 class Button final : public ComponentOf<Button, Widget> {

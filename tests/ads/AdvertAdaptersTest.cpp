@@ -40,10 +40,10 @@ class AdvertAdaptersTest : public AdsTest {};
 
 TEST_F(AdvertAdaptersTest, TopOnCallbacksReachTheAdapterOfTheirUnit) {
     // The client keeps one receiver per kind; each unit's answers still reach its own adapter.
-    auto* m = managerWith(configWith("[" + placement("a", "Interstitial", unit("TopOn", "IT-A")) + "," +
-                                     placement("b", "Interstitial", unit("TopOn", "IT-B")) + "," +
-                                     placement("r", "RewardVideo", unit("TopOn", "RV-A") + "," + unit("TopOn", "RV-B")) +
-                                     "]"));
+    auto* m = managerWith(
+        configWith("[" + placement("a", "Interstitial", unit("TopOn", "IT-A")) + "," +
+                   placement("b", "Interstitial", unit("TopOn", "IT-B")) + "," +
+                   placement("r", "RewardVideo", unit("TopOn", "RV-A") + "," + unit("TopOn", "RV-B")) + "]"));
     for (const char* name : {"a", "b", "r"}) ASSERT_TRUE(m->getPlacement(std::string(name))->load({}, {}));
     settle();
     for (const char* name : {"a", "b", "r"})
@@ -108,7 +108,7 @@ TEST_F(AdvertAdaptersTest, AUnityLoadFailureReachesOnlyItsUnitsAdapter) {
     EXPECT_TRUE(inters->isLoaded());
     EXPECT_EQ(reported("Unity-Interstitial").size(), 1u) << "only its own ready event";
     EXPECT_EQ(reported("Unity-RewardVideo"), std::vector<std::string>{"reporter,unity|ad-id,u_rewarded|"
-                                                                       "event-name,onAdFailed|event-value,No fill"});
+                                                                      "event-name,onAdFailed|event-value,No fill"});
 }
 
 TEST_F(AdvertAdaptersTest, AUnityErrorReachesEveryRegisteredAdapter) {

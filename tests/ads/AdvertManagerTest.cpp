@@ -244,9 +244,9 @@ TEST_F(AdvertManagerTest, TopOnApplicationKeyNeverReachesTheLogInTheClear) {
 TEST_F(AdvertManagerTest, TopOnKeyIsMaskedInConfigurationTextThatDoesNotParse) {
     const std::string full = configWith("[]");
     const std::string texts[] = {
-        full.substr(0, full.size() - 3),                       // cut short
-        full.substr(0, full.find("9876")),                     // cut inside the key
-        "{broken " + full,                                     // broken before it
+        full.substr(0, full.size() - 3),                                                       // cut short
+        full.substr(0, full.find("9876")),                                                     // cut inside the key
+        "{broken " + full,                                                                     // broken before it
         R"({"vendorList": {"appid" : "app-1|key-abcdef-9876"}, "again": "key-abcdef-9876"})",  // parses, odd shape
     };
     for (const auto& text : texts) {
@@ -255,8 +255,7 @@ TEST_F(AdvertManagerTest, TopOnKeyIsMaskedInConfigurationTextThatDoesNotParse) {
         AdvertManager::reset();
         ASSERT_NE(AdvertManager::getInstance(std::string("a"), std::string("b"), false), nullptr);
         EXPECT_TRUE(log_.contains("VESSAMSG AdvertManager Init config by ")) << text;
-        for (const auto& line : log_.lines())
-            EXPECT_EQ(line.text.find("key-abcdef"), std::string::npos) << line.text;
+        for (const auto& line : log_.lines()) EXPECT_EQ(line.text.find("key-abcdef"), std::string::npos) << line.text;
     }
     Vessa::VESSAUtil::delPreference(Vessa::VESSAUtil::PREFERENCE_TAG_ADCONFIG);
 }

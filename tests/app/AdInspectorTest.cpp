@@ -1,8 +1,8 @@
 // The ad inspector in a window drawn offscreen: F2 opens it only in debug mode, the game
 // stands still under it, its buttons load and show a unit through real SDL mouse events,
 // and it closes again with the game going on.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -60,8 +60,8 @@ protected:
     /// Level 1 in a window of that size, the service layer started with `debug`.
     void startLevel(bool debug, int width = 540, int height = 960) {
         eng::Preferences::shared().setString(
-            "gbconfig", std::string(R"({"appname":"Timberline","channel":"desktop","debug":)") +
-                            (debug ? "true" : "false") + "}");
+            "gbconfig",
+            std::string(R"({"appname":"Timberline","channel":"desktop","debug":)") + (debug ? "true" : "false") + "}");
         content::installScenes(engine_);
         eng::installTapRouting(engine_);
         app::installAdOverlay(engine_);

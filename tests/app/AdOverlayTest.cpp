@@ -64,7 +64,7 @@ TEST_F(AdOverlayTest, InterstitialPausesTheGameAndClosesAfterTwoSeconds) {
     EXPECT_FALSE(overlayPart("FullScreen/Close")->activeSelf());
 
     double before = engine.time();
-    engine.run(125, kDt);  // just past 2 s on screen
+    engine.run(125, kDt);              // just past 2 s on screen
     EXPECT_EQ(engine.time(), before);  // game time stood still
     eng::GameObject* close = overlayPart("FullScreen/Close");
     ASSERT_TRUE(close->activeSelf());

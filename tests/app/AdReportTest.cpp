@@ -20,9 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using shelltest::run;
-using shelltest::readAll;
 using shelltest::countOf;
+using shelltest::readAll;
+using shelltest::run;
 
 /// One unit's row of the report.
 struct Row {
@@ -73,11 +73,11 @@ protected:
     /// for requests that may not be personalised, when given); its stdout.
     std::string botRun(double fillRate, std::optional<double> unpersonalisedFill = std::nullopt) {
         const fs::path sandbox = dir_ / "sandbox.json";
-        std::ofstream(sandbox) << R"({"default": {"fillRate": )" << fillRate
-                               << (unpersonalisedFill ? ", \"fillRateNonPersonalised\": " +
-                                                            std::to_string(*unpersonalisedFill)
-                                                      : std::string())
-                               << R"(, "latencyMin": 0.2, "latencyMax": 0.2, "showFailRate": 0, "rewardedSkipRate": 0}})";
+        std::ofstream(sandbox)
+            << R"({"default": {"fillRate": )" << fillRate
+            << (unpersonalisedFill ? ", \"fillRateNonPersonalised\": " + std::to_string(*unpersonalisedFill)
+                                   : std::string())
+            << R"(, "latencyMin": 0.2, "latencyMax": 0.2, "showFailRate": 0, "rewardedSkipRate": 0}})";
         int status = 0;
         const std::string out = run(exe_ + " --data-dir " + data().string() +
                                         " --headless --autoplay --levels 1-3 --seed 3 --ad-report --ad-sandbox " +
@@ -184,7 +184,8 @@ TEST_F(AdReportTest, TheStoredConsentReachesEveryClientAtItsStartAndWithEachRequ
         }
         const int requests = countOf(log, "request consent ");
         EXPECT_GT(requests, 4);
-        EXPECT_EQ(countOf(log, std::string("request consent ") + k.says + "\n"), requests) << "every request carries it";
+        EXPECT_EQ(countOf(log, std::string("request consent ") + k.says + "\n"), requests)
+            << "every request carries it";
         const Row& topOn = report.at("levelend_it").at("TopOn sandbox-topon-interstitial");
         EXPECT_EQ(topOn.fills > 0, k.fills) << topOn.fills;
         EXPECT_EQ(topOn.errors > 0, !k.fills) << topOn.errors;
@@ -199,7 +200,8 @@ TEST_F(AdReportTest, WithoutTheFlagNothingIsPrintedAndARunWithoutAdsSaysSo) {
     const std::string plain =
         run(exe_ + " --data-dir " + data().string() + " --headless --frames 5 --level 1 2>/dev/null", &status);
     EXPECT_EQ(plain.find("placement "), std::string::npos) << plain;
-    const std::string none = run(exe_ + " --data-dir " + data().string() + " --headless --frames 0 --ad-report 2>/dev/null", &status);
+    const std::string none =
+        run(exe_ + " --data-dir " + data().string() + " --headless --frames 0 --ad-report 2>/dev/null", &status);
     EXPECT_NE(none.find("no ad manager in this run"), std::string::npos) << none;
 }
 

@@ -15,9 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using shelltest::run;
-using shelltest::readAll;
 using shelltest::countOf;
+using shelltest::readAll;
+using shelltest::run;
 
 class AutoplayRunTest : public ::testing::Test {
 protected:

@@ -31,15 +31,17 @@ protected:
         eng::Paths::setDataDir((dir / "data").string());
         eng::Paths::setAssetsDir((dir / "assets").string());
         eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
-        server.routes().Post("/appserver/index.php/GetGBConfig", [this](const httplib::Request&, httplib::Response& res) {
-            ++gbAsked;
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));  // a slow server
-            res.set_content(R"({"appname":"Remote","channel":"desktop"})", "application/json");
-        });
-        server.routes().Post("/appserver/index.php/GetADConfig", [this](const httplib::Request&, httplib::Response& res) {
-            ++adAsked;
-            res.set_content(R"({"vendorList":[],"placeList":[]})", "application/json");
-        });
+        server.routes().Post("/appserver/index.php/GetGBConfig",
+                             [this](const httplib::Request&, httplib::Response& res) {
+                                 ++gbAsked;
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(400));  // a slow server
+                                 res.set_content(R"({"appname":"Remote","channel":"desktop"})", "application/json");
+                             });
+        server.routes().Post("/appserver/index.php/GetADConfig",
+                             [this](const httplib::Request&, httplib::Response& res) {
+                                 ++adAsked;
+                                 res.set_content(R"({"vendorList":[],"placeList":[]})", "application/json");
+                             });
         const std::string root = server.start();
         std::ofstream(dir / "assets/StreamingAssets/settings.json", std::ios::trunc)
             << R"({"server_root":")" << root << R"(","remote_update":)" << (GetParam() ? "true" : "false") << "}";

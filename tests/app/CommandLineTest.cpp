@@ -13,8 +13,8 @@
 namespace {
 
 TEST(CommandLineTest, GoodFlagsAreRead) {
-    auto r = app::parseOptions({"--headless", "--data-dir", "/tmp/x", "--seed", "42", "--frames", "10", "--level",
-                                "7", "--window", "720x1280", "--lang", "zh", "--levels", "3-9"});
+    auto r = app::parseOptions({"--headless", "--data-dir", "/tmp/x", "--seed", "42", "--frames", "10", "--level", "7",
+                                "--window", "720x1280", "--lang", "zh", "--levels", "3-9"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(*r.options.dataDir, "/tmp/x");
@@ -33,8 +33,8 @@ TEST(CommandLineTest, GoodFlagsAreRead) {
         EXPECT_EQ(app::parseOptions({"--scene", screen}).options.scene, std::string(screen));
     EXPECT_FALSE(app::parseOptions({"--msaa", "auto"}).options.msaa);
 
-    r = app::parseOptions({"--update-config", "--server", "https://staging.example.com/", "--ca-file", "ca.pem",
-                           "--timeout", "2.5"});
+    r = app::parseOptions(
+        {"--update-config", "--server", "https://staging.example.com/", "--ca-file", "ca.pem", "--timeout", "2.5"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.options.updateConfig);
     EXPECT_EQ(*r.options.server, "https://staging.example.com/");
@@ -47,10 +47,18 @@ TEST(CommandLineTest, BadFlagsNameTheFlag) {
         std::vector<std::string> args;
         const char* flag;
     } cases[] = {
-        {{"--bogus"}, "--bogus"},          {{"--seed", "-3"}, "--seed"},     {{"--seed"}, "--seed"},
-        {{"--frames", "ten"}, "--frames"}, {{"--level", "101"}, "--level"}, {{"--level", "0"}, "--level"},
-        {{"--window", "540"}, "--window"}, {{"--lang", "fr"}, "--lang"},    {{"--data-dir"}, "--data-dir"},
-        {{"--levels", "9-3"}, "--levels"},       {{"--msaa", "3"}, "--msaa"},       {{"--msaa"}, "--msaa"},
+        {{"--bogus"}, "--bogus"},
+        {{"--seed", "-3"}, "--seed"},
+        {{"--seed"}, "--seed"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--level", "101"}, "--level"},
+        {{"--level", "0"}, "--level"},
+        {{"--window", "540"}, "--window"},
+        {{"--lang", "fr"}, "--lang"},
+        {{"--data-dir"}, "--data-dir"},
+        {{"--levels", "9-3"}, "--levels"},
+        {{"--msaa", "3"}, "--msaa"},
+        {{"--msaa"}, "--msaa"},
         {{"--update-config", "--server", "http://plain.example.com/"}, "--server"},
         {{"--update-config", "--timeout", "-1"}, "--timeout"},
         {{"--update-config", "--timeout", "0"}, "--timeout"},
@@ -115,8 +123,8 @@ TEST(CommandLineTest, PrintTimingGivesTheStartAndItsSteps) {
     fs::path dir = fs::temp_directory_path() / ("tl-timing-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     int status = 0;
-    const std::string out = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + exe + " --data-dir " + dir.string() +
-                                    " --frames 3 --print-timing 2>/dev/null",
+    const std::string out = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + exe + " --data-dir " +
+                                    dir.string() + " --frames 3 --print-timing 2>/dev/null",
                                 &status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::map<std::string, double> figures;

@@ -179,7 +179,10 @@ TEST_F(DataFolderTest, FolderThatCannotBeUsedEndsTheRunWithOneLine) {
         {"inside /proc", {{"--headless", "--frames", "5", "--data-dir", "/proc/timberline"}}},
         {"HOME is /proc", {{"--headless", "--frames", "5"}, {{"HOME", "/proc"}, {"XDG_DATA_HOME", ""}}}},
         {"HOME cannot be written",
-         {{"--headless", "--frames", "5"}, {{"HOME", (root / "closed-home").string()}, {"XDG_DATA_HOME", ""}}, {}, true}},
+         {{"--headless", "--frames", "5"},
+          {{"HOME", (root / "closed-home").string()}, {"XDG_DATA_HOME", ""}},
+          {},
+          true}},
     };
     for (const auto& c : cases) {
         auto r = run(c.launch);

@@ -21,11 +21,11 @@ extern char** environ;
 namespace gametest {
 
 struct Launch {
-    std::vector<std::string> args;                               ///< after the executable
-    std::vector<std::pair<std::string, std::string>> env;        ///< set ("" value: unset)
-    std::optional<rlim_t> fileSizeLimit;                         ///< bytes; writes past it fail
-    bool asNobody = false;                                       ///< uid and gid 65534
-    int timeoutSeconds = 60;                                     ///< killed after this
+    std::vector<std::string> args;                         ///< after the executable
+    std::vector<std::pair<std::string, std::string>> env;  ///< set ("" value: unset)
+    std::optional<rlim_t> fileSizeLimit;                   ///< bytes; writes past it fail
+    bool asNobody = false;                                 ///< uid and gid 65534
+    int timeoutSeconds = 60;                               ///< killed after this
 };
 
 struct Finished {
@@ -34,7 +34,9 @@ struct Finished {
     std::string output;  ///< stdout and stderr together
 };
 
-inline std::string executable() { return std::string(TIMBERLINE_BINARY_DIR) + "/timberline"; }
+inline std::string executable() {
+    return std::string(TIMBERLINE_BINARY_DIR) + "/timberline";
+}
 
 /// Forks and runs the game with stdout and stderr on `outFd`. Everything the child needs is
 /// made before the fork: tests start games from several threads, and a child of a

@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using shelltest::readAll;
 using nlohmann::json;
+using shelltest::readAll;
 namespace ad = Vessa::advertisement;
 
 const fs::path kRoot = TIMBERLINE_SOURCE_DIR;

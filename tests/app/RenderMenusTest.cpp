@@ -1,6 +1,6 @@
 // The level selection, all widgets, drawn by the UI renderer offscreen: not blank.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <memory>
 #include "PixelProbe.h"

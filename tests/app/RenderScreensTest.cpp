@@ -64,8 +64,8 @@ TEST_P(RenderScreensTest, DrawnInChineseWithNoEnglishLeft) {
 
     test::Frame f;
     ASSERT_TRUE(loop->readPixels(f.rgba, f.width, f.height));
-    ASSERT_TRUE(eng::savePng(std::string(TIMBERLINE_BINARY_DIR) + "/screen-" + name + "-zh.png", f.rgba, f.width,
-                             f.height));
+    ASSERT_TRUE(
+        eng::savePng(std::string(TIMBERLINE_BINARY_DIR) + "/screen-" + name + "-zh.png", f.rgba, f.width, f.height));
     EXPECT_GT(f.distinctColours(0, 0, f.width, f.height), 150) << "a blank or flat frame";
 
     const eng::Vec2 screen{float(engine->settings().screenWidth), float(engine->settings().screenHeight)};

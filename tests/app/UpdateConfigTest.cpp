@@ -22,8 +22,7 @@ using testsupport::TestCertificate;
 
 constexpr const char* kGbPath = "/appserver/index.php/GetGBConfig";
 constexpr const char* kAdPath = "/appserver/index.php/GetADConfig";
-const std::string kRemoteGb =
-    R"({"appname":"Remote","channel":"remote","advertparam_levelend_it_levelinterval":2})";
+const std::string kRemoteGb = R"({"appname":"Remote","channel":"remote","advertparam_levelend_it_levelinterval":2})";
 const std::string kRemoteAd = R"({"vendorList":[],"placeList":[]})";
 
 struct ToolRun {
@@ -52,16 +51,23 @@ protected:
                 std::lock_guard lock(m);
                 mode = gbMode;
             }
-            if (mode == "ok") res.set_content(kRemoteGb, "application/json");
-            else if (mode == "500") res.status = 500;
-            else if (mode == "404") res.status = 404;
-            else if (mode == "empty") res.status = 200;
-            else if (mode == "html") res.set_content("<html>busy</html>", "text/html");
-            else if (mode == "huge") res.set_content(std::string(16u << 20, 'x'), "application/json");
+            if (mode == "ok")
+                res.set_content(kRemoteGb, "application/json");
+            else if (mode == "500")
+                res.status = 500;
+            else if (mode == "404")
+                res.status = 404;
+            else if (mode == "empty")
+                res.status = 200;
+            else if (mode == "html")
+                res.set_content("<html>busy</html>", "text/html");
+            else if (mode == "huge")
+                res.set_content(std::string(16u << 20, 'x'), "application/json");
             else if (mode == "stall") {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2500));
                 res.set_content(kRemoteGb, "application/json");
-            } else if (mode == "redirect") res.set_redirect("http://127.0.0.1:9/appserver/index.php/GetGBConfig");
+            } else if (mode == "redirect")
+                res.set_redirect("http://127.0.0.1:9/appserver/index.php/GetGBConfig");
         });
         server.routes().Post(kAdPath, [this](const httplib::Request& req, httplib::Response& res) {
             record(req);
@@ -170,8 +176,7 @@ class UpdateConfigFailureTest : public UpdateConfigTest, public ::testing::WithP
 TEST_P(UpdateConfigFailureTest, NothingIsStoredAndTheExitCodeIsOne) {
     const FailureCase& c = GetParam();
     serve(c.mode);
-    const std::string flags =
-        (c.trust ? trusted() : "--server " + root) + (c.flags.empty() ? "" : " " + c.flags);
+    const std::string flags = (c.trust ? trusted() : "--server " + root) + (c.flags.empty() ? "" : " " + c.flags);
     const ToolRun r = update(flags);
 
     EXPECT_EQ(r.exitCode, 1) << r.all();
@@ -201,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "column 1: syntax error while parsing value - invalid literal; last read: '<'",
                     "not requested (the service configuration was not accepted)", false},
         FailureCase{"OverTheCap", "huge", true, "", "failed: response body over 1 MiB", kAdUpdated, true},
-        FailureCase{"RedirectToHttp", "redirect", true, "", "failed: redirect refused (https only): http://127.0.0.1:9/appserver/index.php/GetGBConfig", kAdUpdated, true},
+        FailureCase{"RedirectToHttp", "redirect", true, "",
+                    "failed: redirect refused (https only): http://127.0.0.1:9/appserver/index.php/GetGBConfig",
+                    kAdUpdated, true},
         FailureCase{"NotTrusted", "ok", false, "", kNotTrusted, kNotTrusted, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,13 +46,14 @@ void routes(httplib::Server& s) {
             res.set_content(std::string(n, 'x'), "text/plain");
             return;
         }
-        res.set_chunked_content_provider("text/plain", [n, sent = std::size_t(0)](std::size_t, httplib::DataSink& sink) mutable {
-            const std::size_t part = std::min<std::size_t>(n - sent, 64 * 1024);
-            if (part > 0) sink.write(std::string(part, 'x').data(), part);
-            sent += part;
-            if (sent == n) sink.done();
-            return true;
-        });
+        res.set_chunked_content_provider("text/plain",
+                                         [n, sent = std::size_t(0)](std::size_t, httplib::DataSink& sink) mutable {
+                                             const std::size_t part = std::min<std::size_t>(n - sent, 64 * 1024);
+                                             if (part > 0) sink.write(std::string(part, 'x').data(), part);
+                                             sent += part;
+                                             if (sent == n) sink.done();
+                                             return true;
+                                         });
     });
     s.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -85,7 +86,8 @@ TEST(HttpTest, PostFormGetErrorsAndUnreachableServer) {
     Server server(srv);
     std::string base = "http://127.0.0.1:" + std::to_string(server.port);
 
-    HttpResponse r = await(engine, Http::post(base + "/appserver/index.php/GetGBConfig", "did=1&channel=de%20sk&os=Android"));
+    HttpResponse r =
+        await(engine, Http::post(base + "/appserver/index.php/GetGBConfig", "did=1&channel=de%20sk&os=Android"));
     EXPECT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.status, 200);
     ASSERT_TRUE(r.body);
@@ -172,9 +174,10 @@ TEST(HttpTest, HttpsWithOurOwnCertificate) {
     fs::path dir = fs::temp_directory_path() / ("tl-https-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
-                      "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
-                      key + " -out " + cert + " >/dev/null 2>&1";
+    std::string cmd =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+        "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     httplib::SSLServer srv(cert.c_str(), key.c_str());
     ASSERT_TRUE(srv.is_valid());

@@ -29,7 +29,8 @@ TEST(LogTest, MessagesArePrintableAndLongOnesCut) {
         // A cut never splits a character.
         {std::string(4095, 'a') + chinese, std::string(4095, 'a') + "\u2026 (4098 bytes)"},
         // Escaping happens after the cut, so the length counted is the message's own.
-        {std::string(5000, '\n'), [] {
+        {std::string(5000, '\n'),
+         [] {
              std::string s;
              for (int i = 0; i < 4096; ++i) s += "\\n";
              return s + "\u2026 (5000 bytes)";

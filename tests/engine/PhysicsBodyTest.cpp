@@ -298,10 +298,10 @@ TEST_F(PhysicsBodyTest, FrictionOfBodyAndFloorDecidesHowFarASlidingBoxGoes) {
         float minX, maxX;  // after two seconds of sliding from 3 m/s
     };
     const Case cases[] = {
-        {0, 1, 5.9f, 6.1f},      // no friction: it keeps its speed
-        {1, 0, 5.9f, 6.1f},      // the product of both sides counts
-        {1, 1, 0.35f, 0.6f},     // stops after v² / (2 μ g) = 0.46 m
-        {0.5f, 1, 0.8f, 1.1f},   // half the friction, twice the way
+        {0, 1, 5.9f, 6.1f},     // no friction: it keeps its speed
+        {1, 0, 5.9f, 6.1f},     // the product of both sides counts
+        {1, 1, 0.35f, 0.6f},    // stops after v² / (2 μ g) = 0.46 m
+        {0.5f, 1, 0.8f, 1.1f},  // half the friction, twice the way
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bodyFriction << " on " << c.floorFriction);

@@ -51,8 +51,8 @@ TEST(DeviceTest, ChineseVariantsAndStableId) {
     struct Case {
         const char* lang;
         bool chinese;
-    } cases[] = {{"zh_CN.UTF-8", true}, {"zh_TW", true}, {"zh_HK.UTF-8", true}, {"zh", true},
-                 {"en_US.UTF-8", false}, {"", false}, {"C", false}, {"zu_ZA", false}};
+    } cases[] = {{"zh_CN.UTF-8", true},  {"zh_TW", true}, {"zh_HK.UTF-8", true}, {"zh", true},
+                 {"en_US.UTF-8", false}, {"", false},     {"C", false},          {"zu_ZA", false}};
     for (auto& c : cases) EXPECT_EQ(Device::isChinese(c.lang), c.chinese) << c.lang;
     std::string id = Device::deviceId();
     EXPECT_EQ(id, Device::deviceId());

@@ -2,11 +2,11 @@
 // aside (under a name of its own), damage met while running, the run count raised at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
-#include <sqlite3.h>
 #include <fstream>
 #include <set>
 #include "engine/core/Log.h"

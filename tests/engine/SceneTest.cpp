@@ -20,8 +20,8 @@ struct Counter : ComponentOf<Counter> {
 
 ::testing::AssertionResult near(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
     if (distance(a, b) <= eps) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
 }
 
 struct SceneTest : ::testing::Test {

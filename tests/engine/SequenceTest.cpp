@@ -32,7 +32,7 @@ struct SequenceTest : ::testing::Test {
 
 TEST_F(SequenceTest, TwoSecondsAtSixtyFpsResumesInTheFrameTheyElapse) {
     owner->startSequence(owner->waitTwice(2.0));  // started during frame 1
-    engine.run(119, kDt);                          // frames 2..120
+    engine.run(119, kDt);                         // frames 2..120
     EXPECT_TRUE(owner->resumedAt.empty());
     engine.frame(kDt);  // frame 121: 2 s after frame 1
     ASSERT_EQ(owner->resumedAt.size(), 1u);

@@ -19,14 +19,14 @@ enum class Depth { Target, Boss, None };
 struct HitKind {
     const char* name;
     std::function<void(eng::Scene&)> layout;
-    float tiltDegrees;            ///< the axe's world rotation about x after the hit
-    Depth depth;                  ///< which offset puts it in front of the hit object
-    ClipList axeSound;            ///< played on the axe's own source, or none
-    std::vector<ClipList> sounds; ///< played on "HitSound" objects, in order
-    const char* effect;           ///< spawned at the hit point (the wall's: at depth 3)
-    bool shakes;                  ///< magnitude 3, roughness 7, no fade-in, 0.8 s fade-out
-    bool piecesFly;               ///< pushed up and back towards the camera
-    bool stopsMover;              ///< the hit object's MovementScript and slide go
+    float tiltDegrees;             ///< the axe's world rotation about x after the hit
+    Depth depth;                   ///< which offset puts it in front of the hit object
+    ClipList axeSound;             ///< played on the axe's own source, or none
+    std::vector<ClipList> sounds;  ///< played on "HitSound" objects, in order
+    const char* effect;            ///< spawned at the hit point (the wall's: at depth 3)
+    bool shakes;                   ///< magnitude 3, roughness 7, no fade-in, 0.8 s fade-out
+    bool piecesFly;                ///< pushed up and back towards the camera
+    bool stopsMover;               ///< the hit object's MovementScript and slide go
     int score;
 };
 
@@ -64,21 +64,84 @@ bool in(const std::vector<eng::AudioClipRef>& list, const eng::AudioClipRef& cli
 
 TEST_F(HitKindsTest, EachKindOfHit) {
     const HitKind kinds[] = {
-        {"wood", [](eng::Scene& s) { content::addWood(s, {{0, 0, kTargetZ}, {3, 1, 0.5f}, 1, 1, sliding()}); },
-         25, Depth::Target, &AxeController::woodHitSound, {}, "WoodParticles", false, false, false, 0},
-        {"target", [](eng::Scene& s) { content::addTarget(s, {{0, 0, kTargetZ}, {1.6f, 1.6f, 0.5f}, 2, 2, sliding()}); },
-         25, Depth::Target, nullptr, {&AxeController::targetHitSound}, "TargetParticles", true, true, true, 10},
-        {"danger", [](eng::Scene& s) { content::addDanger(s, {{0, 0, kTargetZ}, {1.6f, 1.6f, 0.5f}, 2, 2, sliding()}); },
-         25, Depth::Target, nullptr, {&AxeController::dangerHitSound}, "TargetParticles", true, true, true, 0},
+        {"wood",
+         [](eng::Scene& s) {
+             content::addWood(s, {{0, 0, kTargetZ}, {3, 1, 0.5f}, 1, 1, sliding()});
+         },
+         25,
+         Depth::Target,
+         &AxeController::woodHitSound,
+         {},
+         "WoodParticles",
+         false,
+         false,
+         false,
+         0},
+        {"target",
+         [](eng::Scene& s) {
+             content::addTarget(s, {{0, 0, kTargetZ}, {1.6f, 1.6f, 0.5f}, 2, 2, sliding()});
+         },
+         25,
+         Depth::Target,
+         nullptr,
+         {&AxeController::targetHitSound},
+         "TargetParticles",
+         true,
+         true,
+         true,
+         10},
+        {"danger",
+         [](eng::Scene& s) {
+             content::addDanger(s, {{0, 0, kTargetZ}, {1.6f, 1.6f, 0.5f}, 2, 2, sliding()});
+         },
+         25,
+         Depth::Target,
+         nullptr,
+         {&AxeController::dangerHitSound},
+         "TargetParticles",
+         true,
+         true,
+         true,
+         0},
         {"boss, standing",
-         [](eng::Scene& s) { content::addBoss(s, {{0, 0, kTargetZ}, {2.4f, 2.4f, 0.6f}, 2, 2, sliding()}, 3, 1, 4); },
-         25, Depth::Boss, nullptr, {&AxeController::targetHitSound}, "TargetParticles", false, false, false, 0},
+         [](eng::Scene& s) {
+             content::addBoss(s, {{0, 0, kTargetZ}, {2.4f, 2.4f, 0.6f}, 2, 2, sliding()}, 3, 1, 4);
+         },
+         25,
+         Depth::Boss,
+         nullptr,
+         {&AxeController::targetHitSound},
+         "TargetParticles",
+         false,
+         false,
+         false,
+         0},
         {"boss, defeated",
-         [](eng::Scene& s) { content::addBoss(s, {{0, 0, kTargetZ}, {2.4f, 2.4f, 0.6f}, 2, 2, sliding()}, 1, 1, 4); },
-         25, Depth::None, nullptr, {&AxeController::targetHitSound, &AxeController::dangerHitSound}, "BossParticle",
-         false, true, true, 0},
-        {"wall", [](eng::Scene& s) { content::addWall(s, {0, 0, kTargetZ}, {4, 4, 1}); }, 15, Depth::None,
-         &AxeController::wallHitSound, {}, "WallParticles", false, false, false, 0},
+         [](eng::Scene& s) {
+             content::addBoss(s, {{0, 0, kTargetZ}, {2.4f, 2.4f, 0.6f}, 2, 2, sliding()}, 1, 1, 4);
+         },
+         25,
+         Depth::None,
+         nullptr,
+         {&AxeController::targetHitSound, &AxeController::dangerHitSound},
+         "BossParticle",
+         false,
+         true,
+         true,
+         0},
+        {"wall",
+         [](eng::Scene& s) {
+             content::addWall(s, {0, 0, kTargetZ}, {4, 4, 1});
+         },
+         15,
+         Depth::None,
+         &AxeController::wallHitSound,
+         {},
+         "WallParticles",
+         false,
+         false,
+         false,
+         0},
     };
     for (const HitKind& k : kinds) {
         SCOPED_TRACE(k.name);

@@ -98,8 +98,10 @@ std::string integrityCheck(const fs::path& db) {
     std::string verdict = "no answer";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, "PRAGMA integrity_check;", -1, &st, nullptr) == SQLITE_OK) {
-        if (sqlite3_step(st) == SQLITE_ROW) verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        else verdict = sqlite3_errmsg(h);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        else
+            verdict = sqlite3_errmsg(h);
     } else {
         verdict = sqlite3_errmsg(h);
     }
@@ -160,9 +162,9 @@ TEST(KillWhileSavingTest, NoKillDamagesTheStoreOrTakesProgressBack) {
 
     // Instants spread over the time a whole run takes on this machine and build (a start
     // then levels 1-100: about 0.9 s in the release build), measured by one run left alone.
-    const RunResult whole = runAndKill({kGame, "--headless", "--autoplay", "--levels", "1-100", "--data-dir",
-                                        (root / "whole").string()},
-                                       root / "whole.txt", std::chrono::seconds(300));
+    const RunResult whole =
+        runAndKill({kGame, "--headless", "--autoplay", "--levels", "1-100", "--data-dir", (root / "whole").string()},
+                   root / "whole.txt", std::chrono::seconds(300));
     ASSERT_EQ(whole.exitCode, 0) << slurp(root / "whole.txt");
     std::uniform_int_distribution<long> instant(0, static_cast<long>(whole.seconds * 1e6));  // microseconds
 
@@ -179,13 +181,14 @@ TEST(KillWhileSavingTest, NoKillDamagesTheStoreOrTakesProgressBack) {
     while (killed < kills) {
         ASSERT_LT(runs, kills * 20) << "the runs end before they can be killed";
         const int from = won.empty() ? 1 : (*won.rbegin() < 100 ? *won.rbegin() + 1 : 1);
-        const std::string where = "run " + std::to_string(++runs) + " (seed " + std::to_string(seed) +
-                                  ", series " + std::to_string(series) + ", levels " + std::to_string(from) + "-100)";
+        const std::string where = "run " + std::to_string(++runs) + " (seed " + std::to_string(seed) + ", series " +
+                                  std::to_string(series) + ", levels " + std::to_string(from) + "-100)";
         const fs::path log = root / ("run-" + std::to_string(runs) + ".txt");
         const RunResult r = runAndKill({kGame, "--headless", "--autoplay", "--levels", std::to_string(from) + "-100",
-                                  "--seed", std::to_string(runs), "--data-dir", data.string()},
-                                 log, std::chrono::microseconds(instant(rng)));
-        if (r.killed) ++killed;
+                                        "--seed", std::to_string(runs), "--data-dir", data.string()},
+                                       log, std::chrono::microseconds(instant(rng)));
+        if (r.killed)
+            ++killed;
         else {
             ++endedByThemselves;
             ASSERT_EQ(r.exitCode, 0) << where << " ended with " << r.exitCode << ":\n" << slurp(log);
@@ -206,9 +209,10 @@ TEST(KillWhileSavingTest, NoKillDamagesTheStoreOrTakesProgressBack) {
         best = now.bestScore();
         if (won.size() == 100) newSeries();
     }
-    std::printf("%d kills in %d runs (%d ended by themselves, %d series); %d kills came after the run had "
-                "saved a won level; a whole run takes %.2f s\n",
-                killed, runs, endedByThemselves, series, killedAfterSaving, whole.seconds);
+    std::printf(
+        "%d kills in %d runs (%d ended by themselves, %d series); %d kills came after the run had "
+        "saved a won level; a whole run takes %.2f s\n",
+        killed, runs, endedByThemselves, series, killedAfterSaving, whole.seconds);
     // Most kills must hit a game that is saving, not one still starting.
     EXPECT_GE(killedAfterSaving * 3, killed) << "seed " << seed;
     std::error_code ec;

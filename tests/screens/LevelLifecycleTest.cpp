@@ -1,7 +1,7 @@
 // Around the round: the win sequence, restarts, navigation and the full reset.
 #include <gtest/gtest.h>
-#include "game/Fixture.h"
 #include "engine/ui/UILayout.h"
+#include "game/Fixture.h"
 #include "screens/PausePanel.h"
 #include "screens/SoundSetting.h"
 
@@ -193,7 +193,11 @@ TEST_F(LevelLifecycleTest, PauseStopsTheRoundAndResumes) {
         {"key P", [](LevelLifecycleTest& t) { t.key(eng::Key::P); }, [](LevelLifecycleTest& t) { t.key(eng::Key::P); }},
         {"buttons", [](LevelLifecycleTest& t) { t.button("PauseButton").click(); },
          [](LevelLifecycleTest& t) { t.button("PausePanel/Resume").click(); }},
-        {"focus lost", [](LevelLifecycleTest& t) { t.engine().input().injectFocusLost(); t.frames(1); },
+        {"focus lost",
+         [](LevelLifecycleTest& t) {
+             t.engine().input().injectFocusLost();
+             t.frames(1);
+         },
          [](LevelLifecycleTest& t) { t.key(eng::Key::P); }},
     };
     for (const Way& w : ways) {

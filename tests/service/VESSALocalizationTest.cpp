@@ -95,10 +95,8 @@ TEST_F(VESSALocalizationTest, EachFallbackIsReportedOncePerIdNotAtEveryLookup) {
         const char* shown;
         const char* line;
     } cases[] = {
-        {"nope", "nope", "can not find this id nope"},
-        {"other", "other", "can not find this id other"},
-        {"e", "English", "this language is empty e"},
-        {"two", "Two", "can not find this language two"},
+        {"nope", "nope", "can not find this id nope"},       {"other", "other", "can not find this id other"},
+        {"e", "English", "this language is empty e"},        {"two", "Two", "can not find this language two"},
         {"only", "only", "can not find this language only"},
     };
     // Labels look their ids up every frame: 200 frames of lookups.

@@ -148,8 +148,9 @@ TEST_F(VESSAManagerInitTest, WithoutAnyConfigurationTheManagerIsStillCreated) {
 }
 
 TEST_F(VESSAManagerInitTest, AConfigurationWithoutLevelEndPacingIsWarnedOfOnceAtStart) {
-    const char* warning = "VESSAMSG VESSAManager adver no pacing parameters (advertparam_levelend_it_*) in the "
-                          "configuration: the level-end interstitial will show at every level end";
+    const char* warning =
+        "VESSAMSG VESSAManager adver no pacing parameters (advertparam_levelend_it_*) in the "
+        "configuration: the level-end interstitial will show at every level end";
     struct Case {
         std::optional<std::string> shippedCfg;
         bool warned;

@@ -70,7 +70,8 @@ TEST_F(VESSAManagerTest, AParseErrorNamesWhereAndWhatTheParserFound) {
     for (const Case& c : cases) {
         log.clear();
         EXPECT_FALSE(VESSAManager::readGbConfig(std::string(c.text)));
-        ASSERT_EQ(log.count("VESSAMSG VESSAManager adver read gbcfg failed: the text is not valid JSON: "), 1) << c.text;
+        ASSERT_EQ(log.count("VESSAMSG VESSAManager adver read gbcfg failed: the text is not valid JSON: "), 1)
+            << c.text;
         const std::string line = log.lines().back().text;
         EXPECT_NE(line.find(std::string("parse error at ") + c.where), std::string::npos) << line;
         EXPECT_NE(line.find("syntax error"), std::string::npos) << line;

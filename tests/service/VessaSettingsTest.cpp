@@ -33,19 +33,27 @@ TEST_F(VessaSettingsReadTest, EachUnusableMemberIsReportedOnceAtTheRead) {
         bool remoteUpdate;
     } cases[] = {
         {std::nullopt, {"no settings.json, built-in settings used"}, "https://vessa.example.com/", false},
-        {std::string("\x01\x02garbage{"), {"settings.json is not a JSON object, built-in settings used"},
-         "https://vessa.example.com/", false},
-        {std::string(R"(["server_root"])"), {"settings.json is not a JSON object, built-in settings used"},
-         "https://vessa.example.com/", false},
+        {std::string("\x01\x02garbage{"),
+         {"settings.json is not a JSON object, built-in settings used"},
+         "https://vessa.example.com/",
+         false},
+        {std::string(R"(["server_root"])"),
+         {"settings.json is not a JSON object, built-in settings used"},
+         "https://vessa.example.com/",
+         false},
         {std::string(R"({"server_root":"http://plain.example.com/","remote_update":"yes","store_page":5,)"
                      R"("feedback_address":"no-at-sign"})"),
          {"settings member server_root is not usable, kept https://vessa.example.com/",
-          "settings member store_page is not usable, kept https://play.google.com/store/apps/details?id=com.timberline.axe",
+          "settings member store_page is not usable, kept "
+          "https://play.google.com/store/apps/details?id=com.timberline.axe",
           "settings member feedback_address is not usable, kept support@vessa.example.com",
           "settings member remote_update is not true or false, kept false"},
-         "https://vessa.example.com/", false},
-        {std::string(R"({"server_root":"https://staging.example.org","remote_update":true})"), {},
-         "https://staging.example.org/", true},
+         "https://vessa.example.com/",
+         false},
+        {std::string(R"({"server_root":"https://staging.example.org","remote_update":true})"),
+         {},
+         "https://staging.example.org/",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.value_or("no file"));

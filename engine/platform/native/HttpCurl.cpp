@@ -87,7 +87,8 @@ void finish(CurlRequest& r, CURLcode code) {
         r.response.error = http_detail::overCapError(r.maxBody);
         r.gotBytes = false;  // a cut body is no body
     } else if (char* target = nullptr; code == CURLE_UNSUPPORTED_PROTOCOL && redirectCount(r.easy) > 0 &&
-               curl_easy_getinfo(r.easy, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target) {
+                                       curl_easy_getinfo(r.easy, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
+                                       target) {
         r.response.networkError = true;
         r.response.error = std::string("redirect refused (https only): ") + target;
     } else if (code != CURLE_OK) {
@@ -182,6 +183,8 @@ bool Http::configure(HttpSettings s) {
     return true;
 }
 
-std::size_t Http::inFlight() { return client().active.size(); }
+std::size_t Http::inFlight() {
+    return client().active.size();
+}
 
 }  // namespace eng

@@ -7,7 +7,9 @@ namespace eng::Storage {
 
 void written() {}
 
-bool threadsAvailable() { return true; }
+bool threadsAvailable() {
+    return true;
+}
 
 bool renameNoReplace(const std::string& from, const std::string& to) {
     // One step, so a second process can never slip a file in between.

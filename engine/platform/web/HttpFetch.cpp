@@ -51,16 +51,22 @@ void finish(emscripten_fetch_t* f, bool transferOk) {
         out.networkError = true;
         out.error = kNoAnswer;
     } else {
-        if (f->status >= 400) out.error = "HTTP status " + std::to_string(f->status);
-        else if (!transferOk) out.error = "transfer failed";
+        if (f->status >= 400)
+            out.error = "HTTP status " + std::to_string(f->status);
+        else if (!transferOk)
+            out.error = "transfer failed";
         out.body = std::string(f->data ? f->data : "", static_cast<std::size_t>(f->numBytes));
     }
     r->finished = true;
     emscripten_fetch_close(f);
 }
 
-void onSuccess(emscripten_fetch_t* f) { finish(f, true); }
-void onError(emscripten_fetch_t* f) { finish(f, false); }
+void onSuccess(emscripten_fetch_t* f) {
+    finish(f, true);
+}
+void onError(emscripten_fetch_t* f) {
+    finish(f, false);
+}
 void onProgress(emscripten_fetch_t* f) {
     auto* raw = static_cast<FetchRequest*>(f->userData);
     if (f->totalBytes > raw->maxBody || f->dataOffset + f->numBytes > raw->maxBody) raw->overCap = true;
@@ -109,11 +115,14 @@ void Http::pump() {}
 
 bool Http::configure(HttpSettings s) {
     // Trust is the browser's: a CA file cannot be added from a page.
-    if (!s.caFile.empty()) Log::warning("HTTP: the browser decides which certificates to trust; the CA file is not used");
+    if (!s.caFile.empty())
+        Log::warning("HTTP: the browser decides which certificates to trust; the CA file is not used");
     client().settings = std::move(s);
     return true;
 }
 
-std::size_t Http::inFlight() { return client().active.size(); }
+std::size_t Http::inFlight() {
+    return client().active.size();
+}
 
 }  // namespace eng

@@ -28,7 +28,9 @@ void written() {
     // clang-format on
 }
 
-bool threadsAvailable() { return false; }
+bool threadsAvailable() {
+    return false;
+}
 
 bool renameNoReplace(const std::string& from, const std::string& to) {
     // A page is one process with one thread: nothing can come between the look and the rename.
