@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Image.h"
 #include "engine/ui/UILayout.h"
+#include "support/OffscreenLoop.h"
 
 namespace {
 
@@ -158,10 +159,7 @@ TEST(AdOverlayRenderTest, FullScreenAdIsDrawnOverTheLevel) {
     content::installScenes(engine);
     eng::installTapRouting(engine);
     app::installAdOverlay(engine);
-    app::WindowLoopOptions o;
-    o.offscreen = true;
-    o.audio = false;
-    auto loop = app::WindowLoop::open(engine, o);
+    auto loop = test::openOffscreenLoop(engine);
     ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
     engine.scenes().loadScene("1");
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(loop->step(kDt));

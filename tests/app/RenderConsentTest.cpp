@@ -16,6 +16,7 @@
 #include "service/VESSAConsent.h"
 #include "service/VESSALocalization.h"
 #include "service/VESSAManager.h"
+#include "support/OffscreenLoop.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ test::Frame levelFrame(const char* language, bool ask) {
     eng::Engine engine;
     content::installScenes(engine);
     eng::installTapRouting(engine);
-    app::WindowLoopOptions o;
-    o.offscreen = true;
-    o.audio = false;
-    auto loop = app::WindowLoop::open(engine, o);
+    auto loop = test::openOffscreenLoop(engine);
     test::Frame f;
     EXPECT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
     if (!loop) return f;

@@ -10,16 +10,14 @@
 #include "engine/platform/Image.h"
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
+#include "support/OffscreenLoop.h"
 
 namespace {
 
 TEST(RenderEffectsTest, EffectsDrawWhereSpawnedAndRemoveThemselves) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     eng::Engine engine;
-    app::WindowLoopOptions o;
-    o.offscreen = true;
-    o.audio = false;
-    auto loop = app::WindowLoop::open(engine, o);
+    auto loop = test::openOffscreenLoop(engine);
     ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
     eng::Scene& scene = engine.scenes().createEmptyScene("Effects");
     auto& cam = scene.createObject("Camera").addComponent<eng::Camera>();

@@ -16,6 +16,7 @@
 #include "engine/ui/UILayout.h"
 #include "engine/ui/Widgets.h"
 #include "screens/ButtonCanvas.h"
+#include "support/OffscreenLoop.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ protected:
         engine = std::make_unique<eng::Engine>();
         content::installScenes(*engine);
         eng::installTapRouting(*engine);
-        app::WindowLoopOptions o;
-        o.offscreen = true;
-        o.audio = false;
-        loop = app::WindowLoop::open(*engine, o);
+        loop = test::openOffscreenLoop(*engine);
         ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
         engine->scenes().loadScene("1");
     }

@@ -12,6 +12,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UILayout.h"
+#include "support/OffscreenLoop.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ TEST(RenderMenusTest, LevelSelectionDrawsItsButtons) {
     eng::Engine engine;
     content::installScenes(engine);
     eng::installTapRouting(engine);
-    app::WindowLoopOptions o;
-    o.offscreen = true;
-    o.audio = false;
-    auto loop = app::WindowLoop::open(engine, o);
+    auto loop = test::openOffscreenLoop(engine);
     ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
     engine.scenes().loadScene("LevelSelection");
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(loop->step(1.0f / 60));
@@ -42,10 +40,7 @@ TEST(RenderMenusTest, AStillScreenIsDrawnAgainWhenTheWindowWasUncovered) {
     eng::Engine engine;
     content::installScenes(engine);
     eng::installTapRouting(engine);
-    app::WindowLoopOptions o;
-    o.offscreen = true;
-    o.audio = false;
-    auto loop = app::WindowLoop::open(engine, o);
+    auto loop = test::openOffscreenLoop(engine);
     ASSERT_TRUE(loop);
     engine.scenes().loadScene("LevelSelection");
     auto drawn = [&] {
@@ -73,10 +68,7 @@ TEST(RenderMenusTest, MainMenuIsDrawnOnItsOnlyFrameWithItsTitleAndNoSceneBeforeI
     eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
     eng::Engine engine;
     content::installScenes(engine);
-    app::WindowLoopOptions o;
-    o.offscreen = true;
-    o.audio = false;
-    auto loop = app::WindowLoop::open(engine, o);
+    auto loop = test::openOffscreenLoop(engine);
     ASSERT_TRUE(loop);
     engine.scenes().loadScene("MainMenu");
     ASSERT_TRUE(loop->step(1.0f / 60));  // builds the menu: not drawn before its start

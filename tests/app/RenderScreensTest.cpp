@@ -17,6 +17,7 @@
 #include "engine/ui/UILayout.h"
 #include "engine/ui/Widgets.h"
 #include "support/FreshProcess.h"
+#include "support/OffscreenLoop.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ TEST_P(RenderScreensTest, DrawnInChineseWithNoEnglishLeft) {
     content::installScenes(*engine);
     eng::installTapRouting(*engine);
     app::installAdOverlay(*engine);
-    app::WindowLoopOptions o;
-    o.offscreen = true;
-    o.audio = false;
-    auto loop = app::WindowLoop::open(*engine, o);
+    auto loop = test::openOffscreenLoop(*engine);
     ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
     app::openScene(*engine, name, 1);
     for (int i = 0; i < 90; ++i) ASSERT_TRUE(loop->step(1.0f / 60.0f));

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Image.h"
 #include "engine/render/Renderer.h"
+#include "support/OffscreenLoop.h"
 
 namespace {
 
@@ -16,10 +17,7 @@ TEST(RenderShowcaseTest, TargetPixelsAreWhereTheCameraProjectsThem) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     eng::Engine engine;
-    app::WindowLoopOptions o;
-    o.offscreen = true;
-    o.audio = false;
-    auto loop = app::WindowLoop::open(engine, o);
+    auto loop = test::openOffscreenLoop(engine);
     ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
     eng::Scene& scene = engine.scenes().createEmptyScene("Showcase");
     art::buildShowcase(scene);
