@@ -12,6 +12,7 @@
 extern char** environ;
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,11 +39,41 @@ inline std::string executable() {
     return std::string(TIMBERLINE_BINARY_DIR) + "/timberline";
 }
 
+/// The game and its assets copied once to a folder every user can read: a build tree under
+/// a private folder (a clone in a 0700 temporary folder) cannot be reached as uid 65534.
+inline const std::string& executableForNobody() {
+    static const std::string path = [] {
+        namespace fs = std::filesystem;
+        char pattern[] = "/tmp/timberline-nobody-XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        if (!dir) return executable();
+        std::error_code ec;
+        fs::permissions(dir, fs::perms(0755), ec);
+        fs::copy_file(executable(), fs::path(dir) / "timberline", ec);
+        fs::copy(std::string(TIMBERLINE_BINARY_DIR) + "/assets", fs::path(dir) / "assets", fs::copy_options::recursive,
+                 ec);
+        for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+            fs::permissions(e.path(),
+                            fs::perms::others_read | fs::perms::group_read |
+                                (e.is_directory() || e.path().filename() == "timberline"
+                                     ? fs::perms::others_exec | fs::perms::group_exec
+                                     : fs::perms::none),
+                            fs::perm_options::add, ec);
+        static const std::string made = dir;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+        return ec ? executable() : made + "/timberline";
+    }();
+    return path;
+}
+
 /// Forks and runs the game with stdout and stderr on `outFd`. Everything the child needs is
 /// made before the fork: tests start games from several threads, and a child of a
 /// threaded process may only make async-signal-safe calls before it execs.
 inline pid_t start(const Launch& l, int outFd) {
-    std::vector<std::string> args = {executable()};
+    std::vector<std::string> args = {l.asNobody ? executableForNobody() : executable()};
     args.insert(args.end(), l.args.begin(), l.args.end());
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
