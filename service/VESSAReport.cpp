@@ -6,9 +6,10 @@ namespace Vessa {
 namespace {
 /// A key or value as it goes into the parameter text. The host's reader splits on "|"
 /// and ",", so a text holding either (an ad network's error message, say) has "%", "|" and
-/// "," percent-encoded and cannot add a field; every other text goes out as it is.
+/// "," percent-encoded and cannot add a field. A "%" alone is encoded too: a literal "50%2C"
+/// left raw would decode as "50,". Every text without any of the three goes out as it is.
 std::string field(const std::string& text) {
-    if (text.find_first_of("|,") == std::string::npos) return text;
+    if (text.find_first_of("%|,") == std::string::npos) return text;
     std::string out;
     for (char c : text) {
         if (c == '%')

@@ -33,6 +33,7 @@ TEST_F(VESSAReportTest, EncodingsOfTheStandardEvents) {
     EventParam forged;  // an ad network's error text trying to add a field
     forged.add("event-value", "No fill|game_level,999");
     forged.add("rate", "100%");
+    forged.add("offer", "50%2C off");  // a literal percent sequence stays itself
     struct Case {
         const char* what;
         std::function<void()> report;
@@ -44,8 +45,8 @@ TEST_F(VESSAReportTest, EncodingsOfTheStandardEvents) {
         {"empty map", [&] { VESSAReport::reportEvent("e", &empty); }, "e", "reporter,unity"},
         {"none value; bar and comma encoded", [&] { VESSAReport::reportEvent("e", &noneValue); }, "e",
          "reporter,unity|key,|a%7Cb,c%2Cd"},
-        {"no forged field; other texts as they are", [&] { VESSAReport::reportEvent("e", &forged); }, "e",
-         "reporter,unity|event-value,No fill%7Cgame_level%2C999|rate,100%"},
+        {"no forged field; a percent always encoded", [&] { VESSAReport::reportEvent("e", &forged); }, "e",
+         "reporter,unity|event-value,No fill%7Cgame_level%2C999|rate,100%25|offer,50%252C off"},
         {"won level", [] { VESSAReport::reportLevel("4", "1", "5230", "0"); }, "um_plus_game_level",
          "reporter,unity|game_level,4|game_status,1|game_duration,5230|game_user_level,0"},
         {"level, user level none", [] { VESSAReport::reportLevel("4", "0", "0", std::nullopt); }, "um_plus_game_level",
