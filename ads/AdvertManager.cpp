@@ -167,6 +167,10 @@ AdvertManager* AdvertManager::Instance() {
     return m;
 }
 
+AdvertManager* AdvertManager::existing() {
+    return g_instance.load(std::memory_order_acquire);
+}
+
 void AdvertManager::reset() {
     std::lock_guard lock(g_lock);
     g_instance.store(nullptr, std::memory_order_release);

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "ads/AdvertListener.h"
 #include "ads/AdvertPlacement.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/Task.h"
+#include "service/AdvertListener.h"
 #include "service/VESSAUtil.h"
 
 namespace Vessa::advertisement {
@@ -60,6 +60,8 @@ public:
     static AdvertManager* getInstance(const OptString& appName, const OptString& appDesc, bool ifDebug);
     /// The instance; nullptr (with an error line) before `getInstance`.
     [[nodiscard]] static AdvertManager* Instance();
+    /// The instance, or nullptr before `getInstance`, without a line (the report, the inspector).
+    [[nodiscard]] static AdvertManager* existing();
     /// Drops the instance and everything it owns (tests).
     static void reset();
 

@@ -14,12 +14,13 @@
 #include "ads/AdvertBaseController.h"
 #include "ads/AdvertControllerListener.h"
 #include "ads/AdvertEntry.h"
-#include "ads/AdvertListener.h"
 #include "engine/core/ObjectRef.h"
+#include "service/AdLayer.h"
+#include "service/AdvertListener.h"
 
 namespace Vessa::advertisement {
 
-class AdvertPlacement : public AdvertControllerListener {
+class AdvertPlacement : public AdvertControllerListener, public AdLayer::Placement {
 public:
     static constexpr int SHOWTYPE_PRIORITY = 0;
     static constexpr int SHOWTYPE_ROTATE = 1;
@@ -36,11 +37,11 @@ public:
     [[nodiscard]] virtual int ValidLaunchTime() const;
     /// Makes and appends the adapter for one ad entry (only the manager calls this).
     virtual void addAdvertController(const AdvertEntry& cfgObj, const OptString& source);
-    [[nodiscard]] virtual bool isLoaded();
-    virtual bool show(eng::ObjectRef host, AdvertListenerRef listener);
+    [[nodiscard]] bool isLoaded() override;
+    bool show(eng::ObjectRef host, AdvertListenerRef listener) override;
     virtual bool close();
 
-    bool load(eng::ObjectRef host, AdvertListenerRef listener);
+    bool load(eng::ObjectRef host, AdvertListenerRef listener) override;
     bool loadAndShow(eng::ObjectRef host, AdvertListenerRef listener);
     bool internalLoad(eng::ObjectRef host, AdvertListenerRef listener, bool ifLoadAndShow);
     [[nodiscard]] int getNextControllerIndex(int currentIndex) const;

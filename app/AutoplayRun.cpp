@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include "ads/AdvertLayer.h"
 #include "app/WindowLoop.h"
 #include "content/Autoplay.h"
 #include "content/Scenes.h"
@@ -48,6 +49,7 @@ int runAutoplay(eng::Engine& engine, const Options& opt) {
     bot.followGame = opt.record.has_value();
     // Otherwise the bot skips the main menu, so it starts the service layer as the menu would
     // (once per process): level reports and level-end ads run as in a game.
+    Vessa::advertisement::AdvertLayer::install();
     if (!bot.followGame) Vessa::VESSAManager::init();
     // On screen the bot takes a breath between throws, so the demo can be followed.
     if (!opt.headless) bot.pause = 0.35;

@@ -1,6 +1,7 @@
 #include "app/SceneShot.h"
 #include <functional>
 #include <memory>
+#include "ads/AdvertLayer.h"
 #include "ads/networks/SandboxScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -52,6 +53,7 @@ void openScene(eng::Engine& engine, const std::string& name, int level) {
             });
         return;
     }
+    Vessa::advertisement::AdvertLayer::install();
     Vessa::VESSAManager::init();
     if (name == "levels") {
         engine.scenes().loadScene("LevelSelection");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <thread>
+#include "ads/AdvertLayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Task.h"
@@ -86,6 +87,7 @@ int runUpdateConfig(const Options& opt) {
     });
 
     say("service start: VESSAManager.init");
+    Vessa::advertisement::AdvertLayer::install();
     Vessa::VESSAManager::init();
     say("service start: done (channel " + Vessa::VESSAManager::channel().value_or("") + ")");
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "ads/AdvertLayer.h"
 #include "ads/AdvertManager.h"
 #include "ads/AdvertPlacement.h"
 #include "ads/AdvertReport.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
     if (opt.scene) {
         app::openScene(engine, *opt.scene, opt.level.value_or(1));
     } else if (opt.level) {
+        Vessa::advertisement::AdvertLayer::install();
         Vessa::VESSAManager::init();
         engine.scenes().loadScene(std::to_string(*opt.level));
     } else {
@@ -211,7 +213,7 @@ int main(int argc, char** argv) {
     if (opt.printScreen) std::cout << app::screenText(engine) << std::flush;
     if (opt.adReport) {
         namespace ad = Vessa::advertisement;
-        std::cout << ad::advertReportTable(Vessa::VESSAManager::adManager()) << std::flush;
+        std::cout << ad::advertReportTable(ad::AdvertManager::existing()) << std::flush;
     }
 
     // Shutdown.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include "ads/AdvertLayer.h"
 #include "ads/AdvertManager.h"
 #include "ads/networks/Sandbox.h"
 #include "ads/networks/SandboxScreen.h"
@@ -53,6 +54,7 @@ inline void resetLayers() {
     sb::SandboxScreen::reset();
     Vessa::advertisement::AdvertManager::reset();
     Vessa::VESSAManager::reset();
+    Vessa::advertisement::AdvertLayer::install();  // as the app does at its start
     Vessa::VESSALocalization::reset();
     Vessa::VessaSettings::reset();
     eng::MainThread::reset();

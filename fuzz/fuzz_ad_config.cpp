@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 #include "FuzzProcess.h"
-#include "ads/AdvertListener.h"
 #include "ads/AdvertManager.h"
 #include "ads/AdvertPlacement.h"
 #include "engine/core/ObjectRef.h"
+#include "service/AdvertListener.h"
 #include "service/VESSAUtil.h"
 
 namespace {

@@ -9,13 +9,13 @@
 // (ButtonCanvasAdReceiver) in its place, so the finish still starts the cooling time.
 #include <cstdint>
 #include <string>
-#include "ads/AdvertListener.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Sequence.h"
 #include "engine/ui/Widgets.h"
+#include "service/AdvertListener.h"
 #include "service/VESSAUtil.h"
 
 class ButtonCanvas final : public eng::ComponentOf<ButtonCanvas>, public Vessa::advertisement::AdvertListener {

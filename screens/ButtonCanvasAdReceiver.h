@@ -6,7 +6,7 @@
 // the service layer), so one receiver serves every canvas and outlives them all.
 #include <memory>
 #include <string>
-#include "ads/AdvertListener.h"
+#include "service/AdvertListener.h"
 
 class ButtonCanvasAdReceiver final : public Vessa::advertisement::AdvertListener {
 public:

@@ -5,11 +5,11 @@
 // listener and, once it has granted a reward in this scene, every finished video revives
 // the round. Sits on the canvas's child "LosePanel".
 #include <string>
-#include "ads/AdvertListener.h"
 #include "engine/core/Component.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/Sequence.h"
 #include "engine/ui/Widgets.h"
+#include "service/AdvertListener.h"
 
 class ButtonCanvas;
 

@@ -1,5 +1,6 @@
 #include "screens/MainMenu.h"
 #include <string>
+#include "ads/AdvertLayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "screens/SavedProgress.h"
@@ -22,6 +23,7 @@ void MainMenu::Start() {
     engine.targetFrameRate = TARGET_FRAME_RATE;
     engine.scenes().loadScene(std::to_string(getLastUnlockedLevel()));
     // The switch to the level happens after this frame, so the service layer is up first.
+    Vessa::advertisement::AdvertLayer::install();
     (void)Vessa::VESSAManager::init();
 }
 

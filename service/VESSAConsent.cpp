@@ -1,8 +1,6 @@
 #include "service/VESSAConsent.h"
 
-#include "ads/networks/AdmobSdk.h"
-#include "ads/networks/TopOnSdk.h"
-#include "ads/networks/UnitySdk.h"
+#include "service/AdLayer.h"
 #include "service/VESSAUtil.h"
 #include "service/VessaSettings.h"
 
@@ -26,11 +24,7 @@ std::optional<bool> VESSAConsent::personalised() {
 void VESSAConsent::setPersonalised(bool yes) {
     VESSAUtil::setPreferenceInt(PREFERENCE_TAG_ADCONSENT, yes ? 1 : 0);
     VESSAUtil::VESSALog(VESSAUtil::LOG_TYPE_INFO, TAG, std::string("setPersonalised ") + (yes ? "True" : "False"));
-    namespace sb = advertisement::sandbox;
-    const sb::AdConsent c = yes ? sb::AdConsent::Personalised : sb::AdConsent::NonPersonalised;
-    sb::TopOnSdk::setConsent(c);
-    sb::MobileAds::setConsent(c);
-    sb::UnityAds::setConsent(c);
+    if (AdLayer* ads = AdLayer::installed()) ads->setConsent(yes);
 }
 
 void VESSAConsent::setAskingAllowed(bool allowed) {

@@ -1,7 +1,5 @@
 #include "service/VESSAManager.h"
 #include <nlohmann/json.hpp>
-#include "ads/AdvertManager.h"
-#include "ads/AdvertManagerRemote.h"
 #include "engine/core/Timing.h"
 #include "engine/platform/Http.h"
 #include "service/NativeHost.h"
@@ -125,7 +123,12 @@ bool VESSAManager::init() {
         log(VESSAUtil::LOG_TYPE_ERROR, "Can not find gbcfg.json");
     warnIfLevelEndUnpaced();
 
-    s.m_adManager = advertisement::AdvertManager::getInstance(s.m_appname, s.m_appdesc, s.m_ifDebug);
+    if (AdLayer* ads = AdLayer::installed()) {
+        ads->start(s.m_appname, s.m_appdesc, s.m_ifDebug);
+        s.m_adManager = ads;
+    } else {
+        log(VESSAUtil::LOG_TYPE_ERROR, "VESSAManager init without an ad layer: no ads in this run");
+    }
     s.m_ifInit = true;
     return true;
 }
@@ -169,7 +172,7 @@ eng::Task<> VESSAManager::updateRemoteConfig() {
         report(Step::Kind::Updated, {}, body.size());
     }
 
-    co_await advertisement::AdvertManagerRemote::updateRemoteConfig(state().m_channel);
+    if (AdLayer* ads = AdLayer::installed()) co_await ads->updateRemoteConfig(state().m_channel);
 }
 
 // --- Service configuration ------------------------------------------------------------
@@ -228,10 +231,6 @@ bool VESSAManager::ifDebug() {
 bool VESSAManager::ifLocal() {
     return state().m_ifLocal;
 }
-advertisement::AdvertManager* VESSAManager::adManager() {
-    return state().m_adManager;
-}
-
 const OptString& VESSAManager::channel() {
     return state().m_channel;
 }

@@ -13,16 +13,13 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "ads/AdvertListener.h"
 #include "engine/core/Task.h"
+#include "service/AdLayer.h"
+#include "service/AdvertListener.h"
 #include "service/VESSAUtil.h"
 
 namespace eng {
 class GameObject;
-}
-
-namespace Vessa::advertisement {
-class AdvertManager;
 }
 
 namespace Vessa {
@@ -70,8 +67,6 @@ public:
     [[nodiscard]] static bool ifDebug();
     [[nodiscard]] static bool ifLocal();
     [[nodiscard]] static const OptString& channel();
-    /// The ad manager `init` made; nullptr before it (the inspector and the ad report read it).
-    [[nodiscard]] static advertisement::AdvertManager* adManager();
     [[nodiscard]] static const OptString& appname();
     [[nodiscard]] static const OptString& appdesc();
     [[nodiscard]] static bool isUnityMode();
@@ -168,8 +163,8 @@ private:
         /// The configuration in force; null until one was read.
         std::shared_ptr<const GbConfigJson> m_gbcfgJson;
 
-        /// Observed, owned by the ad layer; set by `init`.
-        advertisement::AdvertManager* m_adManager = nullptr;
+        /// The ad layer that `init` started (it holds the ad manager); nullptr before.
+        AdLayer* m_adManager = nullptr;
         bool m_ifInit = false;
 
         /// Configuration members beginning with "advertparam", as text; filled once.

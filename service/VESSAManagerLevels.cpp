@@ -1,17 +1,15 @@
 // VESSAManager: level events, the level-end ad pacing and the ad operations of the game.
 #include <climits>
 #include <string_view>
-#include "ads/AdvertListener.h"
-#include "ads/AdvertManager.h"
-#include "ads/AdvertPlacement.h"
 #include "engine/core/GameObject.h"
+#include "service/AdvertListener.h"
 #include "service/VESSAManager.h"
 #include "service/VESSAReport.h"
 
 namespace Vessa {
 
 using advertisement::AdvertListenerRef;
-using advertisement::AdvertPlacement;
+using Placement = AdLayer::Placement;
 
 namespace {
 
@@ -138,12 +136,12 @@ namespace {
 
 /// The placement of that name from the ad manager; none, with its line, when unknown or
 /// when the service has not been started yet.
-AdvertPlacement* findPlacement(advertisement::AdvertManager* manager, const OptString& name) {
-    if (!manager) {
+Placement* findPlacement(AdLayer* ads, const OptString& name) {
+    if (!ads) {
         debug("ad manager not created, call init first; placement " + name.value_or(""));
         return nullptr;
     }
-    AdvertPlacement* placement = manager->getPlacement(name);
+    Placement* placement = ads->placement(name);
     if (!placement) debug("can not find placement name " + name.value_or(""));
     return placement;
 }
@@ -151,7 +149,7 @@ AdvertPlacement* findPlacement(advertisement::AdvertManager* manager, const OptS
 }  // namespace
 
 bool VESSAManager::isLoadAdvertment(const OptString& placementname) {
-    AdvertPlacement* placement = findPlacement(state().m_adManager, placementname);
+    Placement* placement = findPlacement(state().m_adManager, placementname);
     if (!placement) return false;
     const bool loaded = placement->isLoaded();
     debug("isLoadAdvertment placement " + placementname.value_or("") + " return " + trueFalse(loaded));
@@ -164,7 +162,7 @@ bool VESSAManager::loadAdvertment(const OptString& placementname, eng::GameObjec
 
 bool VESSAManager::loadAdvertment(const OptString& placementname, eng::GameObject* gameObject,
                                   AdvertListenerRef listener) {
-    AdvertPlacement* placement = findPlacement(state().m_adManager, placementname);
+    Placement* placement = findPlacement(state().m_adManager, placementname);
     return placement && placement->load(eng::ObjectRef(gameObject), std::move(listener));
 }
 
@@ -174,7 +172,7 @@ bool VESSAManager::showAdvertment(const OptString& placementname, eng::GameObjec
 
 bool VESSAManager::showAdvertment(const OptString& placementname, eng::GameObject* gameObject,
                                   AdvertListenerRef listener) {
-    AdvertPlacement* placement = findPlacement(state().m_adManager, placementname);
+    Placement* placement = findPlacement(state().m_adManager, placementname);
     return placement && placement->show(eng::ObjectRef(gameObject), std::move(listener));
 }
 

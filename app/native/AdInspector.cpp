@@ -183,7 +183,7 @@ private:
         ImGui::Begin("Ad inspector  (F2 closes; the game is paused)", nullptr,
                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                          ImGuiWindowFlags_NoSavedSettings);
-        const ad::AdvertManager* manager = Vessa::VESSAManager::adManager();
+        const ad::AdvertManager* manager = ad::AdvertManager::existing();
         if (!manager) {
             ImGui::TextColored(kDim, "The ad layer has not started.");
         } else {

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "ads/AdvertBaseController.h"
-#include "ads/AdvertListener.h"
 #include "ads/AdvertManager.h"
 #include "ads/AdvertPlacement.h"
 #include "ads/networks/Sandbox.h"
@@ -24,6 +23,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "service/AdvertListener.h"
 #include "service/NativeHost.h"
 #include "service/VESSAManager.h"
 #include "service/VESSAUtil.h"

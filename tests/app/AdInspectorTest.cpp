@@ -9,6 +9,7 @@
 #include <memory>
 #include "PixelProbe.h"
 #include "ads/AdvertBaseController.h"
+#include "ads/AdvertLayer.h"
 #include "ads/AdvertManager.h"
 #include "ads/networks/Sandbox.h"
 #include "ads/networks/SandboxScreen.h"
@@ -72,6 +73,7 @@ protected:
         o.height = height;
         loop_ = app::WindowLoop::open(engine_, o);
         ASSERT_TRUE(loop_) << "no GL ES 3 context through SDL's offscreen driver";
+        Vessa::advertisement::AdvertLayer::install();
         Vessa::VESSAManager::init();
         engine_.scenes().loadScene("1");
         steps(60);

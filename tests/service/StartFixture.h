@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 #include "ServiceFixture.h"
-#include "ads/AdvertListener.h"
 #include "ads/AdvertManager.h"
 #include "ads/networks/Sandbox.h"
 #include "ads/networks/SandboxScreen.h"
@@ -22,6 +21,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Task.h"
 #include "engine/platform/Http.h"
+#include "service/AdvertListener.h"
 #include "service/VESSAReport.h"
 #include "support/HttpsServer.h"
 

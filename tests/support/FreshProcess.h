@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include "ads/AdvertLayer.h"
 #include "ads/AdvertManager.h"
 #include "ads/networks/Sandbox.h"
 #include "ads/networks/SandboxScreen.h"
@@ -63,6 +64,7 @@ public:
         Vessa::advertisement::sandbox::SandboxScreen::reset();
         Vessa::advertisement::AdvertManager::reset();
         Vessa::VESSAManager::reset();
+        Vessa::advertisement::AdvertLayer::install();  // as the app does at its start
         Vessa::VESSALocalization::reset();
         Vessa::VessaSettings::reset();
         Vessa::VESSAConsent::reset();

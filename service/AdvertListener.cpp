@@ -1,4 +1,4 @@
-#include "ads/AdvertListener.h"
+#include "service/AdvertListener.h"
 
 #include "engine/core/GameObject.h"
 
