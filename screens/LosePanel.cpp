@@ -1,4 +1,5 @@
 #include "screens/LosePanel.h"
+#include <utility>
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "screens/ButtonCanvas.h"
@@ -74,6 +75,7 @@ void LosePanel::onAdLoaded(int type, const std::string& position) {
 
 void LosePanel::onAdShowed(int type, const std::string& position) {
     log(" onAdShowed ", type, position);
+    m_ifRewarded = false;  // a video earns its own reward: none of an earlier one carries over
 }
 
 void LosePanel::onAdClicked(int type, const std::string& position) {
@@ -98,13 +100,12 @@ eng::Sequence LosePanel::dealWithRewardFinish() {
     co_await eng::waitSeconds(REWARD_FINISH_DELAY);
     ButtonCanvas* canvas = m_buttonCanvas.get();
     if (!canvas) co_return;
-    if (m_ifRewarded) {
-        canvas->PostRewardAd();
-        Vessa::VESSAReport::reportBouns(Vessa::VESSAReport::VIRCOIN_CHANNEL_REWARDVIDEO, 1, canvas->levelName(),
-                                        std::string("0"));
-    } else {
-        canvas->FailRestart();
-    }
+    // Only a video that granted its reward revives; one closed before it leaves the round
+    // lost with the panel up, its two ways on still there.
+    if (!std::exchange(m_ifRewarded, false)) co_return;
+    canvas->PostRewardAd();
+    Vessa::VESSAReport::reportBouns(Vessa::VESSAReport::VIRCOIN_CHANNEL_REWARDVIDEO, 1, canvas->levelName(),
+                                    std::string("0"));
 }
 
 void LosePanel::log(const char* word, int type, const std::string& position) const {

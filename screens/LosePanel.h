@@ -2,8 +2,8 @@
 // LosePanel: the panel the canvas shows while a round is lost. It offers "Retry" (the
 // level again with the running score at 0) and, when the revive video "pastlevel_rv" was
 // ready at the panel's first showing, "WatchAd": the video plays with the panel as its
-// listener and, once it has granted a reward in this scene, every finished video revives
-// the round. Sits on the canvas's child "LosePanel".
+// listener and, when it grants its reward, revives the round; one closed before its reward
+// leaves the panel up. Sits on the canvas's child "LosePanel".
 #include <string>
 #include "engine/core/Component.h"
 #include "engine/core/ObjectRef.h"
@@ -23,7 +23,7 @@ public:
     eng::Weak<eng::Button> m_watchAd;        ///< child "WatchAd", looked up at start
     eng::Weak<eng::Button> m_retry;          ///< child "Retry", looked up at start
     eng::Weak<ButtonCanvas> m_buttonCanvas;  ///< the canvas on the parent object, looked up at start
-    bool m_ifRewarded = false;               ///< a reward came in this scene; never cleared
+    bool m_ifRewarded = false;               ///< the video being watched granted its reward; used by its revive
 
     /// Runs once, the first time the panel shows: labels, and the choice of the offer.
     void Start() override;
@@ -40,7 +40,7 @@ private:
     void onWatchAdClicked();
     /// The small line under "WatchAd"'s label (its child "Caption"): what the button plays.
     void setCaption(const char* id);
-    /// After the video: revive when a reward was granted in this scene, else restart.
+    /// After the video: revive when it granted its reward; otherwise the panel stays.
     eng::Sequence dealWithRewardFinish();
     void log(const char* word, int type, const std::string& position) const;
 };

@@ -111,7 +111,7 @@ TEST_F(LosePanelTest, WatchingToTheRewardRevivesHalfASecondAfterTheVideo) {
     EXPECT_EQ(canvas().axes, 1) << "one target stands";
 }
 
-TEST_F(LosePanelTest, ClosingTheVideoBeforeItsRewardRestartsWithTheScoreAtZero) {
+TEST_F(LosePanelTest, ClosingTheVideoBeforeItsRewardLeavesTheRoundLostWithThePanelUp) {
     setPref("Score", 40);
     loseWithVideoReady("4");
     watchAd();
@@ -120,13 +120,13 @@ TEST_F(LosePanelTest, ClosingTheVideoBeforeItsRewardRestartsWithTheScoreAtZero) 
     ASSERT_TRUE(runUntilFinished(0));
     EXPECT_FALSE(panel().m_ifRewarded);
     EXPECT_FALSE(log.contains("LosePanel adver  onAdRewarded"));
-    run(0.45);
-    ASSERT_TRUE(sameScene());
+    run(1);
+    EXPECT_TRUE(sameScene()) << "no restart";
+    EXPECT_TRUE(canvas().lose);
+    EXPECT_TRUE(panelShown());
+    EXPECT_TRUE(panelChild("WatchAd").activeSelf());
+    EXPECT_TRUE(panelChild("Retry").activeSelf());
     EXPECT_EQ(pref("Score"), 40);
-    run(0.1);
-    EXPECT_FALSE(sameScene());
-    EXPECT_EQ(scene().name(), "4");
-    EXPECT_EQ(pref("Score"), 0);
     EXPECT_EQ(count("um_plus_game_bonus"), 0);
     EXPECT_FALSE(log.contains("Revived"));
 }
@@ -204,7 +204,7 @@ TEST_F(LosePanelTest, ReviveGrantsTheAxesTheRoundNeeds) {
     }
 }
 
-TEST_F(LosePanelTest, ASecondLossAfterARewardedReviveOffersTheVideoAgainAndAnyFinishRevives) {
+TEST_F(LosePanelTest, ASecondLossAfterARewardedReviveRevivesOnlyOnThatVideosOwnReward) {
     loseWithVideoReady("4");
     watchAd();
     ASSERT_TRUE(runUntilFinished(0));
@@ -219,10 +219,19 @@ TEST_F(LosePanelTest, ASecondLossAfterARewardedReviveOffersTheVideoAgainAndAnyFi
     run(1);
     ASSERT_TRUE(sb::SandboxScreen::closePressed());  // no reward this time
     ASSERT_TRUE(runUntilFinished(1));
-    ASSERT_TRUE(runUntil([&] { return !canvas().lose; }, 0.6));
+    run(1);
+    EXPECT_TRUE(canvas().lose) << "the earlier video's reward does not revive again";
+    EXPECT_TRUE(panelShown());
     EXPECT_EQ(log.count("LosePanel adver  onAdRewarded"), 1);
+    EXPECT_EQ(log.count("Revived"), 1);
+    EXPECT_EQ(count("um_plus_game_bonus"), 1);
+
+    // A video watched to its reward still revives.
+    ASSERT_TRUE(runUntil([] { return videoReady(); }, 10.0));
+    watchAd();
+    ASSERT_TRUE(runUntilFinished(2));
+    ASSERT_TRUE(runUntil([&] { return !canvas().lose; }, 0.6));
     EXPECT_EQ(log.count("Revived"), 2);
-    EXPECT_EQ(canvas().axes, 1);
     EXPECT_EQ(count("um_plus_game_bonus"), 2);
     EXPECT_TRUE(sameScene());
     EXPECT_EQ(levelReports("-1").size(), 2u) << "each confirmed loss was reported";
