@@ -150,10 +150,12 @@ void sync(eng::Engine& engine, Overlay& o, bool& holding) {
     o.full->setActive(ad.has_value());
     // The game and its sound wait while a full-screen ad is up; the ad itself runs on
     // unscaled time. Only the overlay's own change is undone: a paused game stays paused.
+    // Nor does the game under the ad take keys: Escape would leave the level behind it.
     if (ad.has_value() != holding) {
         holding = ad.has_value();
         engine.timeScale = holding ? 0.0f : 1.0f;
         eng::AudioBackend::setPaused(holding);
+        engine.input().setKeysWithheld(holding);
     }
     if (ad) {
         o.kind->text = kindText(ad->kind);

@@ -46,14 +46,14 @@ void Input::beginFrame() {
                 focusLost_ = true;
                 break;
             case Kind::KeyDown:
-                if (e.key < Key::Count) {
+                if (e.key < Key::Count && !keysWithheld_) {
                     keyDown_[idx(e.key)] = true;
                     keyHeld_[idx(e.key)] = true;
                 }
                 break;
             case Kind::KeyUp:
                 if (e.key < Key::Count) {
-                    keyUp_[idx(e.key)] = true;
+                    keyUp_[idx(e.key)] = !keysWithheld_;
                     keyHeld_[idx(e.key)] = false;
                 }
                 break;

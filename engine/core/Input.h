@@ -60,6 +60,11 @@ public:
     /// The window lost the input focus during this frame.
     bool focusLost() const { return focusLost_; }
 
+    /// While set, keys reach nobody: their presses and releases are dropped (a release
+    /// still ends the key's hold). Something drawn over the game (a full-screen ad) sets it.
+    void setKeysWithheld(bool withheld) { keysWithheld_ = withheld; }
+    [[nodiscard]] bool keysWithheld() const { return keysWithheld_; }
+
     /// Set by the UI when this frame's pointer press landed on an interactable widget, so
     /// that the press does not also act on the game world.
     void consumePointer() { pointerConsumed_ = true; }
@@ -72,6 +77,7 @@ private:
     Filter filter_;
     bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false, pointerConsumed_ = false;
     bool focusLost_ = false;
+    bool keysWithheld_ = false;
     Vec2 pointerPos_{}, pointerDownPos_{};
     std::array<bool, static_cast<std::size_t>(Key::Count)> keyDown_{}, keyUp_{}, keyHeld_{};
 };
