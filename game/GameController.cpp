@@ -14,11 +14,20 @@ void GameController::Update() {
     eng::Input& input = eng::Engine::current()->input();
     // A press that the UI took for one of its buttons throws nothing.
     if (!input.pointerDown() || input.pointerConsumed()) return;
+    if (!onPlayField(input.pointerDownPosition())) return;
     if (!throwAllowed()) return;
     eng::Camera* cam = scene()->mainCamera();
     if (!cam) return;
     bc->Axed();
     throwAxe(*cam, input.pointerDownPosition());
+}
+
+bool GameController::onPlayField(eng::Vec2 screenPoint) {
+    // The bars beside (or above) a field that does not fill the window are no part of it:
+    // an axe thrown from there would fly outside the camera's view.
+    const auto& settings = eng::Engine::current()->settings();
+    return screenPoint.x >= 0 && screenPoint.y >= 0 && screenPoint.x < static_cast<float>(settings.screenWidth) &&
+           screenPoint.y < static_cast<float>(settings.screenHeight);
 }
 
 bool GameController::throwAllowed() const {

@@ -1,6 +1,7 @@
 #pragma once
 // GameController: the throw input of a level. Each tap that the round accepts spends an
-// axe and spawns the axe template one unit in front of the camera under the tap.
+// axe and spawns the axe template one unit in front of the camera under the tap. A press
+// outside the play field (the bars of a window wider than the field) is no tap.
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 
@@ -19,6 +20,8 @@ public:
     void Update() override;
 
 private:
+    /// Whether a press at `screenPoint` (field pixels) lies on the play field.
+    [[nodiscard]] static bool onPlayField(eng::Vec2 screenPoint);
     [[nodiscard]] bool throwAllowed() const;
     void throwAxe(const eng::Camera& cam, eng::Vec2 screenPoint);
 };

@@ -57,6 +57,24 @@ TEST_F(ThrowInputTest, AxeAppearsOneUnitAheadUnderTheTapLowered) {
     }
 }
 
+TEST_F(ThrowInputTest, APressOutsideThePlayFieldThrowsNothing) {
+    // Field pixels of a 540x960 field: the bars of a wider window lie left and right of it.
+    struct Case {
+        eng::Vec2 at;
+        bool throws;
+    };
+    const Case cases[] = {{{0, 0}, true},       {{539.5f, 959.5f}, true}, {{-0.5f, 480}, false}, {{540, 480}, false},
+                          {{-300, 480}, false}, {{900, 100}, false},      {{270, -1}, false},    {{270, 960}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+        load("1");
+        const int axesLeft = canvas().axes;
+        tapScreen(c.at);
+        EXPECT_EQ(axes().size(), c.throws ? 1u : 0u);
+        EXPECT_EQ(canvas().axes, axesLeft - (c.throws ? 1 : 0));
+    }
+}
+
 TEST_F(ThrowInputTest, OneAxePerFrameAndNoneForAHeldFinger) {
     ButtonCanvas& bc = canvas();
     const int start = bc.axes;
