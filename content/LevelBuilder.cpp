@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -121,6 +122,7 @@ eng::GameObject& addPiece(eng::Scene& scene, eng::GameObject& group, const std::
                           const PieceShape& shape, const Look& look, bool trigger, bool kinematic) {
     eng::GameObject& piece = scene.createObject(name, &group);
     piece.tag = tag;
+    piece.layer = LevelStage::piecesLayer;
     piece.transform().setLocalPosition(shape.at);
     auto& rb = piece.addComponent<eng::Rigidbody>();
     rb.setUseGravity(false);
@@ -269,6 +271,9 @@ Backdrop backdropOf(int level) {
 }
 
 void buildLevelObjects(eng::Scene& scene, const LevelData& level) {
+    // Only an axe (and what it frees) meets the level's pieces: two pieces that stand
+    // together are never tested against each other.
+    eng::PhysicsWorld::ignoreLayerCollision(LevelStage::piecesLayer, LevelStage::piecesLayer);
     for (const auto& e : level.targets) placeTarget(scene, nullptr, e);
     for (const auto& e : level.wood) placeWood(scene, e);
     for (const auto& e : level.danger) placeDanger(scene, e);

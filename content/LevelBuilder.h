@@ -21,6 +21,7 @@ struct LevelStage {
     static constexpr float cameraZ = 0;           ///< the camera stands at the origin, looking along +z
     static constexpr float orthographicSize = 6;  ///< half the view height, world units
     static constexpr float backWallZ = 22;        ///< a wall behind everything that stops a miss
+    static constexpr int piecesLayer = 8;         ///< physics layer of every element's pieces
 };
 
 /// The sky and the sun of a level: the morning for the first levels, then noon, a golden

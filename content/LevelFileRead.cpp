@@ -210,6 +210,12 @@ LevelLoadResult readLevel(std::string_view text, const std::string& fileName, in
     }
     r.onlyKnown(doc, "", {"level", "title", "targets", "wood", "danger", "walls", "randomTargets", "boss"},
                 "unknown element");
+    if (const int n = elementCount(doc); n > kMaxElements) {
+        r.fail("level", "",
+               "holds " + std::to_string(n) + " elements; a level holds at most " + std::to_string(kMaxElements));
+        result.errors = std::move(r.errors());
+        return result;
+    }
 
     LevelData level;
     if (r.integer(doc, "level", "level", level.level, true)) {

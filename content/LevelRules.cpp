@@ -1,6 +1,8 @@
 // The rules a level layout follows: the kinds' shapes and pieces, the play field, the boss's hits.
 #include "content/LevelRules.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include "engine/core/NumberText.h"
 
 namespace content {
@@ -21,6 +23,15 @@ std::optional<Shape> shapeByName(const std::string& s) {
                      Shape::Metal})
         if (shapeName(sh) == s) return sh;
     return std::nullopt;
+}
+
+int elementCount(const Json& doc) {
+    std::size_t n = 0;
+    for (const char* key : {"targets", "wood", "danger", "walls"})
+        if (auto it = doc.find(key); it != doc.end() && it->is_array()) n += it->size();
+    if (auto it = doc.find("randomTargets"); it != doc.end() && it->is_array()) n += 3 * it->size();
+    if (doc.contains("boss")) ++n;
+    return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
 }
 
 namespace {

@@ -27,6 +27,12 @@ constexpr int kMaxPieces = 12;
 /// Most hits a boss may take; a damage so small that it needs more is refused.
 constexpr int kMaxBossHits = 1000;
 
+/// Most elements a level holds (each random group counts its three targets, the boss one):
+/// far above the shipped levels, and small enough that any layout plays at full speed.
+constexpr int kMaxElements = 100;
+/// Elements the document's arrays hold, as kMaxElements counts them (read before them).
+int elementCount(const Json& doc);
+
 /// The shape a name in the file stands for; none for an unknown name (or "default").
 std::optional<Shape> shapeByName(const std::string& s);
 /// The group's centre must stay in the play field wherever its mover takes it.

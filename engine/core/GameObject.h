@@ -20,6 +20,9 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
+    /// Physics layer, 0 to 31: two layers set apart by PhysicsWorld::ignoreLayerCollision
+    /// never pair (read when the object's body or collider enters the simulation).
+    int layer = 0;
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }

@@ -78,6 +78,7 @@ GameObject& cloneTree(Scene& scene, const GameObject& src, GameObject* parent, C
     auto copy = std::make_unique<GameObject>(src.name);
     GameObject& dst = *copy;
     dst.tag = src.tag;
+    dst.layer = src.layer;
     dst.setActive(src.activeSelf());
     dst.transform().setLocalPosition(src.transform().localPosition());
     dst.transform().setLocalRotation(src.transform().localRotation());

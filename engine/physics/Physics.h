@@ -81,6 +81,13 @@ public:
     [[nodiscard]] const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
 
+    /// Keeps colliders on layers `a` and `b` (GameObject::layer, 0 to 31) from ever pairing,
+    /// or lets them pair again; for every world, from the next time a body or collider
+    /// enters one. Elements that never need to meet skip the pair test altogether: many of
+    /// them standing together would otherwise cost a test for every two of them.
+    static void ignoreLayerCollision(int a, int b, bool ignore = true);
+    [[nodiscard]] static bool layersCollide(int a, int b);
+
     /// Bodies and colliders taking part in the simulation now.
     [[nodiscard]] int bodyCount() const;
     [[nodiscard]] int colliderCount() const;

@@ -158,6 +158,7 @@ void PhysicsWorld::Impl::rebuildStatic(ColliderRecord& c) {
     c.object->setFriction(c.collider->friction());
     if (!c.trigger) noteObstacle(c);
     c.object->setWorldTransform(staticPose(c));
+    c.object->setUserIndex2(c.collider->gameObject().layer);
     world.addCollisionObject(c.object.get(), kStaticGroup, kBodyGroup);
     c.objectInWorld = true;
 }
@@ -179,6 +180,7 @@ void PhysicsWorld::Impl::build(BodyRecord& b) {
     const bool fresh = createOrReshape(b, makeShape(b));
     setMotionType(b, !solids.empty(), fresh);
     setContinuousCollision(b, solids);
+    b.body->setUserIndex2(b.rb->gameObject().layer);
     if (b.primary.empty())
         world.addRigidBody(b.body.get(), 0, 0);  // simulated, touches nothing
     else
@@ -315,6 +317,7 @@ void PhysicsWorld::Impl::addRiders(BodyRecord& b) {
                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
         r->object->forceActivationState(DISABLE_DEACTIVATION);
         r->object->setWorldTransform(b.body->getWorldTransform() * r->local);
+        r->object->setUserIndex2(r->collider->gameObject().layer);
         world.addCollisionObject(r->object.get(), kBodyGroup, kBodyGroup | kStaticGroup);
         r->objectInWorld = true;
     }

@@ -1,5 +1,8 @@
 // PhysicsWorld: Bullet's discrete dynamics world behind one scene. The facade: a fixed step
 // reads as its steps, each done by the Impl parts named in PhysicsInternal.h.
+#include <array>
+#include <cstdint>
+#include <utility>
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsInternal.h"
 
@@ -7,7 +10,44 @@ namespace eng {
 
 using namespace physics_detail;
 
+namespace {
+
+/// Bit b of entry a: layers a and b never pair.
+std::array<std::uint32_t, 32> g_ignoredLayers{};
+
+/// Bullet's group and mask test, then the layers (kept in each object's second user index).
+struct LayerFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        return PhysicsWorld::layersCollide(a->getUserIndex2(), b->getUserIndex2());
+    }
+};
+
+LayerFilter g_layerFilter;
+
+}  // namespace
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+        if (ignore)
+            g_ignoredLayers[x] |= 1u << y;
+        else
+            g_ignoredLayers[x] &= ~(1u << y);
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return true;  // no layer of ours (Bullet leaves -1)
+    return !(g_ignoredLayers[a] & (1u << b));
+}
+
 PhysicsWorld::Impl::Impl() {
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&g_layerFilter);
     dispatcher.setNearCallback(nearCallback);
     world.setGravity(btVector3(0, -9.81f, 0));
     // Push bodies out of penetration by position alone, so a stopped body does not drift back.

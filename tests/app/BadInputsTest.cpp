@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include "GameProcess.h"
 
 namespace {
@@ -34,6 +35,26 @@ TEST_F(BadInputsTest, LevelFileThatIsALinkToDevZeroIsRefusedAtOnce) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.output;  // the level is left for the level selection
     EXPECT_NE(r.output.find("levels/1.json: not a regular file"), std::string::npos) << r.output;
+}
+
+TEST_F(BadInputsTest, LevelWithThousandsOfElementsIsRefusedAtOnce) {
+    // Level 5's two targets a thousand times over: 193 KB, well inside the size limit.
+    const fs::path assets = root / "assets";
+    fs::copy(std::string(TIMBERLINE_BINARY_DIR) + "/assets", assets, fs::copy_options::recursive);
+    std::string targets;
+    for (int i = 0; i < 1000; ++i)
+        targets += std::string(i ? "," : "") +
+                   R"({"position": [0, 0.8, 12], "size": [1.4, 1.4, 0.4], "rotation": 194, "offset": [0.6, 0],)"
+                   R"( "mover": {"rotate": true, "rotVal": [77, 97]}},)"
+                   R"({"position": [0, -2.6, 12], "size": [1.55, 1.55, 0.4]})";
+    std::ofstream(assets / "levels" / "5.json") << R"({"level": 5, "targets": [)" << targets << "]}";
+    Launch l{{"--headless", "--level", "5", "--frames", "30", "--data-dir", (root / "data").string()},
+             {{"TIMBERLINE_ASSETS", assets.string()}}};
+    l.timeoutSeconds = 20;
+    auto r = run(l);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_NE(r.output.find("5.json: level: holds 2000 elements; a level holds at most 100"), std::string::npos)
+        << r.output;
 }
 
 TEST_F(BadInputsTest, WindowWhoseDisplayCannotBeReachedEndsTheRun) {

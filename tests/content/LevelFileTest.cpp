@@ -162,6 +162,22 @@ TEST_P(BrokenLevel, IsRefusedWithANamedError) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenLevel, ::testing::ValuesIn(kBroken));
 
+TEST(LevelFile, ALevelHoldsAtMostAHundredElements) {
+    // Each random group counts its three targets.
+    auto level = [](int targets) {
+        std::string text = R"({"level": 1, "randomTargets": [{"variants": [)" T0 "," T0 "," T0 R"(]}], "targets": [)";
+        for (int i = 0; i < targets; ++i) text += std::string(i ? "," : "") + T0;
+        return text + "]}";
+    };
+    EXPECT_TRUE(content::parseLevel(level(97), "1.json", 1).ok())
+        << content::parseLevel(level(97), "1.json", 1).message();
+    auto refused = content::parseLevel(level(998), "1.json", 1);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message(), "1.json: level: holds 1001 elements; a level holds at most 100");
+    EXPECT_EQ(content::parseLevel(level(98), "1.json", 1).message(),
+              "1.json: level: holds 101 elements; a level holds at most 100");
+}
+
 TEST(LevelFile, UnreadableFileIsRefused) {
     auto r = content::loadLevelFile("/nonexistent/7.json");
     EXPECT_FALSE(r.ok());

@@ -264,4 +264,28 @@ TEST(PhysicsInstallTest, WorldIsAddedToTheActiveSceneAndEveryNewOne) {
     EXPECT_NEAR(PhysicsWorld::of(*e.scene())->gravity().y, -9.81f, 1e-6f);
 }
 
+TEST_F(PhysicsEventsTest, LayersSetApartNeverPairWhileOthersStillMeetThem) {
+    constexpr int kApart = 9;
+    PhysicsWorld::ignoreLayerCollision(kApart, kApart);
+    // Frozen trigger bodies standing on one another, as a crowded level's pieces do.
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 4; ++i) {
+        GameObject& piece = box("piece" + std::to_string(i), {0, 0, 3}, {1, 1, 1}, true);
+        piece.layer = kApart;
+        auto& rb = piece.addComponent<Rigidbody>();
+        rb.setUseGravity(false);
+        rb.setConstraints(RigidbodyConstraints::FreezeAll);
+        crowd.push_back(&piece);
+    }
+    GameObject& m = mover({0, 0, 0}, {0, 0, 6});
+    for (int i = 0; i < 40; ++i) engine.frame(kDt);
+    PhysicsWorld::ignoreLayerCollision(kApart, kApart, false);
+    EXPECT_EQ(rec(m).triggers.size(), crowd.size());  // a mover on layer 0 meets every piece
+    for (GameObject* piece : crowd) {
+        ASSERT_EQ(rec(*piece).triggers.size(), 1u) << piece->name;
+        EXPECT_EQ(rec(*piece).triggers[0].other, "mover") << piece->name;
+    }
+    EXPECT_TRUE(PhysicsWorld::layersCollide(kApart, kApart));
+}
+
 }  // namespace
