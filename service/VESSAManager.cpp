@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 #include "engine/core/Timing.h"
 #include "engine/platform/Http.h"
+#include "service/ConfigComplaints.h"
 #include "service/NativeHost.h"
 #include "service/RemoteUpdateSteps.h"
 #include "service/VessaSettings.h"
@@ -12,6 +13,9 @@ using Json = nlohmann::ordered_json;
 
 struct VESSAManager::GbConfigJson {
     Json doc;
+    /// The pacing members as the pacing table takes them: decimal texts, a bad value
+    /// replaced by its default.
+    std::vector<std::pair<std::string, std::string>> advertParam;
 };
 
 namespace {
@@ -73,6 +77,28 @@ const std::string& chooseByChannel(const std::string& stored, const std::string&
     return stored;
 }
 
+/// The pacing members of `doc` with their values as decimal texts. A value the pacing
+/// cannot read ("abc", 1e30, a number past 32 bits) is named in a complaint and replaced by
+/// its default: read as 0 it would show the level-end ad at every level end.
+std::vector<std::pair<std::string, std::string>> pacingMembers(const Json& doc, const std::string& source) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [name, value] : doc.items()) {
+        if (!name.starts_with(VESSAManager::ADVERTPARAM_PREFIX)) continue;
+        const OptString text = valueText(value);
+        const bool number = value.is_string() || value.is_number_integer();
+        if (number && text && VESSAUtil::parseDecimalInt(*text)) {
+            out.emplace_back(name, *text);
+            continue;
+        }
+        const std::string fallback = std::to_string(VESSAManager::advertParamDefault(name));
+        ConfigComplaints::complain(VESSAManager::TAG,
+                                   {source, name, value.dump(-1, ' ', false, Json::error_handler_t::replace),
+                                    "is not a whole number from -2147483648 to 2147483647, " + fallback + " used"});
+        out.emplace_back(name, fallback);
+    }
+    return out;
+}
+
 /// Without any pacing member the level-end interstitial is due at every level end: said
 /// once at start, where a publisher sees it, rather than discovered in play.
 void warnIfLevelEndUnpaced() {
@@ -109,16 +135,19 @@ bool VESSAManager::init() {
     const std::string stored = VESSAUtil::getPreferenceString(VESSAUtil::PREFERENCE_TAG_GBCONFIG);
     log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager read localCFG " + stored);
     std::string chosen;
+    std::string source = GBCONFIG_FILE;  // named in complaints about the chosen text
     if (!stored.empty()) {
         const std::string shipped = VESSAUtil::getStringFromStreamingAssets(GBCONFIG_FILE);
         log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager read assetsCFG " + shipped);
-        chosen = shipped.empty() ? stored : chooseByChannel(stored, shipped);
+        const std::string& pick = shipped.empty() ? stored : chooseByChannel(stored, shipped);
+        if (&pick == &stored) source = VESSAUtil::PREFERENCE_TAG_GBCONFIG;
+        chosen = pick;
     } else {
         chosen = VESSAUtil::getStringFromStreamingAssets(GBCONFIG_FILE);
         log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager read localCFG null use assets " + chosen);
     }
     if (!chosen.empty())
-        (void)readGbConfig(chosen);
+        (void)readGbConfig(chosen, nullptr, source);
     else
         log(VESSAUtil::LOG_TYPE_ERROR, "Can not find gbcfg.json");
     warnIfLevelEndUnpaced();
@@ -162,7 +191,7 @@ eng::Task<> VESSAManager::updateRemoteConfig() {
     } else {
         log(VESSAUtil::LOG_TYPE_DEBUG, "get remote config " + body);
         // A body that is not a JSON object ends the update (readGbConfig has said why).
-        if (std::string why; !readGbConfig(body, &why)) {
+        if (std::string why; !readGbConfig(body, &why, url)) {
             report(Step::Kind::Failed, why);
             RemoteUpdateSteps::report({Step::Config::Ad, Step::Kind::Skipped, {}, {}, 0});
             co_return;
@@ -177,7 +206,7 @@ eng::Task<> VESSAManager::updateRemoteConfig() {
 
 // --- Service configuration ------------------------------------------------------------
 
-bool VESSAManager::readGbConfig(const OptString& cfgString, std::string* why) {
+bool VESSAManager::readGbConfig(const OptString& cfgString, std::string* why, const std::string& source) {
     log(VESSAUtil::LOG_TYPE_DEBUG, "read gbcfg " + cfgString.value_or(""));
     if (VESSAUtil::isNullorEmptyString(cfgString)) return true;
 
@@ -204,7 +233,8 @@ bool VESSAManager::readGbConfig(const OptString& cfgString, std::string* why) {
     s.m_channel = memberText(doc, "channel");
     readFlag(doc, "debug", s.m_ifDebug);
     readFlag(doc, "uselocal", s.m_ifLocal);
-    s.m_gbcfgJson = std::make_shared<const GbConfigJson>(GbConfigJson{std::move(doc)});
+    auto pacing = pacingMembers(doc, source);
+    s.m_gbcfgJson = std::make_shared<const GbConfigJson>(GbConfigJson{std::move(doc), std::move(pacing)});
     return true;
 }
 
@@ -213,6 +243,19 @@ OptString VESSAManager::getGBConfigString(const std::string& tag) {
     if (!cfg) return std::nullopt;
     auto it = cfg->doc.find(tag);
     return it == cfg->doc.end() ? std::nullopt : valueText(*it);
+}
+
+std::int32_t VESSAManager::advertParamDefault(const std::string& paramName) {
+    const auto suffix = paramName.substr(paramName.rfind('_') + 1);
+    if (suffix == ADVERTPARAM_LL_SUFFIX) return ADVERTPARAM_LL_DEFAULT;
+    if (suffix == ADVERTPARAM_LI_SUFFIX) return ADVERTPARAM_LI_DEFAULT;
+    if (suffix == ADVERTPARAM_LCT_SUFFIX) return ADVERTPARAM_LCT_DEFAULT;
+    return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> VESSAManager::advertParamMembers() {
+    if (const auto& cfg = state().m_gbcfgJson) return cfg->advertParam;
+    return {};
 }
 
 std::vector<std::pair<std::string, std::string>> VESSAManager::gbConfigMembers() {

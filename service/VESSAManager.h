@@ -35,6 +35,11 @@ public:
     static constexpr const char* ADVERTPARAM_LL_SUFFIX = "lowerlevel";
     static constexpr const char* ADVERTPARAM_LI_SUFFIX = "levelinterval";
     static constexpr const char* ADVERTPARAM_LCT_SUFFIX = "levelcoolingtime";
+    /// What a pacing member that is not a decimal 32-bit integer counts as: the values the
+    /// game ships with, not 0, which would show the level-end ad at every level end.
+    static constexpr std::int32_t ADVERTPARAM_LL_DEFAULT = 3;
+    static constexpr std::int32_t ADVERTPARAM_LI_DEFAULT = 2;
+    static constexpr std::int32_t ADVERTPARAM_LCT_DEFAULT = 30;
 
     // --- Start and remote update ------------------------------------------------------
 
@@ -53,14 +58,21 @@ public:
     /// Makes `cfgString` (a JSON object) the configuration in force. None or empty changes
     /// nothing. A text that is not a JSON object is reported with an error line and leaves
     /// the record as it was; only then the result is false, and `why` (when given) gets
-    /// the reason.
-    static bool readGbConfig(const OptString& cfgString, std::string* why = nullptr);
+    /// the reason. A pacing member ("advertparam…") that is not a decimal 32-bit integer is
+    /// a complaint naming `source` (`ConfigComplaints`) and counts as its default.
+    static bool readGbConfig(const OptString& cfgString, std::string* why = nullptr,
+                             const std::string& source = GBCONFIG_FILE);
+    /// The pacing default of a member name by its suffix (`ADVERTPARAM_…_DEFAULT`); 0 for others.
+    [[nodiscard]] static std::int32_t advertParamDefault(const std::string& paramName);
     /// Member `tag` of the configuration in force as text (a string's own text, other
     /// values as JSON); none without a configuration, for a missing member or a null.
     [[nodiscard]] static OptString getGBConfigString(const std::string& tag);
     /// Every member of the configuration in force, in document order, value as text
     /// (as `getGBConfigString` gives it); empty without a configuration.
     [[nodiscard]] static std::vector<std::pair<std::string, std::string>> gbConfigMembers();
+    /// The pacing members of the configuration in force as the pacing reads them: decimal
+    /// texts, each bad value replaced by its default.
+    [[nodiscard]] static std::vector<std::pair<std::string, std::string>> advertParamMembers();
     /// True once a configuration is in force.
     [[nodiscard]] static bool hasGbConfig();
 
@@ -123,7 +135,8 @@ public:
     [[nodiscard]] static bool ifAdvertShowCooled(const std::string& placement);
     /// Starts the placement's cooling time now; only for placements checked in this process.
     static void setAdvertShowCoolingTime(const std::string& placement);
-    /// A pacing member as a decimal 32-bit integer; 0 when missing or not such a number.
+    /// A pacing member as a decimal 32-bit integer; 0 when missing, its default when not such
+    /// a number.
     [[nodiscard]] static std::int32_t getAdvertIntParam(const std::string& paramName);
     [[nodiscard]] static std::int32_t getAdvertParamLowestLevel(const std::string& placement);
     [[nodiscard]] static std::int32_t getAdvertParamLevelInterval(const std::string& placement);

@@ -26,29 +26,6 @@ const char* trueFalse(bool b) {
     return b ? "True" : "False";
 }
 
-/// A decimal 32-bit integer: optional sign, digits, blanks around; none otherwise.
-std::optional<std::int32_t> parseDecimal(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
-    bool negative = false;
-    if (text.front() == '+' || text.front() == '-') {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<std::int64_t>(INT32_MAX) + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
-
 std::string paramName(const std::string& placement, const char* suffix) {
     return std::string(VESSAManager::ADVERTPARAM_PREFIX) + "_" + placement + "_" + suffix;
 }
@@ -272,8 +249,7 @@ void VESSAManager::readAdvertParam() {
     if (s.m_advertParam) return;
     s.m_advertParam.emplace();
     if (!hasGbConfig()) return;
-    for (auto& [name, value] : gbConfigMembers())
-        if (name.starts_with(ADVERTPARAM_PREFIX)) s.m_advertParam->emplace(name, std::move(value));
+    for (auto& [name, value] : advertParamMembers()) s.m_advertParam->emplace(name, std::move(value));
 }
 
 std::int32_t VESSAManager::getAdvertIntParam(const std::string& paramName) {
@@ -281,7 +257,7 @@ std::int32_t VESSAManager::getAdvertIntParam(const std::string& paramName) {
     const auto& table = *state().m_advertParam;
     auto it = table.find(paramName);
     if (it == table.end()) return 0;
-    return parseDecimal(it->second).value_or(0);
+    return VESSAUtil::parseDecimalInt(it->second).value_or(0);
 }
 
 std::int32_t VESSAManager::getAdvertParamLowestLevel(const std::string& placement) {
@@ -303,7 +279,7 @@ std::int32_t VESSAManager::parseAdvertParam(const OptString& param, std::string&
     if (bar == std::string::npos) return 0;
     const auto next = text.find('|', bar + 1);
     const std::string field = text.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
-    return parseDecimal(field).value_or(0);
+    return VESSAUtil::parseDecimalInt(field).value_or(0);
 }
 
 OptString VESSAManager::getPlacementByCallbackParam(const OptString& param) {

@@ -1,6 +1,7 @@
 #include "service/VESSAUtil.h"
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
@@ -166,6 +167,28 @@ void VESSAUtil::countAppRun() {
 
 std::string VESSAUtil::DeviceID() {
     return eng::Device::deviceId();
+}
+
+std::optional<std::int32_t> VESSAUtil::parseDecimalInt(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<std::int64_t>(INT32_MAX) + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    return static_cast<std::int32_t>(value);
 }
 
 bool VESSAUtil::isNullorEmptyString(const OptString& s) {

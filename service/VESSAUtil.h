@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include "engine/core/Task.h"
@@ -53,6 +54,8 @@ public:
     static void countAppRun();
     static std::string DeviceID();
     static bool isNullorEmptyString(const OptString& s);
+    /// A decimal 32-bit integer: optional sign, digits, blanks around; none otherwise.
+    [[nodiscard]] static std::optional<std::int32_t> parseDecimalInt(std::string_view text);
 
     /// The request form identifying device, package and channel to the servers.
     static WebForm getWebRequestParam(const OptString& channel);

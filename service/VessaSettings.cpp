@@ -1,7 +1,9 @@
 #include "service/VessaSettings.h"
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include "service/ConfigComplaints.h"
 #include "service/VESSAUtil.h"
 
 namespace Vessa {
@@ -20,10 +22,6 @@ struct Values {
 std::optional<Values>& slot() {
     static std::optional<Values> v;
     return v;
-}
-
-void log(int type, const std::string& msg) {
-    VESSAUtil::VESSALog(type, VessaSettings::TAG, msg);
 }
 
 bool hasPrintableText(const std::string& s) {
@@ -49,8 +47,20 @@ std::string withTrailingSlash(std::string s) {
     return s;
 }
 
+void complain(const std::string& member, const std::string& value, const std::string& why) {
+    ConfigComplaints::complain(VessaSettings::TAG, {VessaSettings::FILE_NAME, member, value, why});
+}
+
+void complainOfFile(const std::string& why) {
+    ConfigComplaints::complain(VessaSettings::TAG, {VessaSettings::FILE_NAME, {}, {}, why});
+}
+
+std::string jsonText(const nlohmann::ordered_json& v) {
+    return v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 /// Takes the member `key` into `out` when it is a text that `valid` accepts.
-void take(const nlohmann::json& doc, const char* key, const std::function<bool(const std::string&)>& valid,
+void take(const nlohmann::ordered_json& doc, const char* key, const std::function<bool(const std::string&)>& valid,
           std::string& out) {
     auto it = doc.find(key);
     if (it == doc.end()) return;
@@ -58,31 +68,39 @@ void take(const nlohmann::json& doc, const char* key, const std::function<bool(c
         out = it->get<std::string>();
         return;
     }
-    log(VESSAUtil::LOG_TYPE_ERROR, std::string("settings member ") + key + " is not usable, kept " + out);
+    complain(key, jsonText(*it), "is not usable, kept " + out);
 }
 
-void takeFlag(const nlohmann::json& doc, const char* key, bool& out) {
+void takeFlag(const nlohmann::ordered_json& doc, const char* key, bool& out) {
     auto it = doc.find(key);
     if (it == doc.end()) return;
     if (it->is_boolean()) {
         out = it->get<bool>();
         return;
     }
-    log(VESSAUtil::LOG_TYPE_ERROR,
-        std::string("settings member ") + key + " is not true or false, kept " + (out ? "true" : "false"));
+    complain(key, jsonText(*it), std::string("is not true or false, kept ") + (out ? "true" : "false"));
+}
+
+/// The members the game reads; any other one is a typo or a setting of another version.
+constexpr const char* KNOWN_MEMBERS[] = {"server_root",      "privacy_host",  "store_page",
+                                         "feedback_address", "remote_update", "ask_ad_consent"};
+
+void complainOfUnknownMembers(const nlohmann::ordered_json& doc) {
+    for (const auto& [key, value] : doc.items())
+        if (std::find(std::begin(KNOWN_MEMBERS), std::end(KNOWN_MEMBERS), key) == std::end(KNOWN_MEMBERS))
+            complain(key, jsonText(value), "is not a setting the game knows, ignored");
 }
 
 Values load() {
     Values v;
     std::string text = VESSAUtil::getStringFromStreamingAssets(VessaSettings::FILE_NAME);
     if (text.empty()) {
-        log(VESSAUtil::LOG_TYPE_ERROR, std::string("no ") + VessaSettings::FILE_NAME + ", built-in settings used");
+        complainOfFile(std::string("no ") + VessaSettings::FILE_NAME + ", built-in settings used");
         return v;
     }
-    auto doc = nlohmann::json::parse(text, nullptr, false);
+    auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
     if (!doc.is_object()) {
-        log(VESSAUtil::LOG_TYPE_ERROR,
-            std::string(VessaSettings::FILE_NAME) + " is not a JSON object, built-in settings used");
+        complainOfFile(std::string(VessaSettings::FILE_NAME) + " is not a JSON object, built-in settings used");
         return v;
     }
     take(doc, "server_root", isHttps, v.serverRoot);
@@ -91,6 +109,7 @@ Values load() {
     take(doc, "feedback_address", isMailAddress, v.feedbackAddress);
     takeFlag(doc, "remote_update", v.remoteUpdate);
     takeFlag(doc, "ask_ad_consent", v.askAdConsent);
+    complainOfUnknownMembers(doc);
     v.serverRoot = withTrailingSlash(v.serverRoot);
     v.privacyHost = withTrailingSlash(v.privacyHost);
     return v;

@@ -2,7 +2,8 @@
 // Publisher settings shipped in StreamingAssets/settings.json: the server root, the
 // privacy host, the store page, the feedback address and whether the game runs the remote
 // update. Read once, at start (or on first use); a missing or unreadable file, or a member
-// that is not usable, falls back to the built-in value with one error line then.
+// that is not usable, falls back to the built-in value with one error line then; a member
+// the game does not know is named once the same way. The lines are `ConfigComplaints`.
 #include <string>
 
 namespace Vessa {

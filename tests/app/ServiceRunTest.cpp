@@ -59,4 +59,44 @@ TEST_F(ServiceRunTest, AnalyticsValuesDecodeToWhatTheNetworkSaid) {
     EXPECT_GT(countOf(events, "|ad-id,sandbox-topon-interstitial|event-name,request\""), 0) << events;
 }
 
+TEST_F(ServiceRunTest, ABadPacingValueIsNamedAndTheShippedValueKept) {
+    // Interval 1 from level 1: only the cooling time keeps the ad from every level end.
+    const struct {
+        const char* cooling;  // as written in gbcfg.json
+        const char* shown;    // in the error line
+    } cases[] = {{R"("abc")", R"("abc")"}, {"1e30", "1e+30"}, {"99999999999", "99999999999"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cooling);
+        fs::remove_all(data());
+        write(streaming("gbcfg.json"), std::string(R"({"appname":"Timberline","channel":"desktop",)") +
+                                           R"("advertparam_levelend_it_lowerlevel":1,)" +
+                                           R"("advertparam_levelend_it_levelinterval":1,)" +
+                                           R"("advertparam_levelend_it_levelcoolingtime":)" + c.cooling + "}");
+        write(root / "sandbox.json", R"({"default": {"fillRate": 1, "latencyMin": 0.1, "latencyMax": 0.1}})");
+        const auto r = game({"--headless", "--autoplay", "--levels", "1-4", "--seed", "3", "--ad-sandbox",
+                             (root / "sandbox.json").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const std::string log = readAll(data() / "timberline.log");
+        EXPECT_EQ(countOf(log, std::string("[error] VESSAMSG VESSAManager adver gbcfg.json member "
+                                           "advertparam_levelend_it_levelcoolingtime value ") +
+                                   c.shown + " is not a whole number from -2147483648 to 2147483647, 30 used"),
+                  1)
+            << log;
+        // Four level ends a few seconds apart: one show, then 30 s of cooling (read as 0, all four).
+        EXPECT_EQ(countOf(analytics(), "\"iner_trigger\""), 1) << analytics();
+    }
+}
+
+TEST_F(ServiceRunTest, EachSettingTheGameDoesNotKnowIsSaidOnce) {
+    write(streaming("settings.json"),
+          R"({"server_root":"https://vessa.example.com/","remote_updates":true,"ask_ad_consent":false,"lang":"de"})");
+    const auto r = game({"--headless", "--frames", "30"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string log = readAll(data() / "timberline.log");
+    for (const char* line : {"settings.json member remote_updates value true is not a setting the game knows, ignored",
+                             R"(settings.json member lang value "de" is not a setting the game knows, ignored)"})
+        EXPECT_EQ(countOf(log, std::string("[error] VESSAMSG VessaSettings ") + line), 1) << line << "\n" << log;
+    EXPECT_EQ(countOf(log, "is not a setting the game knows"), 2) << "known members pass without a word";
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 // Level events and the level-end ad pacing, over the shipped ad configuration and the
 // sandbox networks (answering at once, always filling), with injected clocks.
 #include <climits>
+#include <nlohmann/json.hpp>
 #include "StartFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "service/ConfigComplaints.h"
 
 using namespace Vessa;
 
@@ -148,17 +150,44 @@ struct ParamCase {
     std::int32_t value;
 };
 
-TEST_F(LevelEventsTest, PacingValuesAreDecimalIntegersOrZero) {
-    const ParamCase cases[] = {
-        {"3", 3},       {"\"4\"", 4}, {"\" 5 \"", 5},  {"\"-2\"", -2},     {"\"+6\"", 6},
-        {"-7", -7},     {"2.5", 0},   {"\"abc\"", 0},  {"true", 0},        {"\"\"", 0},
-        {"\"1 2\"", 0}, {"null", 0},  {"\"0x10\"", 0}, {"99999999999", 0}, {"2147483647", INT_MAX}};
+TEST_F(LevelEventsTest, PacingValuesAreDecimalIntegersOrTheirDefaultWithAComplaint) {
+    constexpr std::int32_t bad = VESSAManager::ADVERTPARAM_LL_DEFAULT;
+    const ParamCase cases[] = {{"3", 3},
+                               {"\"4\"", 4},
+                               {"\" 5 \"", 5},
+                               {"\"-2\"", -2},
+                               {"\"+6\"", 6},
+                               {"-7", -7},
+                               {"2.5", bad},
+                               {"\"abc\"", bad},
+                               {"true", bad},
+                               {"\"\"", bad},
+                               {"\"1 2\"", bad},
+                               {"null", bad},
+                               {"\"0x10\"", bad},
+                               {"99999999999", bad},
+                               {"2147483647", INT_MAX},
+                               {"1e30", bad},
+                               {"-2147483648", INT_MIN}};
     std::string cfg = R"({"channel":"desktop")";
     for (std::size_t i = 0; i < std::size(cases); ++i)
         cfg += ",\"advertparam_p" + std::to_string(i) + "_lowerlevel\":" + cases[i].json;
+    log.clear();
     ASSERT_TRUE(VESSAManager::readGbConfig(cfg + "}"));
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(VESSAManager::getAdvertParamLowestLevel("p" + std::to_string(i)), cases[i].value) << cases[i].json;
+    std::vector<ConfigComplaint> expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "p" + std::to_string(i);
+        EXPECT_EQ(VESSAManager::getAdvertParamLowestLevel(name), cases[i].value) << cases[i].json;
+        if (cases[i].value == bad && std::string(cases[i].json) != "3")
+            expected.push_back({"gbcfg.json", "advertparam_" + name + "_lowerlevel",
+                                nlohmann::json::parse(cases[i].json).dump(),
+                                "is not a whole number from -2147483648 to 2147483647, 3 used"});
+    }
+    EXPECT_EQ(ConfigComplaints::all(), expected);
+    for (const auto& c : expected)
+        EXPECT_TRUE(log.contains(eng::LogChannel::Error, "VESSAMSG VESSAManager adver " + c.line())) << c.line();
+    EXPECT_TRUE(log.contains("gbcfg.json member advertparam_p7_lowerlevel value \"abc\" is not a whole number"));
+    EXPECT_TRUE(log.contains("member advertparam_p15_lowerlevel value 1e+30 is not a whole number"));
 }
 
 TEST_F(LevelEventsTest, ThePacingTableIsReadOnceWhenFirstNeeded) {

@@ -1,6 +1,7 @@
 // settings.json read at start: each unusable member reported once then, never later.
 #include <fstream>
 #include "ServiceFixture.h"
+#include "service/ConfigComplaints.h"
 
 using namespace Vessa;
 using svctest::ServiceTest;
@@ -43,12 +44,18 @@ TEST_F(VessaSettingsReadTest, EachUnusableMemberIsReportedOnceAtTheRead) {
          false},
         {std::string(R"({"server_root":"http://plain.example.com/","remote_update":"yes","store_page":5,)"
                      R"("feedback_address":"no-at-sign"})"),
-         {"settings member server_root is not usable, kept https://vessa.example.com/",
-          "settings member store_page is not usable, kept "
+         {R"(settings.json member server_root value "http://plain.example.com/" is not usable, kept )"
+          "https://vessa.example.com/",
+          "settings.json member store_page value 5 is not usable, kept "
           "https://play.google.com/store/apps/details?id=com.timberline.axe",
-          "settings member feedback_address is not usable, kept support@vessa.example.com",
-          "settings member remote_update is not true or false, kept false"},
+          R"(settings.json member feedback_address value "no-at-sign" is not usable, kept support@vessa.example.com)",
+          R"(settings.json member remote_update value "yes" is not true or false, kept false)"},
          "https://vessa.example.com/",
+         false},
+        {std::string(R"({"remote_updates":true,"server_root":"https://staging.example.org/","Server_Root":"x"})"),
+         {"settings.json member remote_updates value true is not a setting the game knows, ignored",
+          R"(settings.json member Server_Root value "x" is not a setting the game knows, ignored)"},
+         "https://staging.example.org/",
          false},
         {std::string(R"({"server_root":"https://staging.example.org","remote_update":true})"),
          {},
@@ -59,12 +66,17 @@ TEST_F(VessaSettingsReadTest, EachUnusableMemberIsReportedOnceAtTheRead) {
         SCOPED_TRACE(c.file.value_or("no file"));
         settings(c.file);
         log.clear();
+        ConfigComplaints::clear();
         VessaSettings::read();
         const auto lines = log.lines();
+        const auto complaints = ConfigComplaints::all();
         ASSERT_EQ(lines.size(), c.lines.size());
+        ASSERT_EQ(complaints.size(), c.lines.size()) << "every line is a complaint a tool can list";
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].channel, eng::LogChannel::Error);
             EXPECT_EQ(lines[i].text, tag + c.lines[i]);
+            EXPECT_EQ(complaints[i].line(), c.lines[i]);
+            EXPECT_EQ(complaints[i].file, "settings.json");
         }
         log.clear();
         for (int frame = 0; frame < 100; ++frame) useEverySetting();

@@ -17,6 +17,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "service/ConfigComplaints.h"
 #include "service/NativeHost.h"
 #include "service/VESSAConsent.h"
 #include "service/VESSALocalization.h"
@@ -68,6 +69,7 @@ public:
         Vessa::VESSALocalization::reset();
         Vessa::VessaSettings::reset();
         Vessa::VESSAConsent::reset();
+        Vessa::ConfigComplaints::clear();
         eng::MainThread::reset();
     }
 
