@@ -87,13 +87,6 @@ float inside(const Footprint& f, Vec2 p) {
 
 // ---- where things will be -----------------------------------------------------------------
 
-/// Same as the tween's own ping-pong progress, at elapsed time `t`.
-float pingPong(float t, float duration) {
-    if (duration <= 0) return 1;
-    float phase = std::fmod(t / duration, 2.0f);
-    return phase <= 1 ? phase : 2 - phase;
-}
-
 class Predictor {
 public:
     void clear() { slides_.clear(); }
@@ -104,7 +97,11 @@ public:
         Quat rot = t.localRotation();
         const eng::GameObject& obj = t.gameObject();
         if (auto* ms = obj.getComponent<MovementScript>()) {
-            if (ms->rotate) rot = rot * Quat::angleAxis(ms->rot * tau, {0, 0, 1});
+            // A turn is steady: the one over `tau` is its pose at `tau`. A path the mover
+            // runs itself is where it will be then.
+            const motion::Pose turn = motion::poseAt(*ms, ms->rot, 0, tau);
+            if (turn.turn != 0) rot = rot * Quat::angleAxis(turn.turn, {0, 0, 1});
+            if (ms->drivesPosition()) pos = ms->pathPosition(ms->elapsed() + tau);
         }
         if (auto* tw = obj.getComponent<eng::Tween>()) pos = slide(*tw, t, tau);
         Mat4 local = Mat4::trs(pos, rot, t.localScale());
@@ -118,7 +115,7 @@ private:
         if (it == slides_.end()) it = slides_.emplace(&tw, t.localRotation() * tw.offset).first;
         Vec3 delta = it->second;
         Vec3 from = t.localPosition() - delta * tw.progress();
-        return from + delta * pingPong(tw.elapsed() + tau, tw.duration);
+        return from + delta * eng::pingPong(tw.elapsed() + tau, tw.duration);
     }
     std::unordered_map<const eng::Tween*, Vec3> slides_;
 };

@@ -32,15 +32,7 @@ namespace content {
 namespace {
 
 void addMover(eng::GameObject& obj, const Mover& m) {
-    auto& ms = obj.addComponent<MovementScript>();
-    ms.rotate = m.rotate;
-    ms.X = m.X;
-    ms.Y = m.Y;
-    ms.rotVal = {m.rotMin, m.rotMax};
-    ms.moveXVal = m.moveXVal;
-    ms.moveYVal = m.moveYVal;
-    ms.moveTime = m.moveTime;
-    ms.dontDestroy = m.dontDestroy;
+    static_cast<motion::MoverFields&>(obj.addComponent<MovementScript>()) = m;
 }
 
 /// Root at the element's place with its mover, and its group at the offset.

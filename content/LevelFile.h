@@ -8,23 +8,12 @@
 #include <string_view>
 #include <vector>
 #include "engine/core/Math.h"
+#include "game/Motion.h"
 
 namespace content {
 
-/// The fields of a `MovementScript`, as the level sets them. `rot` is not here: the
-/// mover draws it from `rotVal` when the level starts.
-struct Mover {
-    bool rotate = false;       ///< turn about the object's own z axis
-    bool X = false;            ///< slide along the object's own x axis
-    bool Y = false;            ///< slide along its own y axis (only when X is false)
-    float rotMin = 0;          ///< rotVal.first, degrees per second
-    float rotMax = 0;          ///< rotVal.second, degrees per second
-    float moveXVal = 0;        ///< world units
-    float moveYVal = 0;        ///< world units
-    float moveTime = 0;        ///< seconds for one pass of the slide
-    bool dontDestroy = false;  ///< an axe hit leaves this mover running
-    bool operator==(const Mover&) const = default;
-};
+/// The fields of a `MovementScript`, as the level sets them (described in game/Motion.h).
+using Mover = motion::MoverFields;
 
 /// How an element is drawn; each kind allows its own shapes (docs/levels.md).
 enum class Shape { Default, Round, Square, Plank, Log, Bomb, Barrel, Stone, Metal };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <exception>
 #include <initializer_list>
+#include <variant>
 #include "content/LevelFile.h"
 #include "content/LevelReader.h"
 #include "content/LevelRules.h"
@@ -12,34 +13,73 @@ namespace content {
 
 namespace {
 
+/// A mover's fields, read and checked as game/Motion.h describes them.
 Mover readMover(LevelReader& r, const Json& j, const std::string& element) {
     const std::string el = element + ".mover";
     Mover m;
     if (j.contains("rot")) r.fail(el, "rot", "not a level value: the mover draws it from rotVal when the level starts");
-    r.onlyKnown(j, el, {"rotate", "X", "Y", "rotVal", "moveXVal", "moveYVal", "moveTime", "dontDestroy", "rot"});
-    r.boolean(j, el, "rotate", m.rotate);
-    r.boolean(j, el, "X", m.X);
-    r.boolean(j, el, "Y", m.Y);
-    r.boolean(j, el, "dontDestroy", m.dontDestroy);
-    std::array<float, 2> rotVal{};
-    bool hasRot = r.numbers(j, el, "rotVal", rotVal, false);
-    if (hasRot) {
-        m.rotMin = rotVal[0];
-        m.rotMax = rotVal[1];
-        if (m.rotMin > m.rotMax) r.fail(el, "rotVal", "minimum above maximum");
+    std::vector<std::string_view> known{"rot"};
+    for (const motion::MoverField& f : motion::moverFields()) known.push_back(f.name);
+    r.onlyKnown(j, el, known);
+    // Which fields were read with a value of the right type.
+    std::vector<bool> read;
+    for (const motion::MoverField& f : motion::moverFields()) {
+        const std::string name(f.name);
+        bool ok = false;
+        if (auto* b = std::get_if<bool Mover::*>(&f.member)) {
+            ok = r.boolean(j, el, name.c_str(), m.**b);
+        } else if (auto* v = std::get_if<float Mover::*>(&f.member)) {
+            ok = r.number(j, el, name.c_str(), m.**v, false);
+        } else if (auto* p = std::get_if<std::pair<float, float> Mover::*>(&f.member)) {
+            std::array<float, 2> pair{};
+            ok = r.numbers(j, el, name.c_str(), pair, false);
+            if (ok) m.** p = {pair[0], pair[1]};
+        }
+        read.push_back(ok);
     }
-    bool hasX = r.number(j, el, "moveXVal", m.moveXVal, false);
-    bool hasY = r.number(j, el, "moveYVal", m.moveYVal, false);
-    bool hasTime = r.number(j, el, "moveTime", m.moveTime, false);
-    if (m.rotate && !hasRot && !j.contains("rotVal")) r.fail(el, "rotVal", "missing (rotate is true)");
-    if (m.X && m.Y) r.fail(el, "Y", "X and Y are both true: the mover would slide along x only; set one");
-    if (m.X && !hasX && !j.contains("moveXVal")) r.fail(el, "moveXVal", "missing (X is true)");
-    if (m.X && hasX && m.moveXVal == 0) r.fail(el, "moveXVal", "must not be 0 when X is true");
-    if (m.Y && !m.X && !hasY && !j.contains("moveYVal")) r.fail(el, "moveYVal", "missing (Y is true)");
-    if (m.Y && !m.X && hasY && m.moveYVal == 0) r.fail(el, "moveYVal", "must not be 0 when Y is true");
-    if ((m.X || m.Y) && !hasTime && !j.contains("moveTime")) r.fail(el, "moveTime", "missing (the mover slides)");
-    if ((m.X || m.Y) && hasTime && m.moveTime <= 0) r.fail(el, "moveTime", "must be above 0");
-    if (!m.rotate && !m.X && !m.Y) r.fail(el, "", "moves nothing: set rotate, X or Y");
+    std::size_t i = 0;
+    for (const motion::MoverField& f : motion::moverFields()) {
+        const bool given = read[i++];
+        const std::string name(f.name);
+        if (f.rule == motion::FieldRule::Ordered && given) {
+            const auto& p = m.*std::get<std::pair<float, float> Mover::*>(f.member);
+            if (p.first > p.second) r.fail(el, name, "minimum above maximum");
+        }
+        if (!f.needed || !f.needed(m)) continue;
+        if (!j.contains(name)) {
+            r.fail(el, name, "missing (" + std::string(f.neededWhen) + ")");
+            continue;
+        }
+        const float* v =
+            std::holds_alternative<float Mover::*>(f.member) ? &(m.*std::get<float Mover::*>(f.member)) : nullptr;
+        if (!given || !v) continue;
+        if (f.rule == motion::FieldRule::NotZero && *v == 0)
+            r.fail(el, name, "must not be 0 when " + std::string(f.neededWhen));
+        if (f.rule == motion::FieldRule::AboveZero && *v <= 0) r.fail(el, name, "must be above 0");
+    }
+    // One path a mover: the first one set wins in MovementScript, so a second is a slip.
+    std::vector<std::string_view> paths, flags;
+    for (const motion::MotionKind& k : motion::motionKinds()) {
+        if (flags.empty() || flags.back() != k.flag) flags.push_back(k.flag);
+        const std::string flag(k.flag);
+        if (k.path && j.contains(flag) && j[flag].is_boolean() && j[flag].get<bool>()) paths.push_back(k.flag);
+    }
+    if (paths.size() > 1) {
+        if (paths[0] == "X" && paths[1] == "Y")
+            r.fail(el, "Y", "X and Y are both true: the mover would slide along x only; set one");
+        else
+            r.fail(el, std::string(paths[1]),
+                   std::string(paths[0]) + " and " + std::string(paths[1]) +
+                       " are both true: a mover follows one path; set one");
+    }
+    bool moves = false;
+    for (const motion::MotionKind& k : motion::motionKinds()) moves = moves || k.active(m);
+    if (!moves) {
+        std::string names;
+        for (std::size_t f = 0; f < flags.size(); ++f)
+            names += (f == 0 ? "" : f + 1 == flags.size() ? " or " : ", ") + std::string(flags[f]);
+        r.fail(el, "", "moves nothing: set " + names);
+    }
     return m;
 }
 

@@ -1,4 +1,5 @@
 // Writing a level file: one element per line, fields in the documented order.
+#include <variant>
 #include "content/LevelFile.h"
 #include "content/LevelReader.h"
 #include "content/LevelRules.h"
@@ -11,19 +12,25 @@ std::string quoted(const std::string& s) {
     return Json(s).dump();
 }
 
+/// The fields game/Motion.h describes, in its order: each one that is set, or that the
+/// mover needs.
 std::string writeMover(const Mover& m) {
-    std::vector<std::string> parts;
-    if (m.rotate) parts.push_back("\"rotate\": true");
-    if (m.X) parts.push_back("\"X\": true");
-    if (m.Y) parts.push_back("\"Y\": true");
-    if (m.rotMin != 0 || m.rotMax != 0 || m.rotate)
-        parts.push_back("\"rotVal\": [" + numberText(m.rotMin) + ", " + numberText(m.rotMax) + "]");
-    if (m.moveXVal != 0) parts.push_back("\"moveXVal\": " + numberText(m.moveXVal));
-    if (m.moveYVal != 0) parts.push_back("\"moveYVal\": " + numberText(m.moveYVal));
-    if (m.moveTime != 0) parts.push_back("\"moveTime\": " + numberText(m.moveTime));
-    if (m.dontDestroy) parts.push_back("\"dontDestroy\": true");
     std::string out = "{";
-    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+    for (const motion::MoverField& f : motion::moverFields()) {
+        const bool needed = f.needed && f.needed(m);
+        std::string value;
+        if (auto* b = std::get_if<bool Mover::*>(&f.member)) {
+            if (m.**b) value = "true";
+        } else if (auto* v = std::get_if<float Mover::*>(&f.member)) {
+            if (m.**v != 0 || needed) value = numberText(m.**v);
+        } else if (auto* p = std::get_if<std::pair<float, float> Mover::*>(&f.member)) {
+            const auto& pair = m.**p;
+            if (pair.first != 0 || pair.second != 0 || needed)
+                value = "[" + numberText(pair.first) + ", " + numberText(pair.second) + "]";
+        }
+        if (value.empty()) continue;
+        out += (out.size() > 1 ? ", \"" : "\"") + std::string(f.name) + "\": " + value;
+    }
     return out + "}";
 }
 

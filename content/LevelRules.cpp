@@ -34,45 +34,16 @@ int elementCount(const Json& doc) {
     return static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
 }
 
-namespace {
-
-eng::Vec3 rotateZ(eng::Vec3 v, float degrees) {
-    float a = degrees * eng::kDeg2Rad;
-    float c = std::cos(a), s = std::sin(a);
-    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
-}
-
-}  // namespace
-
 void checkPlacement(LevelReader& r, const LevelElement& e, const std::string& element) {
-    std::vector<eng::Vec3> spots;
-    eng::Vec3 local{e.offset.x, e.offset.y, 0};
-    spots.push_back(e.position + rotateZ(local, e.rotation));
-    if (e.mover) {
-        const Mover& m = *e.mover;
-        eng::Vec3 slide{};
-        if (m.X)
-            slide = {m.moveXVal, 0, 0};
-        else if (m.Y)
-            slide = {0, m.moveYVal, 0};
-        eng::Vec3 far = e.position + rotateZ(slide, e.rotation);
-        spots.push_back(far + rotateZ(local, e.rotation));
-        if (m.rotate) {
-            float radius = std::hypot(e.offset.x, e.offset.y);
-            for (eng::Vec3 c : {e.position, far})
-                for (eng::Vec3 d : {eng::Vec3{radius, 0, 0}, {-radius, 0, 0}, {0, radius, 0}, {0, -radius, 0}})
-                    spots.push_back(c + d);
-        }
-    }
-    for (const eng::Vec3& p : spots) {
-        if (p.x < PlayField::minX - 1e-4f || p.x > PlayField::maxX + 1e-4f || p.y < PlayField::minY - 1e-4f ||
-            p.y > PlayField::maxY + 1e-4f) {
-            r.fail(element, e.mover ? "mover" : "position",
-                   "takes the element out of the play field (x " + numberText(PlayField::minX) + " to " +
-                       numberText(PlayField::maxX) + ", y " + numberText(PlayField::minY) + " to " +
-                       numberText(PlayField::maxY) + ")");
-            break;
-        }
+    // Where the group's centre goes over the whole motion.
+    const motion::Area a = motion::sweep(e.mover ? &*e.mover : nullptr, e.position, e.rotation, e.offset, {});
+    constexpr float slack = 1e-4f;
+    if (a.minX < PlayField::minX - slack || a.maxX > PlayField::maxX + slack || a.minY < PlayField::minY - slack ||
+        a.maxY > PlayField::maxY + slack) {
+        r.fail(element, e.mover ? "mover" : "position",
+               "takes the element out of the play field (x " + numberText(PlayField::minX) + " to " +
+                   numberText(PlayField::maxX) + ", y " + numberText(PlayField::minY) + " to " +
+                   numberText(PlayField::maxY) + ")");
     }
     if (e.position.z - e.size.z * 0.5f < PlayField::minZ || e.position.z + e.size.z * 0.5f > PlayField::maxZ)
         r.fail(element, "position",

@@ -154,8 +154,7 @@ void slideY(LevelElement& e, float from, float length, float seconds) {
 void spin(LevelElement& e, float speed) {
     Mover m;
     m.rotate = true;
-    m.rotMin = std::round(speed - 10);
-    m.rotMax = std::round(speed + 10);
+    m.rotVal = {std::round(speed - 10), std::round(speed + 10)};
     e.mover = m;
 }
 
@@ -177,13 +176,9 @@ struct Box {
 
 /// Everything the element's group can cover over its motion, seen along z.
 Box sweep(const LevelElement& e) {
-    float hx = e.size.x * 0.5f, hy = e.size.y * 0.5f;
-    float r = std::hypot(e.offset.x, e.offset.y);
-    if (e.mover && e.mover->rotate) hx = hy = std::hypot(hx, hy) + r;
-    Box b{e.position.x - hx, e.position.x + hx, e.position.y - hy, e.position.y + hy};
-    if (e.mover && e.mover->X) (e.mover->moveXVal > 0 ? b.maxX : b.minX) += e.mover->moveXVal;
-    if (e.mover && e.mover->Y && !e.mover->X) (e.mover->moveYVal > 0 ? b.maxY : b.minY) += e.mover->moveYVal;
-    return b;
+    const motion::Area a = motion::sweep(e.mover ? &*e.mover : nullptr, e.position, e.rotation, e.offset,
+                                         {e.size.x * 0.5f, e.size.y * 0.5f});
+    return {a.minX, a.maxX, a.minY, a.maxY};
 }
 
 bool insideField(const Box& b) {

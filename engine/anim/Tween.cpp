@@ -14,12 +14,16 @@ void Tween::Start() {
     elapsed_ = 0;
 }
 
+float pingPong(float t, float duration) {
+    if (duration <= 0) return 1.0f;
+    float phase = std::fmod(t / duration, 2.0f);
+    return phase <= 1.0f ? phase : 2.0f - phase;
+}
+
 float Tween::progress() const {
     if (duration <= 0) return 1.0f;
-    float passes = elapsed_ / duration;
-    if (loop == Loop::None) return clamp01(passes);
-    float phase = std::fmod(passes, 2.0f);
-    return phase <= 1.0f ? phase : 2.0f - phase;
+    if (loop == Loop::None) return clamp01(elapsed_ / duration);
+    return pingPong(elapsed_, duration);
 }
 
 void Tween::Update() {

@@ -6,6 +6,10 @@
 
 namespace eng {
 
+/// Ping-pong progress `t` seconds after the start: 0 at the start, 1 after one pass of
+/// `duration`, back to 0 after two, and again.
+[[nodiscard]] float pingPong(float t, float duration);
+
 class Tween final : public ComponentOf<Tween> {
 public:
     enum class Ease { Linear };

@@ -175,4 +175,17 @@ TEST(Autoplay, WaitsForASlidingBombToPass) {
     EXPECT_EQ(run.results[0].axes, 1);
 }
 
+TEST(Autoplay, HitsACirclingTargetAndWaitsForACirclingBomb) {
+    // A small target running round fast, and a still one behind a bomb that circles in
+    // front of it: the bot has to know where each will be when its axe gets there.
+    OwnLevel own(R"({"level": 1, "targets": [
+        {"position": [-1.2, 0.5, 12], "size": [0.6, 0.6, 0.4], "mover": {"circle": true, "circleRadius": 1, "circleTime": 1.3}},
+        {"position": [1.3, -2.5, 12], "size": [0.9, 0.9, 0.4]}],
+        "danger": [{"position": [1.3, -2.5, 10], "size": [0.8, 0.8, 0.6], "mover": {"circle": true, "circleRadius": 0.7, "circleTime": -1.5}}]})");
+    BotRun run = play(1, 1, 1, own.path(), 20.0);
+    ASSERT_EQ(run.results.size(), 1u);
+    EXPECT_TRUE(run.results[0].won);
+    EXPECT_EQ(run.results[0].axes, 2);
+}
+
 }  // namespace

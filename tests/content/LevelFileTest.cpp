@@ -133,6 +133,21 @@ const BrokenCase kBroken[] = {
     {"mover flag as text",
      R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"rotate": "yes", "rotVal": [1, 2]}}]})",
      "1.json: targets[0].mover: rotate: expected true or false, got a string"},
+    {"circle without its radius",
+     R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"circle": true, "circleTime": 2}}]})",
+     "1.json: targets[0].mover: circleRadius: missing (circle is true)"},
+    {"circle of no time",
+     R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"circle": true, "circleRadius": 1, "circleTime": 0}}]})",
+     "1.json: targets[0].mover: circleTime: must not be 0 when circle is true"},
+    {"circle and a slide",
+     R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"X": true, "moveXVal": 1, "moveTime": 1, "circle": true, "circleRadius": 1, "circleTime": 2}}]})",
+     "1.json: targets[0].mover: circle: X and circle are both true: a mover follows one path; set one"},
+    {"mover that moves nothing",
+     R"({"level": 1, "targets": [{"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": {"dontDestroy": true}}]})",
+     "1.json: targets[0].mover: moves nothing: set rotate, X, Y or circle"},
+    {"circle out of the play field",
+     R"({"level": 1, "targets": [{"position": [2, 0, 12], "size": [1, 1, 0.4], "mover": {"circle": true, "circleRadius": 1, "circleTime": 2}}]})",
+     "1.json: targets[0]: mover: takes the element out of the play field"},
     {"out of the play field", R"({"level": 1, "targets": [{"position": [9, 0, 12], "size": [1, 1, 0.4]}]})",
      "1.json: targets[0]: position: takes the element out of the play field"},
     {"slide out of the play field",
@@ -213,8 +228,7 @@ TEST(LevelFile, OptionalFieldsReadAndWriteBack) {
     t.shape = content::Shape::Square;
     content::Mover m;
     m.rotate = true;
-    m.rotMin = -60;
-    m.rotMax = -40;
+    m.rotVal = {-60, -40};
     m.dontDestroy = true;
     t.mover = m;
     L.targets.push_back(t);
@@ -226,6 +240,31 @@ TEST(LevelFile, OptionalFieldsReadAndWriteBack) {
     b.noOfAxeRequired = 4;
     L.boss = b;
     auto r = content::parseLevel(content::writeLevel(L), "3.json", 3);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(*r.level, L);
+}
+
+TEST(LevelFile, CircleMoverWritesItsFieldsInOrderAndReadsBack) {
+    content::LevelData L;
+    L.level = 2;
+    content::LevelElement t;
+    t.position = {0, -1, 12};
+    t.size = {0.9f, 0.9f, 0.4f};
+    content::Mover m;
+    m.circle = true;
+    m.circleRadius = 1.2f;
+    m.circleTime = -3;
+    m.circleStart = 45;
+    m.rotate = true;
+    m.rotVal = {20, 30};
+    t.mover = m;
+    L.targets.push_back(t);
+    const std::string text = content::writeLevel(L);
+    EXPECT_NE(text.find(R"("mover": {"rotate": true, "rotVal": [20, 30], "circle": true, "circleRadius": 1.2, )"
+                        R"("circleTime": -3, "circleStart": 45})"),
+              std::string::npos)
+        << text;
+    auto r = content::parseLevel(text, "2.json", 2);
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(*r.level, L);
 }
