@@ -56,6 +56,10 @@ std::string usage() {
            "  --update-config      fetch the service and ad configurations from the server,\n"
            "                       print each step and a summary, then exit (0 both fine,\n"
            "                       1 a network, HTTP or parse error, 2 bad flags)\n"
+           "  --check-config FILE...  check candidate gbcfg.json, adcfg.json and settings.json\n"
+           "                       files with the game's readers: every member it cannot use,\n"
+           "                       the channel, the level-end ad over levels 1-30, the placements\n"
+           "                       (0 usable, 1 something is not, 2 bad flags); nothing is stored\n"
            "  --server URL         with --update-config: this https server root, not the settings'\n"
            "  --ca-file FILE       with --update-config: also trust this PEM certificate file\n"
            "  --timeout SECONDS    with --update-config: total time of each request (default 20)\n"
@@ -116,7 +120,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.printScreen = true;
         else if (a == "--update-config")
             o.updateConfig = true;
-        else if (a == "--data-dir") {
+        else if (a == "--check-config") {
+            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.checkConfig.push_back(args[++i]);
+            if (o.checkConfig.empty()) return fail("--check-config needs one or more files");
+        } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
             o.dataDir = v;
         } else if (a == "--seed") {

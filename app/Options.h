@@ -33,6 +33,9 @@ struct Options {
     int windowHeight = 960;
     int levelsFrom = 1, levelsTo = 100;
 
+    /// --check-config FILE...: the candidate configuration files to check.
+    std::vector<std::string> checkConfig;
+
     // --update-config: the remote update as a tool, with its own server, CA file and time-out.
     bool updateConfig = false;
     std::optional<std::string> server;

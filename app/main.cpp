@@ -16,6 +16,7 @@
 #include "ads/networks/Sandbox.h"
 #include "app/AdOverlay.h"
 #include "app/AutoplayRun.h"
+#include "app/CheckConfig.h"
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "app/SaveNotice.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
         std::cout << "timberline " << eng::Device::version() << '\n';
         return 0;
     }
+
+    if (!opt.checkConfig.empty()) return app::runCheckConfig(opt.checkConfig);
 
     std::optional<app::Recording> replay;
     if (opt.replay) {
