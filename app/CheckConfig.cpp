@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ads/AdvertBaseController.h"
+#include "ads/AdvertLayer.h"
 #include "ads/AdvertManager.h"
 #include "ads/AdvertPlacement.h"
 #include "ads/AdvertReport.h"
@@ -27,6 +28,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "service/ConfigComplaints.h"
 #include "service/NativeHost.h"
 #include "service/VESSAConsent.h"
 #include "service/VESSALocalization.h"
@@ -260,6 +262,8 @@ public:
         Vessa::VessaSettings::reset();
         Vessa::VESSAConsent::reset();
         eng::MainThread::reset();
+        Vessa::ConfigComplaints::clear();
+        ad::AdvertLayer::install();
     }
     [[nodiscard]] int count(const std::string& event) const {
         int n = 0;
@@ -527,16 +531,20 @@ int runCheckConfig(const std::vector<std::string>& files) {
         Vessa::VessaSettings::read();
         (void)Vessa::VESSAManager::init();
         settle();
-        said = saidBy(capture);
         channel = Vessa::VESSAManager::channel().value_or("");
         const std::string levelEnd = Vessa::VESSAManager::AD_LEVELEND_INTERTISITIAL;
         lowest = Vessa::VESSAManager::getAdvertParamLowestLevel(levelEnd);
         interval = Vessa::VESSAManager::getAdvertParamLevelInterval(levelEnd);
         cooling = Vessa::VESSAManager::getAdvertParamLevelCoolingTime(levelEnd);
         said = saidBy(capture);
-        if (auto* p = Vessa::VESSAManager::adManager() ? Vessa::VESSAManager::adManager()->getPlacement(std::string(
-                                                             Vessa::VESSAManager::AD_LEVELEND_INTERTISITIAL))
-                                                       : nullptr) {
+        // Where the game's reader names a member itself, its words stand for ours.
+        for (const Vessa::ConfigComplaint& complaint : Vessa::ConfigComplaints::all())
+            for (auto& [kind, list] : problems)
+                if (complaint.file == fileNameOf(kind))
+                    std::erase_if(list, [&](const Problem& p) { return p.member == complaint.member; });
+        if (auto* p = ad::AdvertManager::existing() ? ad::AdvertManager::existing()->getPlacement(
+                                                          std::string(Vessa::VESSAManager::AD_LEVELEND_INTERTISITIAL))
+                                                    : nullptr) {
             launchTime = p->ValidLaunchTime();
             levelEndPlacement = true;
         }
@@ -561,7 +569,7 @@ int runCheckConfig(const std::vector<std::string>& files) {
                             taken ? "a device with the shipped channel takes it from the server"
                                   : "differs from the shipped channel: a device keeps its shipped file");
             }
-            if (c.kind == Kind::Ad) printPlacements(Vessa::VESSAManager::adManager());
+            if (c.kind == Kind::Ad) printPlacements(ad::AdvertManager::existing());
         }
     }
     // Lines about shipped files that were not given (they are what the candidates go with).
