@@ -130,9 +130,9 @@ eng::GameObject& addScreenRoot(eng::Scene& scene, const std::string& name) {
     eng::GameObject& root = scene.createObject(name);
     auto& canvas = root.addComponent<eng::Canvas>();
     canvas.rect = rectAt({0.5f, 0.5f}, {0, 0}, canvas.referenceSize);
-    // Wider or taller windows than the layout see dark wood around the wall.
-    addImage(scene, root, "Backdrop", rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}), art::shade(art::ui::kDarkWood, 0.7f));
-    addImage(scene, root, "Planks", rectAt({0.5f, 0.5f}, {0, 0}, canvas.referenceSize), kWhite, art::menuWall());
+    // The wall reaches every edge of a window taller than the layout (a tall phone); the
+    // layout stays centred on it.
+    addImage(scene, root, "Planks", eng::UIRect::fill(), kWhite, art::menuWall());
     return root;
 }
 

@@ -17,6 +17,11 @@ float Camera::aspect() const {
     return s.y > 0 ? s.x / s.y : 1.0f;
 }
 
+float Camera::heightStretch() const {
+    const float a = aspect();
+    return referenceAspect > 0 && a > 0 && a < referenceAspect ? referenceAspect / a : 1.0f;
+}
+
 Mat4 Camera::viewMatrix() const {
     const Transform& t = transform();
     Quat r = t.rotation() * Quat::euler(shakeRotation);
@@ -24,10 +29,14 @@ Mat4 Camera::viewMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix() const {
-    if (!orthographic) return Mat4::perspective(fieldOfView, aspect(), nearClip, farClip);
+    if (!orthographic) {
+        const float fov = 2.0f * std::atan(std::tan(fieldOfView * kDeg2Rad * 0.5f) * heightStretch()) / kDeg2Rad;
+        return Mat4::perspective(fov, aspect(), nearClip, farClip);
+    }
+    const float halfH = orthographicSize * heightStretch();
     Mat4 p;
-    p.m[0] = 1.0f / (orthographicSize * aspect());
-    p.m[5] = 1.0f / orthographicSize;
+    p.m[0] = 1.0f / (halfH * aspect());
+    p.m[5] = 1.0f / halfH;
     p.m[10] = -2.0f / (farClip - nearClip);
     p.m[14] = -(farClip + nearClip) / (farClip - nearClip);
     return p;
@@ -39,7 +48,8 @@ Vec3 Camera::screenToWorldPoint(const Vec3& screen) const {
     float ndcX = s.x > 0 ? 2.0f * screen.x / s.x - 1.0f : 0.0f;
     float ndcY = s.y > 0 ? 2.0f * screen.y / s.y - 1.0f : 0.0f;
     // Half the view's height at the point's depth.
-    float halfH = orthographic ? orthographicSize : std::tan(fieldOfView * kDeg2Rad * 0.5f) * screen.z;
+    float halfH =
+        (orthographic ? orthographicSize : std::tan(fieldOfView * kDeg2Rad * 0.5f) * screen.z) * heightStretch();
     Vec3 local{ndcX * halfH * aspect(), ndcY * halfH, screen.z};
     const Transform& t = transform();
     return t.position() + t.rotation() * local;
@@ -50,7 +60,8 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
     Vec3 local = t.rotation().inverse() * (world - t.position());
     Vec2 s = screenSize();
     if (!orthographic && local.z <= 1e-6f) return {0, 0, local.z};
-    float halfH = orthographic ? orthographicSize : std::tan(fieldOfView * kDeg2Rad * 0.5f) * local.z;
+    float halfH =
+        (orthographic ? orthographicSize : std::tan(fieldOfView * kDeg2Rad * 0.5f) * local.z) * heightStretch();
     float ndcX = local.x / (halfH * aspect());
     float ndcY = local.y / halfH;
     return {(ndcX + 1) * 0.5f * s.x, (ndcY + 1) * 0.5f * s.y, local.z};

@@ -15,10 +15,18 @@ public:
     /// player taps is what an axe flying straight along +z meets.
     bool orthographic = false;
     float orthographicSize = 5.0f;  ///< half the view's height, world units (orthographic only)
+    /// Width over height of the view the scene is laid out for (the 540 x 960 portrait
+    /// field). A narrower, taller screen keeps that view's width and shows more above and
+    /// below, so nothing at the sides is cut off; `fieldOfView` and `orthographicSize` then
+    /// hold for the reference view centred in it. 0: the height is kept at every shape.
+    float referenceAspect = 540.0f / 960.0f;
     Color background{0.55f, 0.75f, 0.95f, 1};
 
     /// Screen size in pixels (the engine's screen unless set).
     float aspect() const;
+    /// How much taller than the reference view the screen's view is (1 at the reference
+    /// shape and on wider screens).
+    float heightStretch() const;
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix() const;
     /// The world point at `depth` world units in front of the camera under screen point

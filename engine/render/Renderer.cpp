@@ -31,6 +31,7 @@ bool Renderer::Impl::initPrograms() {
     skyFar = glGetUniformLocation(skyProgram, "uFar");
     skyNear = glGetUniformLocation(skyProgram, "uNear");
     skyAspect = glGetUniformLocation(skyProgram, "uAspect");
+    skySpan = glGetUniformLocation(skyProgram, "uSpan");
     pViewProj = glGetUniformLocation(particleProgram, "uViewProj");
     pShape = glGetUniformLocation(particleProgram, "uShape");
     return true;

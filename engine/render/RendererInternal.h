@@ -109,6 +109,7 @@ struct Renderer::Impl {
     // texture, then copied each frame (the software renderer pays for every pixel).
     GLuint skyFbo = 0, skyTex = 0;
     int skyW = 0, skyH = 0;
+    float skyPaintedSpan = 0;  // the screen's height over the camera's reference field's
     Color skyColor{-1, -1, -1, -1};
     GLuint skyVao = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
@@ -135,7 +136,7 @@ struct Renderer::Impl {
         GLint model, viewProj, normalMat, color, useTex, tex, unlit, toLight, lightColor, ambientSky, ambientGround,
             camPos, specular, shininess, fogColor, fog;
     } mu{};
-    GLint skyTop = -1, skyHorizon = -1, skyFar = -1, skyNear = -1, skyAspect = -1;
+    GLint skyTop = -1, skyHorizon = -1, skyFar = -1, skyNear = -1, skyAspect = -1, skySpan = -1;
     GLint pViewProj = -1, pShape = -1;
 
     // --- setup and teardown (Renderer.cpp) -----------------------------------------------
@@ -162,7 +163,7 @@ struct Renderer::Impl {
 
     // --- sky (SkyPass.cpp) ---------------------------------------------------------------
     void drawSky(const Camera* cam, int w, int h, GLuint target);
-    void paintSky(Color bg, int w, int h);
+    void paintSky(Color bg, int w, int h, float span);
 
     // --- meshes (MeshPass.cpp) -----------------------------------------------------------
     /// Sorts the scene's mesh renderers, emitters and light into this frame's lists.

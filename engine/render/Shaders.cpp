@@ -98,7 +98,8 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uFar;
 uniform vec3 uNear;
-uniform float uAspect;
+uniform float uAspect;  // of the reference field: width over height
+uniform float uSpan;    // the screen's height over the field's
 out vec4 frag;
 float hash(float x) { return fract(sin(x * 127.1) * 43758.5453); }
 // Coverage of a row of firs: each tree a stack of tiers narrowing to its tip.
@@ -116,12 +117,15 @@ float firs(float x, float y, float freq, float base, float height, float seed) {
     return smoothstep(w + aa, w - aa, dx);
 }
 void main() {
-    float y = vUv.y;
+    // In the reference field's units: a taller screen reaches past 0 and 1, ground below and
+    // sky above.
+    vec2 uv = vec2(vUv.x, (vUv.y - 0.5) * uSpan + 0.5);
+    float y = uv.y;
     vec3 c = mix(uHorizon, uTop, smoothstep(0.25, 1.0, y));
     vec2 sunPos = vec2(0.78, 0.8);
-    vec2 d = (vUv - sunPos) * vec2(uAspect, 1.0);
+    vec2 d = (uv - sunPos) * vec2(uAspect, 1.0);
     c += vec3(1.0, 0.88, 0.65) * (exp(-dot(d, d) * 900.0) * 0.5 + exp(-dot(d, d) * 9.0) * 0.14);
-    float x = vUv.x * uAspect;
+    float x = uv.x * uAspect;
     // A few soft clouds, each a cluster of round puffs with a flat, shaded underside.
     float cloud = 0.0;
     for (int i = 0; i < 4; ++i) {

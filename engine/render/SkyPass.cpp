@@ -7,7 +7,7 @@ namespace eng {
 
 using namespace render_detail;
 
-void Renderer::Impl::paintSky(Color bg, int w, int h) {
+void Renderer::Impl::paintSky(Color bg, int w, int h, float span) {
     Vec3 b = rgb(bg);
     Vec3 top = b * 0.78f + Vec3{0.0f, 0.02f, 0.08f};
     Vec3 horizon = mix3(b, kHorizonTint, 0.5f);
@@ -19,17 +19,20 @@ void Renderer::Impl::paintSky(Color bg, int w, int h) {
     glUniform3f(skyHorizon, horizon.x, horizon.y, horizon.z);
     glUniform3f(skyFar, far.x, far.y, far.z);
     glUniform3f(skyNear, nearRow.x, nearRow.y, nearRow.z);
-    glUniform1f(skyAspect, h > 0 ? float(w) / float(h) : 1.0f);
+    glUniform1f(skyAspect, h > 0 ? float(w) / float(h) * span : 1.0f);
+    glUniform1f(skySpan, span);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 void Renderer::Impl::drawSky(const Camera* cam, int w, int h, GLuint target) {
     Color bg = cam ? cam->background : kDefaultSky;
+    // Painted for the camera's reference field; a taller screen sees more sky and ground.
+    const float span = cam ? cam->heightStretch() : 1.0f;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
-    if (!skyTex || skyW != w || skyH != h || !(skyColor == bg)) {
+    if (!skyTex || skyW != w || skyH != h || skyPaintedSpan != span || !(skyColor == bg)) {
         if (!skyTex) {
             glGenTextures(1, &skyTex);
             glGenFramebuffers(1, &skyFbo);
@@ -40,12 +43,13 @@ void Renderer::Impl::drawSky(const Camera* cam, int w, int h, GLuint target) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, skyTex, 0);
-        paintSky(bg, w, h);
+        paintSky(bg, w, h, span);
         ++stats.drawCalls;
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         skyW = w;
         skyH = h;
         skyColor = bg;
+        skyPaintedSpan = span;
     }
     glUseProgram(copyProgram);
     glActiveTexture(GL_TEXTURE0);

@@ -12,6 +12,7 @@ namespace {
 const Vec2 kReference{540, 960};
 
 ScreenRect place(const UIRect& r, const ScreenRect& parent, float scale) {
+    if (r.fillParent) return parent;
     float w = r.size.x * scale, h = r.size.y * scale;
     float cx = parent.x + r.anchor.x * parent.w + r.offset.x * scale;
     float cy = parent.y + r.anchor.y * parent.h + r.offset.y * scale;

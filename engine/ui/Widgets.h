@@ -40,7 +40,11 @@ struct UIRect {
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset{0, 0};
     Vec2 size{100, 40};
+    /// Takes the parent's whole rect whatever its shape (anchor, offset and size unused): a
+    /// background that must reach every edge of a screen taller or wider than the layout.
+    bool fillParent = false;
     static constexpr UIRect at(Vec2 anchor, Vec2 offset, Vec2 size) { return {anchor, offset, size}; }
+    static constexpr UIRect fill() { return {{0.5f, 0.5f}, {0, 0}, {0, 0}, true}; }
 };
 
 /// Base of all widgets: layout plus draw order (higher draws later, on top).

@@ -46,6 +46,8 @@ TEST(RenderProjectionTest, PixelsLandWhereTheCameraProjects) {
         {"perspective turned", 540, 960, false, {8, -12, 0}, {-1.0f, 2.5f, 12}},
         {"perspective landscape", 960, 540, false, {0, 0, 0}, {-4.0f, 1.0f, 9}},
         {"orthographic portrait", 540, 960, true, {0, 0, 0}, {2.0f, 3.0f, 12}},
+        {"perspective tall phone", 390, 844, false, {0, 0, 0}, {1.2f, 3.5f, 10}},
+        {"orthographic tall phone", 432, 960, true, {0, 0, 0}, {-2.5f, -5.8f, 12}},  // below the 9:16 field
     };
     eng::Engine engine;
     eng::WindowOptions wo;
