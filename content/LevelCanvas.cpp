@@ -293,22 +293,34 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     hint.color = art::ui::kCream;
     hint.gameObject().setActive(false);
 
-    // Banners over the play field: the level's title at the start, the win.
-    eng::ImageWidget& titleSign = addSign(scene, root, "TitleBanner", rectAt({0.5f, 0.5f}, {0, 170}, {440, 130}));
+    // Banners in the band between the top row and the play field, so no target stands
+    // under them: the level's title at the start (over the level label it repeats), the win.
+    eng::ImageWidget& titleSign = addSign(scene, root, "TitleBanner", rectAt({0.5f, 1}, {0, -178}, {440, 130}));
     eng::TextWidget& titleLevel =
         addText(scene, titleSign.gameObject(), "Level", rectAt({0.5f, 0.5f}, {0, 26}, {420, 56}), 44);
     titleLevel.color = art::ui::kGold;
     eng::TextWidget& titleLine =
         addText(scene, titleSign.gameObject(), "Title", rectAt({0.5f, 0.5f}, {0, -30}, {420, 40}), 30);
     titleLine.color = art::ui::kCream;
-    eng::ImageWidget& winSign = addSign(scene, root, "WinBanner", rectAt({0.5f, 0.5f}, {0, 150}, {460, 170}));
+    eng::ImageWidget& winSign = addSign(scene, root, "WinBanner", rectAt({0.5f, 1}, {0, -168}, {470, 150}));
     winSign.order = 5;
     eng::TextWidget& winTitle =
-        addText(scene, winSign.gameObject(), "Title", rectAt({0.5f, 0.5f}, {0, 32}, {440, 64}), 52);
+        addText(scene, winSign.gameObject(), "Title", rectAt({0.5f, 0.5f}, {0, 34}, {450, 58}), 48);
     winTitle.text = text("levelcomplete");
     winTitle.color = art::ui::kGold;
+    // Below the title: the round's stars, the middle one larger, and the level's points.
+    std::vector<eng::Weak<eng::ImageWidget>> stars;
+    for (int i = 0; i < 3; ++i) {
+        const float size = i == 1 ? 64.0f : 54.0f;
+        eng::ImageWidget& star =
+            addPanel(scene, winSign.gameObject(), "Star" + std::to_string(i + 1),
+                     rectAt({0.5f, 0.5f}, {-90.0f + float(i - 1) * 62, i == 1 ? -30.0f : -34.0f}, {size, size}),
+                     eng::Color::white());
+        star.picture = art::starPicture(false);
+        stars.push_back(star.weakSelf());
+    }
     eng::TextWidget& winPoints =
-        addText(scene, winSign.gameObject(), "Points", rectAt({0.5f, 0.5f}, {0, -38}, {440, 56}), 46);
+        addText(scene, winSign.gameObject(), "Points", rectAt({0.5f, 0.5f}, {110, -32}, {200, 50}), 42);
     winPoints.color = art::ui::kCream;
     winSign.gameObject().setActive(false);
 
@@ -340,6 +352,9 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     hud.winBanner = &winSign.gameObject();
     hud.winPoints = winPoints.weakSelf();
     hud.flash = flash.weakSelf();
+    hud.winStars = std::move(stars);
+    hud.starEarned = art::starPicture(true);
+    hud.starMissed = art::starPicture(false);
     return bc;
 }
 

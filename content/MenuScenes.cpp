@@ -8,10 +8,12 @@
 #include "content/art/Noise.h"
 #include "content/art/Paint.h"
 #include "content/art/UiArt.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Preferences.h"
 #include "screens/LSCanvas.h"
+#include "screens/LevelStars.h"
 #include "screens/MainMenu.h"
 #include "screens/SavedProgress.h"
 #include "service/VESSALocalization.h"
@@ -210,16 +212,6 @@ float segment(float x, float y, float ax, float ay, float bx, float by) {
 }
 }  // namespace
 
-eng::PictureRef doneMarkPicture() {
-    static auto p = art::paintPicture("level_done", 64, 64, [](float u, float v) {
-        float x = u * 2 - 1, y = 1 - v * 2;
-        Color c = disc(x, y, art::ui::kGreen);
-        float tick = std::min(segment(x, y, -0.42f, 0.02f, -0.12f, -0.3f), segment(x, y, -0.12f, -0.3f, 0.45f, 0.35f));
-        return art::over(c, withAlpha(kWhite, art::smoothstep(0.17f, 0.11f, tick)));
-    });
-    return p;
-}
-
 eng::PictureRef bossMarkPicture() {
     static auto p = art::paintPicture("level_boss", 64, 64, [](float u, float v) {
         float x = u * 2 - 1, y = 1 - v * 2;
@@ -248,7 +240,8 @@ eng::PictureRef lockedLevelPicture() {
     static auto p = art::paintPicture("level_locked", 128, 128, [](float u, float v) {
         float x = u * 2 - 1, y = 1 - v * 2;
         Color c = woodTile(x, y, Color{0.6f, 0.5f, 0.42f, 1}, Color{0.42f, 0.33f, 0.26f, 1}, 51);
-        return padlock(c, x, y);
+        // A small lock under the greyed number.
+        return padlock(c, x * 1.9f, (y + 0.56f) * 1.9f);
     });
     return p;
 }
@@ -339,12 +332,67 @@ void LevelPages::Start() {
 }
 
 void LevelPages::Update() {
-    // The marks follow the store; it is read again only after it was written.
+    const float dt = eng::Time::deltaTime();
+    // A locked tile shows its number greyed and takes taps itself; the button decides.
+    for (const Tile& t : tiles) {
+        eng::GameObject* tile = t.tile.get();
+        const auto* button = tile ? tile->getComponent<eng::Button>() : nullptr;
+        const bool locked = button && !button->interactable;
+        if (eng::GameObject* g = t.lockedLabel.get()) g->setActive(locked);
+        if (eng::GameObject* g = t.lockedTap.get()) g->setActive(locked);
+    }
+    if (shakeClock_ < SHAKE_SECONDS) {
+        shakeClock_ += dt;
+        const float k = std::min(1.0f, shakeClock_ / SHAKE_SECONDS);
+        if (shakeLevel_ >= 1 && std::size_t(shakeLevel_) <= tiles.size()) {
+            const Tile& t = tiles[std::size_t(shakeLevel_ - 1)];
+            if (auto* image = t.tile.get() ? t.tile.get()->getComponent<eng::ImageWidget>() : nullptr) {
+                image->rect.offset = {t.at.x + 9.0f * std::sin(shakeClock_ * 48.0f) * (1 - k), t.at.y};
+                if (auto* b = image->gameObject().getComponent<eng::Button>()) b->rect.offset = image->rect.offset;
+            }
+        }
+    }
+    if (eng::GameObject* panel = lockedHintPanel.get()) {
+        hintClock_ += dt;
+        panel->setActive(hintClock_ < HINT_SECONDS);
+        const float a = std::clamp((HINT_SECONDS - hintClock_) / 0.4f, 0.0f, 1.0f);
+        if (auto* back = panel->getComponent<eng::ImageWidget>()) back->color.a = 0.92f * a;
+        if (auto* hint = lockedHint.get()) hint->color.a = a;
+    }
+    // The stars follow the store; it is read again only after it was written.
     const std::uint64_t revision = eng::Preferences::revision();
     if (revision == markedRevision_) return;
     markedRevision_ = revision;
-    for (std::size_t i = 0; i < doneMarks.size(); ++i)
-        if (eng::GameObject* mark = doneMarks[i].get()) mark->setActive(SavedProgress::levelCompleted(int(i) + 1));
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const int level = int(i) + 1;
+        if (eng::GameObject* done = tiles[i].done.get()) done->setActive(SavedProgress::levelCompleted(level));
+        const int stars = SavedProgress::levelStars(level);
+        for (std::size_t k = 0; k < tiles[i].stars.size(); ++k)
+            if (auto* star = tiles[i].stars[k].get()) star->picture = int(k) < stars ? starEarned : starMissed;
+    }
+    if (auto* t = starTotal.get())
+        t->text = std::to_string(SavedProgress::totalStars()) + " / " +
+                  std::to_string(SavedProgress::LEVEL_COUNT * LevelStars::MAX_STARS);
+}
+
+void LevelPages::lockedTapped(int level) {
+    if (shakeLevel_ >= 1 && std::size_t(shakeLevel_) <= tiles.size()) {
+        // A tile still shaking from the last tap goes back to its place first.
+        const Tile& t = tiles[std::size_t(shakeLevel_ - 1)];
+        if (auto* image = t.tile.get() ? t.tile.get()->getComponent<eng::ImageWidget>() : nullptr) {
+            image->rect.offset = t.at;
+            if (auto* b = image->gameObject().getComponent<eng::Button>()) b->rect.offset = t.at;
+        }
+    }
+    shakeLevel_ = level;
+    shakeClock_ = 0;
+    hintClock_ = 0;
+    if (auto* hint = lockedHint.get()) {
+        std::string text = Vessa::VESSALocalization::getString("lockedhint");
+        if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(level - 1));
+        hint->text = text;
+    }
+    if (eng::GameObject* panel = lockedHintPanel.get()) panel->setActive(true);
 }
 
 void LevelPages::show(std::size_t page) {
@@ -383,6 +431,9 @@ void buildLevelSelection(eng::Scene& scene) {
     grid.borderWidth = 5;
     grid.borderColor = withAlpha(art::ui::kDarkWood, 0.9f);
     const eng::PictureRef lockedPicture = lockedLevelPicture();
+    const eng::PictureRef starMissed = art::starPicture(false);
+    pager.starEarned = art::starPicture(true);
+    pager.starMissed = starMissed;
     const std::set<int> bossLevels = levelsWithABoss(kLevels);
     for (int first = 1; first <= kLevels; first += kLevelsPerPage) {
         eng::ImageWidget& page = addImage(scene, grid.gameObject(), "Page" + std::to_string(first / kLevelsPerPage + 1),
@@ -402,17 +453,44 @@ void buildLevelSelection(eng::Scene& scene) {
                 if (LSCanvas* c = w.get()) c->LevelLoad(number);
             });
             eng::TextWidget& label =
-                addText(scene, tile.gameObject(), "Label", rectAt({0.5f, 0.5f}, {0, 2}, {kTileSize, kTileSize}), 40);
+                addText(scene, tile.gameObject(), "Label", rectAt({0.5f, 0.5f}, {0, 8}, {kTileSize, 48}), 40);
             label.setEnabled(false);
+            eng::TextWidget& greyed =
+                addText(scene, tile.gameObject(), "LockedLabel", rectAt({0.5f, 0.5f}, {0, 12}, {kTileSize, 44}), 36,
+                        Color{0.82f, 0.76f, 0.7f, 0.85f});
+            greyed.text = std::to_string(n);
+            greyed.outline = false;
             if (bossLevels.count(n)) {
                 label.color = art::ui::kGold;
                 addImage(scene, tile.gameObject(), "Boss", rectAt({0, 1}, {10, -10}, {38, 38}), kWhite,
                          bossMarkPicture());
             }
-            eng::ImageWidget& done = addImage(scene, tile.gameObject(), "Done", rectAt({1, 0}, {-8, 8}, {36, 36}),
-                                              kWhite, doneMarkPicture());
+            LevelPages::Tile parts;
+            parts.tile = &tile.gameObject();
+            parts.at = at;
+            eng::ImageWidget& done =
+                addImage(scene, tile.gameObject(), "Done", rectAt({0.5f, 0}, {0, 17}, {78, 26}), kClear);
+            for (int k = 0; k < LevelStars::MAX_STARS; ++k) {
+                const float size = k == 1 ? 28.0f : 24.0f;
+                parts.stars.push_back(
+                    addImage(scene, done.gameObject(), "Star" + std::to_string(k + 1),
+                             rectAt({0.5f, 0.5f}, {float(k - 1) * 25, k == 1 ? 2.0f : 0.0f}, {size, size}), kWhite,
+                             starMissed)
+                        .weakSelf());
+            }
             done.gameObject().setActive(false);
-            pager.doneMarks.emplace_back(&done.gameObject());
+            parts.done = &done.gameObject();
+            parts.lockedLabel = &greyed.gameObject();
+            // Above the tile's own button, which a locked tile switches off.
+            eng::ImageWidget& tapArea = addImage(scene, tile.gameObject(), "LockedTap",
+                                                 rectAt({0.5f, 0.5f}, {0, 0}, {kTileSize, kTileSize}), kClear);
+            auto& lockedButton = tapArea.gameObject().addComponent<eng::Button>();
+            lockedButton.rect = tapArea.rect;
+            lockedButton.addListener([w = pager.weakSelf(), n] {
+                if (LevelPages* p = w.get()) p->lockedTapped(n);
+            });
+            parts.lockedTap = &tapArea.gameObject();
+            pager.tiles.push_back(std::move(parts));
             ls.allLevels.emplace_back(&tile.gameObject());
         }
     }
@@ -431,11 +509,27 @@ void buildLevelSelection(eng::Scene& scene) {
     eng::Button& exit = addButton(scene, root, "Exit", rectAt({0, 0}, {100, 70}, {160, 72}),
                                   art::mix(art::ui::kRed, art::ui::kWood, 0.35f), VESSALocalization::getString("exit"));
     exit.addListener(call(ls, &LSCanvas::AskExit));
-    eng::Button& unlockAll = addButton(scene, root, "UnlockAll", rectAt({0.5f, 0}, {0, 70}, {160, 72}), art::ui::kGold,
+    eng::Button& unlockAll = addButton(scene, root, "UnlockAll", rectAt({0, 0}, {100, 160}, {160, 64}), art::ui::kGold,
                                        VESSALocalization::getString("unlock"));
     unlockAll.addListener(call(ls, &LSCanvas::UnlockAll));
     unlockAll.gameObject().setActive(false);
     eng::Button& about = addButton(scene, root, "About", rectAt({1, 0}, {-100, 70}, {160, 72}), art::ui::kWood, "");
+
+    // The stars earned in all, and the line a tap on a locked tile brings up.
+    eng::ImageWidget& totalStar =
+        addImage(scene, root, "StarIcon", rectAt({0.5f, 0}, {-62, 160}, {46, 46}), kWhite, pager.starEarned);
+    eng::TextWidget& total = addText(scene, root, "StarTotal", rectAt({0.5f, 0}, {22, 160}, {140, 46}), 36);
+    total.align = eng::TextAlign::Left;
+    (void)totalStar;
+    eng::ImageWidget& hintBack = addImage(scene, root, "LockedHint", rectAt({0.5f, 0.5f}, {0, 60}, {460, 70}),
+                                          withAlpha(art::ui::kDarkWood, 0.92f));
+    hintBack.cornerRadius = 20;
+    hintBack.order = kPanelOrder - 1;
+    eng::TextWidget& hint = addText(scene, hintBack.gameObject(), "Text", rectAt({0.5f, 0.5f}, {0, 0}, {440, 60}), 32);
+    hintBack.gameObject().setActive(false);
+    pager.starTotal = total.weakSelf();
+    pager.lockedHint = hint.weakSelf();
+    pager.lockedHintPanel = &hintBack.gameObject();
 
     eng::ImageWidget& panel = buildAboutPanel(scene, root);
     ls.exitDialog = &buildQuestion(scene, root, "ExitPanel", VESSALocalization::getString("exitconfirm"),

@@ -10,7 +10,10 @@
 //   LSCanvas                 Canvas, LSCanvas, LevelPages
 //     Backdrop, Planks, Title
 //     Grid/Page1 ... Page4   25 level buttons "Level1" ... "Level100" (5 x 5 per page),
-//                            each with a child "Label"
+//                            each with a child "Label", "LockedLabel" (the number greyed,
+//                            on a locked tile), "Done" (the level's stars once it is won)
+//                            and "LockedTap" (takes a tap on a locked tile)
+//     StarTotal, LockedHint  the stars earned in all; what a locked tile waits for
 //     PrevPage, PageLabel, NextPage
 //     Exit, UnlockAll (hidden unless the service layer runs in debug mode), About
 //     AboutPanel             hidden; no share texts from here
@@ -45,24 +48,43 @@ eng::ImageWidget& buildAboutPanel(eng::Scene& scene, eng::GameObject& parent);
 /// Pictures of a level button, painted once per process (128 x 128).
 [[nodiscard]] eng::PictureRef unlockedLevelPicture();
 [[nodiscard]] eng::PictureRef lockedLevelPicture();
-[[nodiscard]] eng::PictureRef doneMarkPicture();  ///< a green disc with a white check mark
 [[nodiscard]] eng::PictureRef bossMarkPicture();  ///< a red disc with a skull
 
 /// Shows one page of level buttons at a time; the pager buttons turn the pages.
-/// Each level button also shows whether its level is won (a check mark) and whether it is
-/// a boss level (a skull); a pager button that leads nowhere is greyed out.
+/// Each level button also shows the stars its level has earned once it is won, whether it
+/// is a boss level (a skull), and on a locked tile its number greyed; a tap on a locked tile
+/// shakes it and says which level opens it. A pager button that leads nowhere is greyed out.
 class LevelPages final : public eng::ComponentOf<LevelPages> {
 public:
     std::vector<eng::ObjectRef> pages;
     eng::Weak<eng::Button> prevButton;
     eng::Weak<eng::Button> nextButton;
-    eng::Weak<eng::TextWidget> pageLabel;   ///< "2 / 4"
-    std::vector<eng::ObjectRef> doneMarks;  ///< per level, from level 1: shown once it is won
+    eng::Weak<eng::TextWidget> pageLabel;  ///< "2 / 4"
+    /// The parts of one level's tile that follow the progress.
+    struct Tile {
+        eng::ObjectRef tile;
+        eng::ObjectRef done;                             ///< the stars, shown once the level is won
+        std::vector<eng::Weak<eng::ImageWidget>> stars;  ///< three, left to right
+        eng::ObjectRef lockedLabel;                      ///< the number greyed, while locked
+        eng::ObjectRef lockedTap;                        ///< takes a tap while locked
+        eng::Vec2 at;                                    ///< the tile's place as built
+    };
+    std::vector<Tile> tiles;  ///< per level, from level 1
+    eng::PictureRef starEarned, starMissed;
+    eng::Weak<eng::TextWidget> starTotal;   ///< "12 / 300"
+    eng::ObjectRef lockedHintPanel;         ///< the dark strip behind the hint
+    eng::Weak<eng::TextWidget> lockedHint;  ///< "Win level 6 first"
+
+    static constexpr float SHAKE_SECONDS = 0.45f;
+    static constexpr float HINT_SECONDS = 2.2f;
 
     /// Opens the page of the furthest level unlocked, so a returning player sees it at once.
     void Start() override;
-    /// The check marks follow the saved progress.
+    /// The stars and locks follow the saved progress; a shaken tile and the hint run down.
     void Update() override;
+    /// A tap on the locked tile of `level`: it shakes, and the hint names the level to win.
+    void lockedTapped(int level);
+    [[nodiscard]] int shakingLevel() const { return shakeClock_ < SHAKE_SECONDS ? shakeLevel_ : 0; }
     void show(std::size_t page);
     void next() { show(current_ + 1); }
     void previous() { show(current_ > 0 ? current_ - 1 : 0); }
@@ -71,6 +93,9 @@ public:
 private:
     std::uint64_t markedRevision_ = 0;  // the store's revision the marks show
     std::size_t current_ = 0;
+    int shakeLevel_ = 0;
+    float shakeClock_ = SHAKE_SECONDS;
+    float hintClock_ = HINT_SECONDS;
 };
 
 }  // namespace content

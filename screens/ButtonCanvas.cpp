@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 #include "engine/core/Engine.h"
@@ -10,6 +11,7 @@
 #include "engine/core/NumberText.h"
 #include "game/BossScript.h"
 #include "screens/ButtonCanvasAdReceiver.h"
+#include "screens/LevelStars.h"
 #include "screens/LosePanel.h"
 #include "screens/SavedProgress.h"
 #include "service/VESSALocalization.h"
@@ -50,7 +52,22 @@ void ButtonCanvas::Reset() {
     std::from_chars(name.data(), name.data() + name.size(), m_level);
     Vessa::VESSAManager::levelStart(&gameObject(), name, m_level, kUserLevel);
     axes = axeBudget();
+    perfectSpare_ = std::max(0, axes - hitsNeeded());
+    revived_ = false;
     rebuildIconRow();
+}
+
+std::int32_t ButtonCanvas::hitsNeeded() const {
+    auto needed = static_cast<std::int32_t>(scene()->findGameObjectsWithTag("TargetParent").size());
+    if (eng::GameObject* boss = scene()->findWithTag("BossParent"))
+        if (auto* record = boss->getComponent<BossScript>(); record && record->damage > 0)
+            needed += static_cast<std::int32_t>(std::ceil(record->health / record->damage));
+    return needed;
+}
+
+int ButtonCanvas::earnedStars() const {
+    if (!win) return 0;
+    return LevelStars::earned(axes, LevelStars::thresholdsFor(perfectSpare_, starsForgiven), revived_);
 }
 
 void ButtonCanvas::CommonResetValues() {
@@ -214,6 +231,7 @@ eng::Sequence ButtonCanvas::PostWin() {
     co_await eng::waitSeconds(1.5);
     const std::string name = levelName();
     SavedProgress::setLevelValue(name, 1);
+    SavedProgress::raiseLevelStars(m_level, earnedStars());
     if (name == "100") {
         sceneManager().loadScene("LevelSelection");
         co_return;
@@ -252,6 +270,7 @@ void ButtonCanvas::ResetAll() {
 void ButtonCanvas::PostRewardAd() {
     stopAllSequences();
     axes = reviveBudget();
+    revived_ = true;
     if (eng::GameObject* row = axesParent.get())
         for (int i = 0; i < axes; ++i)
             if (eng::Transform* icon = row->transform().child(i))

@@ -43,6 +43,13 @@ public:
     std::int32_t m_level = 0;                ///< the level number (the scene's name)
     bool m_ifNewLevel = false;               ///< the level was not completed before: hits score
 
+    /// Misses the level forgives for three stars (set by the content from the measured play).
+    std::int32_t starsForgiven = 0;
+    /// Stars of the round: 1 to 3 once it is won (from the axes it spared), 0 before.
+    [[nodiscard]] int earnedStars() const;
+    /// Axes a round without a miss would have left: the budget less the hits it needs.
+    [[nodiscard]] std::int32_t perfectSpare() const { return perfectSpare_; }
+
     /// Reference pixels between two icons of the row.
     float iconGap = 6.0f;
 
@@ -119,5 +126,9 @@ private:
     /// The score texts, read again from the store only when it was written since.
     void refreshTexts();
     std::uint64_t shownRevision_ = 0;  ///< the store's revision the score texts show
+    /// Hits the level needs at least: one per target, the boss's health in hits.
+    [[nodiscard]] std::int32_t hitsNeeded() const;
+    std::int32_t perfectSpare_ = 0;
+    bool revived_ = false;
     void advanceTimer();
 };

@@ -36,6 +36,8 @@ void LevelHud::Start() {
     if (eng::GameObject* axe = restingAxe.get())
         if (auto* image = axe->getComponent<eng::ImageWidget>()) restingAxeY_ = image->rect.offset.y;
     if (eng::GameObject* w = winBanner.get()) w->setActive(false);
+    starSizes_.clear();
+    for (auto& star : winStars) starSizes_.push_back(star.get() ? star.get()->rect.size : eng::Vec2{});
     if (auto* f = flash.get()) f->gameObject().setActive(false);
 }
 
@@ -48,7 +50,7 @@ void LevelHud::Update() {
     if (bc->win || bc->lose) clock_ = std::max(clock_, TITLE_SECONDS);
     updateTitle();
     updateHintAndAxe(*bc, dt);
-    updateWin(*bc);
+    updateWin(*bc, dt);
     updateFlash(eng::Engine::current()->unscaledDeltaTime());
     updateLosePanel(*bc, dt);
 }
@@ -82,12 +84,30 @@ void LevelHud::updateHintAndAxe(const ButtonCanvas& bc, float dt) {
     }
 }
 
-void LevelHud::updateWin(const ButtonCanvas& bc) {
+void LevelHud::updateWin(const ButtonCanvas& bc, float dt) {
     eng::GameObject* banner = winBanner.get();
-    if (!banner || !bc.win || bc.lose || winShown_) return;
-    winShown_ = true;
-    banner->setActive(true);
-    if (auto* t = winPoints.get()) t->text = "+" + std::to_string(std::max(0, SavedProgress::score() - startScore_));
+    if (!banner || !bc.win || bc.lose) return;
+    winClock_ += dt;
+    if (winClock_ < WIN_BEAT_SECONDS) return;
+    if (!winShown_) {
+        winShown_ = true;
+        banner->setActive(true);
+        if (auto* t = winPoints.get())
+            t->text = "+" + std::to_string(std::max(0, SavedProgress::score() - startScore_));
+    }
+    // The stars light up one after another, each with a little pop past its size.
+    const int stars = bc.earnedStars();
+    for (std::size_t i = 0; i < winStars.size() && i < starSizes_.size(); ++i) {
+        eng::ImageWidget* star = winStars[i].get();
+        if (!star) continue;
+        const float t = (winClock_ - WIN_BEAT_SECONDS - STAR_STEP_SECONDS * float(i)) / STAR_POP_SECONDS;
+        const bool earned = int(i) < stars;
+        star->picture = earned ? starEarned : starMissed;
+        const float k = earned ? std::clamp(t, 0.0f, 1.0f) : 1.0f;
+        const float pop = earned ? 1.0f + 0.35f * std::sin(k * eng::kPi) : 1.0f;
+        const float scale = earned ? easeOut(k) * pop : 1.0f;
+        star->rect.size = {starSizes_[i].x * scale, starSizes_[i].y * scale};
+    }
 }
 
 void LevelHud::bombWentOff() {

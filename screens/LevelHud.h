@@ -2,11 +2,13 @@
 // LevelHud: what the level canvas shows around the round, read from the round state each
 // frame: the level's title at the start, a "tap to throw" hint until the first throw (on
 // level 1), a resting axe at the bottom edge while an axe is to come, the "Level complete"
-// banner with the level's points during the win sequence, the white flash of a bomb, and
+// banner with the round's stars and the level's points a beat after the last hit (so the
+// shatter is seen first), the white flash of a bomb, and
 // the lose panel sliding in (after the blast has been seen, when a bomb lost the round).
 // Sits on the canvas's object beside `ButtonCanvas`; it changes looks only, never the round.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "engine/core/Component.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/ui/Widgets.h"
@@ -18,8 +20,11 @@ public:
     static constexpr float TITLE_SECONDS = 2.4f;       ///< the level's title stays this long
     static constexpr float TITLE_FADE_SECONDS = 0.5f;  ///< and fades out over the last part
     static constexpr float PANEL_SLIDE_SECONDS = 0.35f;
-    static constexpr float BLAST_SECONDS = 0.9f;     ///< a bomb's blast plays before its lose panel comes in
-    static constexpr float PANEL_SLIDE_FROM = 1100;  ///< reference pixels above its place
+    static constexpr float BLAST_SECONDS = 0.9f;       ///< a bomb's blast plays before its lose panel comes in
+    static constexpr float PANEL_SLIDE_FROM = 1100;    ///< reference pixels above its place
+    static constexpr float WIN_BEAT_SECONDS = 0.4f;    ///< from the win to its banner
+    static constexpr float STAR_STEP_SECONDS = 0.18f;  ///< between two stars lighting up
+    static constexpr float STAR_POP_SECONDS = 0.25f;   ///< a star's pop to its size
 
     eng::ObjectRef titleBanner;            ///< "Level 12" and the level's title
     eng::Weak<eng::TextWidget> levelText;  ///< "Level 12" on the banner
@@ -27,10 +32,13 @@ public:
     std::string levelTitle;                ///< set by the content, in the player's language
     eng::Weak<eng::TextWidget> tapHint;    ///< shown on level 1 until the first throw
     bool showTapHint = false;
-    eng::ObjectRef restingAxe;             ///< the next axe, waiting at the bottom edge
-    eng::ObjectRef winBanner;              ///< "Level complete!"
-    eng::Weak<eng::TextWidget> winPoints;  ///< "+30": the points of this level
-    eng::Weak<eng::ImageWidget> flash;     ///< full-screen white, for a bomb
+    eng::ObjectRef restingAxe;                          ///< the next axe, waiting at the bottom edge
+    eng::ObjectRef winBanner;                           ///< "Level complete!"
+    eng::Weak<eng::TextWidget> winPoints;               ///< "+30": the points of this level
+    eng::Weak<eng::ImageWidget> flash;                  ///< full-screen white, for a bomb
+    std::vector<eng::Weak<eng::ImageWidget>> winStars;  ///< the banner's three stars, left to right
+    eng::PictureRef starEarned;                         ///< a star the round earned
+    eng::PictureRef starMissed;                         ///< one it did not
 
     void Start() override;
     void Update() override;
@@ -45,7 +53,7 @@ private:
     [[nodiscard]] ButtonCanvas* canvas() const;
     void updateTitle();
     void updateHintAndAxe(const ButtonCanvas& bc, float dt);
-    void updateWin(const ButtonCanvas& bc);
+    void updateWin(const ButtonCanvas& bc, float dt);
     void updateFlash(float dt);
     void updateLosePanel(const ButtonCanvas& bc, float dt);
     /// The lose panel without its video offer: a shorter board, Retry in the middle.
@@ -59,6 +67,8 @@ private:
     std::int32_t lastAxes_ = 0;
     float reload_ = 1;  ///< 0 at a throw, 1 once the resting axe is back in place
     bool winShown_ = false;
+    float winClock_ = 0;                ///< seconds since the round was won
+    std::vector<eng::Vec2> starSizes_;  ///< each star's size as built
     float flashAlpha_ = 0;
     bool bombLoss_ = false;
     bool panelShown_ = false;

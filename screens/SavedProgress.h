@@ -1,7 +1,9 @@
 #pragma once
 // The game's saved progress in the shared preferences: the running score, the best score
 // and one completion value per level, keyed by the level number in decimal ("12").
-// Every value is a 32-bit integer; an absent key reads 0.
+// Every value is a 32-bit integer; an absent key reads 0. Beside them the stars of each won
+// level and the chosen axe, under keys that are not numbers, "Score" or "BestScore", nor any
+// key of the service or ad layers.
 #include <cstdint>
 #include <string>
 #include "engine/platform/Preferences.h"
@@ -45,6 +47,38 @@ inline void setLevelValue(const std::string& levelName, std::int32_t v) {
 /// the level before the first.
 [[nodiscard]] inline bool levelUnlocked(int level) {
     return levelCompleted(level - 1);
+}
+
+inline constexpr int LEVEL_COUNT = 100;
+inline constexpr const char* STARS_PREFIX = "timberline.stars.";
+inline constexpr const char* AXE_CHOICE = "timberline.axe";
+
+/// The key of a level's stars: "timberline.stars.12".
+[[nodiscard]] inline std::string starsKey(int level) {
+    return STARS_PREFIX + levelKey(level);
+}
+/// The most stars a won level has earned (0: never won with stars), clamped to 0..3.
+[[nodiscard]] inline std::int32_t levelStars(int level) {
+    const std::int32_t v = eng::Preferences::shared().getInt(starsKey(level), 0);
+    return v < 0 ? 0 : (v > 3 ? 3 : v);
+}
+/// Keeps the better of the stored and the new stars: a replay can raise them, never lower.
+inline void raiseLevelStars(int level, std::int32_t stars) {
+    if (stars > levelStars(level)) eng::Preferences::shared().setInt(starsKey(level), stars);
+}
+/// Stars of every level together.
+[[nodiscard]] inline std::int32_t totalStars() {
+    std::int32_t total = 0;
+    for (int n = 1; n <= LEVEL_COUNT; ++n) total += levelStars(n);
+    return total;
+}
+
+/// The axe the player throws, by its index in the axe table (0: the woodsman's axe).
+[[nodiscard]] inline std::int32_t axeChoice() {
+    return eng::Preferences::shared().getInt(AXE_CHOICE, 0);
+}
+inline void setAxeChoice(std::int32_t index) {
+    eng::Preferences::shared().setInt(AXE_CHOICE, index);
 }
 
 }  // namespace SavedProgress

@@ -20,6 +20,47 @@ float capsule(float px, float py, float ax, float ay, float bx, float by, float 
 
 }  // namespace
 
+float starDistance(float x, float y, float r, float inner) {
+    // Five-pointed star, point up: fold the plane into one tenth and measure to its edge.
+    const float k1x = 0.809016994f, k1y = -0.587785252f;
+    const float k2x = -k1x, k2y = k1y;
+    x = std::abs(x);
+    float d = std::max(k1x * x + k1y * y, 0.0f) * 2;
+    x -= d * k1x;
+    y -= d * k1y;
+    d = std::max(k2x * x + k2y * y, 0.0f) * 2;
+    x -= d * k2x;
+    y -= d * k2y;
+    x = std::abs(x);
+    y -= r;
+    const float bax = inner * -k1y, bay = inner * k1x - 1;
+    const float h = std::clamp((x * bax + y * bay) / (bax * bax + bay * bay), 0.0f, r);
+    const float dx = x - bax * h, dy = y - bay * h;
+    const float side = y * bax - x * bay;
+    return std::sqrt(dx * dx + dy * dy) * (side > 0 ? 1.0f : -1.0f);
+}
+
+eng::PictureRef starPicture(bool earned) {
+    auto painter = [](bool gold) {
+        return [gold](float u, float v) {
+            const float x = u * 2 - 1, y = 1 - v * 2 + 0.06f;
+            const float aa = 2.0f / 96.0f;
+            const float d = starDistance(x, y, 0.92f, 0.45f);
+            Color c{0.25f, 0.12f, 0.04f, smoothstep(aa, -aa, d)};
+            if (!gold) return over(c, {0.45f, 0.36f, 0.3f, 0.75f * smoothstep(aa, -aa, d + 0.09f)});
+            // Gold lit from the top left, a bright ridge just inside the rim.
+            const Color face =
+                mix(Color{1.0f, 0.93f, 0.45f, 1}, Color{0.93f, 0.58f, 0.1f, 1}, smoothstep(0.6f, -0.7f, y - x * 0.3f));
+            c = over(c, {face.r, face.g, face.b, smoothstep(aa, -aa, d + 0.09f)});
+            const float ridge = smoothstep(-0.2f, -0.09f, d) * smoothstep(aa, -aa, d + 0.09f);
+            return over(c, {1, 1, 0.85f, ridge * smoothstep(-0.2f, 0.6f, y) * 0.6f});
+        };
+    };
+    static auto on = paintPicture("star_on", 96, 96, painter(true));
+    static auto off = paintPicture("star_off", 96, 96, painter(false));
+    return earned ? on : off;
+}
+
 eng::PictureRef axeIcon() {
     static auto p = paintPicture("axe_icon", 64, 64, [](float u, float v) {
         float x = u, y = 1 - v;  // y up

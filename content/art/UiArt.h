@@ -22,6 +22,10 @@ eng::PictureRef woodPanel();     ///< cream face inside a carved wooden frame
 eng::PictureRef woodButton();    ///< a plank button with a bevel (tint it to colour it)
 eng::PictureRef bossBarFrame();  ///< iron frame with a skull end for the boss's health bar
 eng::PictureRef roundBadge();
+/// A five-pointed star, 96 x 96: gold when earned, a dark empty slot when not.
+eng::PictureRef starPicture(bool earned);
+/// Signed distance to a five-pointed star pointing up (outer radius r, inner ratio).
+float starDistance(float x, float y, float r, float inner);
 eng::PictureRef menuWall();  ///< the wall behind the menus: upright planks, grain, a dark vignette    ///< a round
                              ///< wooden badge (level number, timer)
 

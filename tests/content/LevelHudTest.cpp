@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Preferences.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Widgets.h"
 #include "screens/ButtonCanvas.h"
 #include "screens/LevelHud.h"
@@ -93,18 +94,46 @@ TEST_F(LevelHudTest, NoHintPastTheFirstLevelAndTitlesInChinese) {
     }
 }
 
-TEST_F(LevelHudTest, WinBannerShowsTheLevelsPoints) {
+TEST_F(LevelHudTest, WinBannerComesABeatAfterTheHitWithTheStarsAndTheLevelsPoints) {
     eng::Preferences::shared().setInt("Score", 30);
     load("1");
     EXPECT_FALSE(shown("WinBanner"));
     throwAt(engine_->scene()->findWithTag("TargetParent")->transform().child(0)->position());
     for (int i = 0; i < 120 && !canvas().win; ++i) engine_->frame(kDt);
     ASSERT_TRUE(canvas().win);
-    engine_->frame(kDt);
+    run(LevelHud::WIN_BEAT_SECONDS - 0.1);
+    EXPECT_FALSE(shown("WinBanner")) << "the shatter is seen first";
+    EXPECT_FALSE(shown("RestingAxe"));
+    run(0.2);
     EXPECT_TRUE(shown("WinBanner"));
     EXPECT_EQ(text("WinBanner/Title").text, "Level complete!");
     EXPECT_EQ(text("WinBanner/Points").text, "+10");
-    EXPECT_FALSE(shown("RestingAxe"));
+    run(1.0);  // every star has popped to its size
+    for (const char* star : {"WinBanner/Star1", "WinBanner/Star2", "WinBanner/Star3"}) {
+        auto& image = *canvas().transform().find(star)->gameObject().getComponent<eng::ImageWidget>();
+        EXPECT_EQ(image.picture, hud().starEarned) << star << ": no axe missed";
+        EXPECT_GT(image.rect.size.x, 50.0f) << star;
+    }
+}
+
+TEST_F(LevelHudTest, BannersStandClearOfTheTargets) {
+    // Every target of the first levels lies below the title banner and the win banner.
+    for (const char* level : {"1", "2", "3", "4", "5"}) {
+        SCOPED_TRACE(level);
+        load(level);
+        const eng::Camera& cam = *engine_->scene()->mainCamera();
+        const float screenH = float(engine_->settings().screenHeight);
+        const float scale = screenH / 960.0f;
+        for (const char* banner : {"TitleBanner", "WinBanner"}) {
+            auto& sign = *canvas().transform().find(banner)->gameObject().getComponent<eng::ImageWidget>();
+            // Top-anchored: the banner's lower edge in pixels from the bottom of the screen.
+            const float lowerEdge = screenH + (sign.rect.offset.y - sign.rect.size.y * 0.5f) * scale;
+            for (eng::GameObject* t : engine_->scene()->findGameObjectsWithTag("Target")) {
+                const eng::Vec3 p = cam.worldToScreenPoint(t->transform().position());
+                EXPECT_LT(p.y + 0.8f * 80 * scale, lowerEdge) << banner << " over " << t->name;
+            }
+        }
+    }
 }
 
 TEST_F(LevelHudTest, ABombGoesOffBeforeItsLosePanelComesIn) {

@@ -263,6 +263,59 @@ TEST_F(LevelSelectionTest, LockedButtonOpensNothing) {
     EXPECT_TRUE(reported("LevelButtonDown").empty());
 }
 
+TEST_F(LevelSelectionTest, ALockedTileShowsItsNumberAndATapShakesItAndSaysWhichLevelOpensIt) {
+    winLevels(1, 5);
+    load("LevelSelection");
+    eng::GameObject& seven = levelObject(7);
+    auto greyed = [&](int n) { return levelObject(n).transform().find("LockedLabel")->gameObject().activeSelf(); };
+    EXPECT_TRUE(greyed(7));
+    EXPECT_EQ(seven.transform().find("LockedLabel")->gameObject().getComponent<eng::TextWidget>()->text, "7");
+    EXPECT_FALSE(greyed(6)) << "level 6 is open";
+    eng::GameObject& hint = object("LockedHint");
+    EXPECT_FALSE(hint.activeSelf());
+    const eng::Vec2 home = seven.getComponent<eng::ImageWidget>()->rect.offset;
+
+    tap(levelButton(7));
+    EXPECT_EQ(sceneName(), "LevelSelection");
+    EXPECT_EQ(pages().shakingLevel(), 7);
+    EXPECT_TRUE(hint.activeSelf());
+    EXPECT_EQ(object("LockedHint/Text").getComponent<eng::TextWidget>()->text, "Win level 6 to open this one");
+    float moved = 0;
+    for (int i = 0; i < 10; ++i) {
+        frames(1);
+        moved = std::max(moved, std::abs(seven.getComponent<eng::ImageWidget>()->rect.offset.x - home.x));
+    }
+    EXPECT_GT(moved, 2.0f) << "the tile shakes";
+    frames(int(content::LevelPages::HINT_SECONDS * 60) + 2);
+    EXPECT_EQ(seven.getComponent<eng::ImageWidget>()->rect.offset.x, home.x) << "and settles where it was";
+    EXPECT_FALSE(hint.activeSelf());
+
+    tap(levelButton(6));
+    EXPECT_EQ(sceneName(), "6") << "an open tile opens its level";
+}
+
+TEST_F(LevelSelectionTest, WonTilesShowTheirStarsAndTheTotalFollowsTheStore) {
+    winLevels(1, 3);
+    setPref("timberline.stars.1", 3);
+    setPref("timberline.stars.2", 1);
+    load("LevelSelection");
+    auto starsShown = [&](int n) {
+        int lit = 0;
+        for (const char* k : {"Done/Star1", "Done/Star2", "Done/Star3"})
+            lit += levelObject(n).transform().find(k)->gameObject().getComponent<eng::ImageWidget>()->picture ==
+                   pages().starEarned;
+        return lit;
+    };
+    EXPECT_EQ(starsShown(1), 3);
+    EXPECT_EQ(starsShown(2), 1);
+    EXPECT_EQ(starsShown(3), 0) << "won before stars were kept";
+    EXPECT_EQ(object("StarTotal").getComponent<eng::TextWidget>()->text, "4 / 300");
+    setPref("timberline.stars.3", 2);
+    frames(1);
+    EXPECT_EQ(starsShown(3), 2);
+    EXPECT_EQ(object("StarTotal").getComponent<eng::TextWidget>()->text, "6 / 300");
+}
+
 TEST_F(LevelSelectionTest, PagesShowTwentyFiveButtonsEach) {
     winLevels(1, 30);
     load("LevelSelection");
