@@ -74,6 +74,7 @@ void ButtonCanvas::CommonResetValues() {
     axeOver = false;
     win = false;
     lose = false;
+    failureReported_ = false;
     m_gameSeconds = 0;
     m_gameTimer = widgetAt<eng::TextWidget>(transform(), "InGame/GameTimer");
     m_ifGameElapse = true;
@@ -158,6 +159,8 @@ void ButtonCanvas::Update() {
         CheckWin();
         CheckLose();
     }
+    // A bomb sets `lose` straight away, without the confirmation: its loss is reported here.
+    if (lose && !win && !failureReported_) reportFailure();
     if (lose)
         if (eng::GameObject* panel = losePanel.get()) panel->setActive(true);
     if (next) {
@@ -188,9 +191,14 @@ void ButtonCanvas::CheckLose() {
 eng::Sequence ButtonCanvas::PostLose() {
     co_await eng::waitSeconds(2.0);
     if (win || lose || !axeOver) co_return;
+    reportFailure();
+    lose = true;
+}
+
+void ButtonCanvas::reportFailure() {
+    failureReported_ = true;
     Vessa::VESSAManager::levelFailure(&gameObject(), levelName(), m_level, formatDuration(m_gameSeconds), kUserLevel,
                                       false);
-    lose = true;
 }
 
 void ButtonCanvas::refreshTexts() {

@@ -118,6 +118,9 @@ private:
     void CheckWin();
     void CheckLose();
     eng::Sequence PostLose();
+    /// The failure report of a lost round, once per loss: out of axes or a bomb.
+    void reportFailure();
+    bool failureReported_ = false;  ///< this loss was reported; cleared with the round's flags
     eng::Sequence PostWin();
 
     [[nodiscard]] std::int32_t axeBudget() const;

@@ -133,18 +133,54 @@ TEST_F(LevelReportsTest, AMissAfterTwentySecondsReportsItsDurationWithTheFailure
     EXPECT_TRUE(panelShown());
 }
 
-TEST_F(LevelReportsTest, ADangerHitShowsThePanelAndReportsNothing) {
+TEST_F(LevelReportsTest, ADangerHitReportsTheFailureOnceWhenThePanelShows) {
     loadLevel("5", [](eng::Scene& s) {
         target(s, 2, 4);
         content::addDanger(s, {{0, 0, kTargetZ}, {1.2f, 1.2f, 0.5f}, 1, 1, {}});
     });
     ASSERT_NE(throwAt(0, 0), nullptr);
     ASSERT_TRUE(runUntil([&] { return canvas().lose; }));
-    run(3);
+    const float hitAt = canvas().m_gameSeconds;
+    frames(1);
     EXPECT_TRUE(panelShown());
-    EXPECT_EQ(reported("um_plus_game_level"), std::vector<std::string>{levelReport("5", "0", "0")});
-    EXPECT_EQ(count("level5_fail"), 0);
+    ASSERT_EQ(levelReports("-1").size(), 1u);
+    const std::string duration = durationOf(levelReports("-1")[0]);
+    EXPECT_EQ(levelReports("-1")[0], levelReport("5", "-1", duration)) << "the same report as a loss out of axes";
+    EXPECT_NEAR(std::stof(duration), hitAt * 1000.0f, 1000.0f * fixture::kDt + 0.5f) << "the round's time at the hit";
+    EXPECT_TRUE(log.contains("levelfailure level 5 duration " + duration + " ifShowAd False"));
+    run(3);
+    EXPECT_EQ(count("level5_fail"), 1) << "once, however long the panel stays";
     EXPECT_EQ(count("level5_success"), 0);
+    EXPECT_EQ(count("iner_arrive"), 0);
+}
+
+TEST_F(LevelReportsTest, TheLastAxeHittingABombDuringTheWaitReportsOneFailure) {
+    loadLevel("5", [](eng::Scene& s) {
+        target(s, 2, 4);
+        content::addDanger(s, {{0, 0, kTargetZ + 10}, {1.2f, 1.2f, 0.5f}, 1, 1, {}});
+    });
+    miss();
+    miss();
+    ASSERT_NE(throwAt(0, 0), nullptr);  // the last axe, towards the far bomb
+    ASSERT_TRUE(canvas().axeOver);
+    ASSERT_TRUE(runUntil([&] { return canvas().lose; }, 1.5)) << "the bomb comes before the confirmation";
+    run(3);
+    EXPECT_EQ(count("level5_fail"), 1);
+    EXPECT_EQ(levelReports("-1").size(), 1u);
+}
+
+TEST_F(LevelReportsTest, ABombHitAfterTheWinReportsNoFailure) {
+    loadLevel("3", [](eng::Scene& s) {
+        target(s, 0, 0);
+        content::addDanger(s, {{2.5f, 0, kTargetZ + 14}, {1.2f, 1.2f, 0.5f}, 1, 1, {}});
+    });
+    ASSERT_NE(throwAt(2.5f, 0), nullptr);  // the far one, first
+    ASSERT_NE(throwAt(0, 0), nullptr);
+    ASSERT_TRUE(runUntil([&] { return canvas().win; }));
+    ASSERT_TRUE(runUntil([&] { return canvas().lose; }));
+    ASSERT_TRUE(runUntil([&] { return count("level3_success") == 1; }, 2.5));
+    EXPECT_EQ(count("level3_fail"), 0);
+    EXPECT_TRUE(levelReports("-1").empty());
 }
 
 TEST_F(LevelReportsTest, RetryReportsANewLevelStart) {
