@@ -34,6 +34,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UILayout.h"
+#include "screens/MainMenu.h"
 #include "screens/SoundSetting.h"
 #include "service/VESSAConsent.h"
 #include "service/VESSAManager.h"
@@ -162,6 +163,11 @@ int main(int argc, char** argv) {
     Vessa::VESSAConsent::setAskingAllowed(!opt.headless && !opt.autoplay && !opt.screenshot && !opt.frames &&
                                           !opt.seed && !opt.record && !opt.replay);
     if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
+    // A recorded bot run follows the game from the menu, which resumes at the first level not
+    // won; a range starting elsewhere opens its first level directly, as --level does (and
+    // the recording keeps it), or the bot would find itself outside its range at once.
+    if (opt.autoplay && opt.record && !opt.level && !opt.scene && MainMenu::getLastUnlockedLevel() != opt.levelsFrom)
+        opt.level = opt.levelsFrom;
 
     // With a window the art paints itself on other threads meanwhile; a headless run never
     // draws, so it paints nothing.

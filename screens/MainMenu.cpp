@@ -27,7 +27,7 @@ void MainMenu::Start() {
     (void)Vessa::VESSAManager::init();
 }
 
-std::int32_t MainMenu::getLastUnlockedLevel() const {
+std::int32_t MainMenu::getLastUnlockedLevel() {
     for (std::int32_t n = 1; n <= totalLevelNum; ++n)
         if (SavedProgress::levelValue(SavedProgress::levelKey(n)) == 0) return n;
     return 1;

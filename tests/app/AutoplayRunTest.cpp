@@ -59,6 +59,44 @@ TEST_F(AutoplayRunTest, TheLastLevelOfTheRangeIsStoredAndReported) {
     EXPECT_NE(timberline("--print-prefs", &code).find("\nScore\t60\n"), std::string::npos);
 }
 
+TEST_F(AutoplayRunTest, ARecordedRangeNotStartingWhereTheGameResumesIsPlayedAndReplays) {
+    struct Case {
+        const char* before;  ///< a run first, so the game resumes elsewhere; "" for none
+        const char* range;
+        const char* option;  ///< the recording's level option; "" when it follows the menu
+        const char* lastWon;
+    };
+    const Case cases[] = {{"", "5-6", "option --level 5\n", "\n6\t1\n"},
+                          {"--levels 1-2", "3-4", "", "\n4\t1\n"},  // resumes at 3: through the menu
+                          {"--levels 1-3", "2-3", "option --level 2\n", "\n3\t1\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        int code = -1;
+        if (*c.before) timberline(std::string("--headless --autoplay --seed 3 ") + c.before, &code);
+        const fs::path recording = dir_.parent_path() / (dir_.filename().string() + ".txt");
+        const std::string out = timberline(
+            std::string("--headless --autoplay --levels ") + c.range + " --record " + recording.string(), &code);
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_NE(out.find("autoplay: won 2 of 2 levels"), std::string::npos) << out;
+        const std::string recorded = readAll(recording);
+        EXPECT_EQ(recorded.find("option --level") != std::string::npos, *c.option != 0) << recorded;
+        if (*c.option) EXPECT_NE(recorded.find(c.option), std::string::npos) << recorded;
+        EXPECT_GT(countOf(recorded, " down "), 1) << "the bot's taps are in it";
+        const std::string played = timberline("--print-prefs", &code);
+        EXPECT_NE(played.find(c.lastWon), std::string::npos) << played;
+        // Replayed on a folder that starts as this one did, it ends the same.
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (*c.before) timberline(std::string("--headless --autoplay --seed 3 ") + c.before, &code);
+        timberline("--headless --replay " + recording.string(), &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(timberline("--print-prefs", &code), played);
+        fs::remove(recording);
+    }
+}
+
 /// Lines of `text` that contain `what`, in order.
 std::vector<std::string> linesWith(const std::string& text, const std::string& what) {
     std::vector<std::string> out;
