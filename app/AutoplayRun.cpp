@@ -32,6 +32,8 @@ std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, cons
     w.height = opt.windowHeight;
     w.frames = opt.frames;
     w.screenshot = opt.screenshot;
+    w.printTiming = opt.printTiming;
+    w.msaa = opt.msaa;
     w.fixedDeltaTime = opt.record ? 1.0f / 60.0f : 0.0f;
     w.paced = true;
     loopCode = runWindowed(engine, w);

@@ -52,7 +52,9 @@ std::string usage() {
            "                       visible text and button with its centre in pixels\n"
            "  --print-prefs        print every stored key and value, then exit\n"
            "  --print-timing       print how long the start took, once the first frame is shown\n"
-           "  --msaa auto|0|2|4|8  multisampling (auto: 4 on a GPU, off on a software renderer)\n"
+           "                       (frame 2 at the earliest: a run that ends before exits 1)\n"
+           "  --msaa auto|0|2|4|8  multisampling (auto: 4 on a GPU, off on a software renderer),\n"
+           "                       in every windowed run, the bot's too\n"
            "  --update-config      fetch the service and ad configurations from the server,\n"
            "                       print each step and a summary, then exit (0 both fine,\n"
            "                       1 a network, HTTP or parse error, 2 bad flags)\n"
@@ -77,9 +79,11 @@ std::string usage() {
            "~/.local/share/timberline; it holds prefs.db (saved progress), timberline.log and\n"
            "analytics.jsonl.\n"
            "\n"
-           "Exit codes: 0 done; 1 the window, the screenshot, a level file or the bot's report\n"
-           "failed, the bot lost a level, the data folder cannot be used or another timberline\n"
-           "has it, or --print-prefs found the store damaged; 2 a wrong command line.\n";
+           "Exit codes: 0 done; 1 the window, the screenshot, --print-timing's first frame or the\n"
+           "bot's report failed, a level file was refused (the game goes back to the level\n"
+           "selection and plays on), the bot lost a level, the data folder cannot be used or\n"
+           "another timberline has it, or --print-prefs found the store damaged; 2 a wrong\n"
+           "command line.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {

@@ -124,6 +124,14 @@ bool WindowLoop::runFrame() {
 }
 
 int WindowLoop::finishRun() {
+    if (options_.printTiming && !firstShown_) {
+        // Asked for figures that never came: not a run that went well.
+        std::fprintf(stderr,
+                     "timberline: --print-timing: the run ended after %d frames, before its first scene was shown "
+                     "(on frame 2 at the earliest)\n",
+                     framesRun_);
+        return 1;
+    }
     if (options_.screenshot) {
         if (!saveScreenshot(*options_.screenshot)) return 1;
         eng::Log::info("Screenshot saved to " + *options_.screenshot);

@@ -22,13 +22,14 @@ bool& refusedSlot() {
 }
 
 /// A level whose file was refused cannot be played: back to the level selection if the
-/// scene list has one, else the app ends (with status 1, see `levelFileRefused`).
+/// scene list has one, else the app ends. Either way the run ends with status 1 (see
+/// `levelFileRefused`): the game is broken, even if the player can go on.
 void leaveRefusedLevel(eng::Engine& engine) {
+    refusedSlot() = true;
     if (engine.scenes().indexOf("LevelSelection") >= 0) {
         engine.scenes().loadScene("LevelSelection");
         return;
     }
-    refusedSlot() = true;
     engine.requestQuit();
 }
 }  // namespace

@@ -17,8 +17,8 @@ std::vector<std::string> sceneList();
 /// Sets the scene list and the scene builder of the engine, and installs physics.
 void installScenes(eng::Engine& engine);
 
-/// A level file was refused and the scene list has no "LevelSelection" to go back to: the
-/// engine was asked to quit, and the app ends with status 1.
+/// A level file was refused in this run: the game went back to the level selection (or,
+/// without one in the scene list, asked to quit), and the app ends with status 1.
 [[nodiscard]] bool levelFileRefused();
 
 }  // namespace content

@@ -28,12 +28,14 @@ TEST_F(BadInputsTest, LevelFileThatIsALinkToDevZeroIsRefusedAtOnce) {
     fs::copy(std::string(TIMBERLINE_BINARY_DIR) + "/assets", assets, fs::copy_options::recursive);
     fs::remove(assets / "levels" / "1.json");
     fs::create_symlink("/dev/zero", assets / "levels" / "1.json");
-    Launch l{{"--headless", "--level", "1", "--frames", "5", "--data-dir", (root / "data").string()},
+    Launch l{{"--headless", "--level", "1", "--frames", "5", "--print-screen", "--data-dir", (root / "data").string()},
              {{"TIMBERLINE_ASSETS", assets.string()}}};
     l.timeoutSeconds = 20;
     auto r = run(l);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 0) << r.output;  // the level is left for the level selection
+    EXPECT_NE(r.output.find("screen LevelSelection\n"), std::string::npos)
+        << "the level is left for the level selection";
+    EXPECT_EQ(r.exitCode, 1) << "the run met a broken level file: " << r.output;
     EXPECT_NE(r.output.find("levels/1.json: not a regular file"), std::string::npos) << r.output;
 }
 

@@ -141,4 +141,47 @@ TEST(CommandLineTest, PrintTimingGivesTheStartAndItsSteps) {
     fs::remove_all(dir);
 }
 
+TEST(CommandLineTest, PrintTimingInARunTooShortToShowAFrameSaysSoAndFails) {
+    namespace fs = std::filesystem;
+    const std::string exe = std::string(TIMBERLINE_BINARY_DIR) + "/timberline";
+    const fs::path dir = fs::temp_directory_path() / ("tl-timing-short-" + std::to_string(::getpid()));
+    struct Case {
+        int frames;
+        int exitCode;
+        bool figures;
+    };
+    for (const Case c : {Case{1, 1, false}, Case{2, 0, true}}) {
+        SCOPED_TRACE(c.frames);
+        fs::remove_all(dir);
+        int status = 0;
+        const std::string out = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + exe + " --data-dir " +
+                                        dir.string() + " --frames " + std::to_string(c.frames) + " --print-timing 2>&1",
+                                    &status);
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << out;
+        EXPECT_EQ(out.find("start_to_first_frame_ms ") != std::string::npos, c.figures) << out;
+        EXPECT_EQ(out.find("--print-timing: the run ended after 1 frames, before its first scene was shown") !=
+                      std::string::npos,
+                  !c.figures)
+            << out;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(CommandLineTest, MsaaIsKeptByTheBotsWindowedRun) {
+    namespace fs = std::filesystem;
+    const std::string exe = std::string(TIMBERLINE_BINARY_DIR) + "/timberline";
+    const fs::path dir = fs::temp_directory_path() / ("tl-msaa-" + std::to_string(::getpid()));
+    for (const char* samples : {"2", "0"}) {
+        SCOPED_TRACE(samples);
+        fs::remove_all(dir);
+        int status = 0;
+        run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + exe + " --data-dir " + dir.string() +
+                " --autoplay --levels 1-1 --frames 30 --msaa " + samples + " >/dev/null 2>&1",
+            &status);
+        const std::string log = shelltest::readAll(dir / "timberline.log");
+        EXPECT_NE(log.find(std::string(", ") + samples + "x multisampling"), std::string::npos) << log;
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(RefusedLevel, NamesFileElementAndFieldAndGoesBackToTheLevelSelection) {
     EXPECT_TRUE(log.contains(eng::LogChannel::Error, "5.json: targets[0]: position: missing"));
     EXPECT_EQ(log.count("5.json"), 1);
     EXPECT_EQ(engine_->scenes().activeSceneName(), "LevelSelection");
-    EXPECT_FALSE(content::levelFileRefused());
+    EXPECT_TRUE(content::levelFileRefused()) << "the game plays on, but the run ends with status 1";
     EXPECT_FALSE(engine_->quitRequested());
 }
 
