@@ -1,21 +1,107 @@
-#include "ads/AdvertAdmobControllers.h"
-
+// The Admob family: its start (the client takes no id; "appid" only has to be present),
+// consent and reset, and its three adapters. Each load creates a fresh network object for
+// the unit and attaches this adapter's handlers to that object only. In debug mode they
+// use the network's published sample units.
+#include <memory>
+#include <string>
 #include <utility>
 
+#include "ads/AdvertBaseController.h"
+#include "ads/AdvertManager.h"
+#include "ads/AdvertNetworkFamily.h"
 #include "ads/networks/AdmobSdk.h"
+#include "engine/core/MainThread.h"
 
 namespace Vessa::advertisement::Admob {
 
+class AdvertAdmobBannerController : public AdvertBaseController {
+public:
+    AdvertAdmobBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    ~AdvertAdmobBannerController() override;
+    bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool Loaded() override;
+    bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool close() override;
+    [[nodiscard]] bool hasBannerView() const { return m_BannerAd != nullptr; }
+
+private:
+    void request() override;
+    void onLoaded();
+    void onFailedToLoad(const std::string& message);
+    void onOpening();
+    void onClosed(const std::string& arg);
+    void onLeavingApplication();
+
+    std::unique_ptr<sandbox::AdmobBannerView> m_BannerAd;
+};
+
+class AdvertAdmobInterstitialController : public AdvertBaseController {
+public:
+    AdvertAdmobInterstitialController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    ~AdvertAdmobInterstitialController() override;
+    bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool Loaded() override;
+    bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool close() override;
+
+private:
+    void request() override;
+    void onLoaded();
+    void onFailedToLoad(const std::string& message);
+    void onOpening();
+    void onClosed();
+    void onLeavingApplication();
+
+    std::unique_ptr<sandbox::AdmobInterstitialAd> m_InterstitialAd;
+    bool m_onScreen = false;       ///< opened and not closed yet
+    bool m_reloadAtClose = false;  ///< a load came while it was on screen
+};
+
+class AdvertAdmobRewardedVideoController : public AdvertBaseController {
+public:
+    // The network's sample id as the rewarded unit uses it (the same text as the interstitial's).
+    AdvertAdmobRewardedVideoController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    ~AdvertAdmobRewardedVideoController() override;
+    bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool Loaded() override;
+    bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool close() override;
+
+private:
+    void request() override;
+    void onLoaded();
+    void onFailedToLoad(const std::string& message);
+    void onOpening();
+    void onFailedToShow(const std::string& message);
+    void onEarnedReward(const std::string& reward);
+    void onClosed();
+
+    std::unique_ptr<sandbox::AdmobRewardedAd> m_RewardedAd;
+};
+
 using namespace sandbox;
+using M = AdvertManager;
 constexpr int kDebugLine = VESSAUtil::LOG_TYPE_DEBUG;
 constexpr int kErrorLine = VESSAUtil::LOG_TYPE_ERROR;
+// The rewarded unit uses the same sample id as the interstitial, as shipped by the
+// network's own samples at the time.
+constexpr const char* ADMOB_TEST_BANNER = "ca-app-pub-3940256099942544/6300978111";
+constexpr const char* ADMOB_TEST_INTERSTITIAL = "ca-app-pub-3940256099942544/1033173712";
+constexpr AdvertAdapterIdentity kBanner{M::ADTYPE_BANNER, M::ADSOURCE_ADMOB, "AdmobBannerController",
+                                        ADMOB_TEST_BANNER};
+constexpr AdvertAdapterIdentity kInterstitial{M::ADTYPE_INTERSTITIAL, M::ADSOURCE_ADMOB, "AdmobIntersController",
+                                              ADMOB_TEST_INTERSTITIAL};
+constexpr AdvertAdapterIdentity kRewardedVideo{M::ADTYPE_REWARDVIDEO, M::ADSOURCE_ADMOB, "AdmobRewaredController",
+                                               ADMOB_TEST_INTERSTITIAL};
 
 // ---- banner
 
 AdvertAdmobBannerController::AdvertAdmobBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(AdvertAdapter::AdmobBanner, std::move(cfgObj), std::move(appName), std::move(appDesc),
-                           ifDebug) {}
+    : AdvertBaseController(kBanner, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {}
 
 AdvertAdmobBannerController::~AdvertAdmobBannerController() = default;
 
@@ -85,8 +171,7 @@ void AdvertAdmobBannerController::onLeavingApplication() {
 
 AdvertAdmobInterstitialController::AdvertAdmobInterstitialController(AdvertEntry cfgObj, OptString appName,
                                                                      OptString appDesc, bool ifDebug)
-    : AdvertBaseController(AdvertAdapter::AdmobInterstitial, std::move(cfgObj), std::move(appName), std::move(appDesc),
-                           ifDebug) {}
+    : AdvertBaseController(kInterstitial, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {}
 
 AdvertAdmobInterstitialController::~AdvertAdmobInterstitialController() = default;
 
@@ -165,8 +250,7 @@ void AdvertAdmobInterstitialController::onLeavingApplication() {
 
 AdvertAdmobRewardedVideoController::AdvertAdmobRewardedVideoController(AdvertEntry cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertBaseController(AdvertAdapter::AdmobRewardedVideo, std::move(cfgObj), std::move(appName), std::move(appDesc),
-                           ifDebug) {}
+    : AdvertBaseController(kRewardedVideo, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {}
 
 AdvertAdmobRewardedVideoController::~AdvertAdmobRewardedVideoController() = default;
 
@@ -237,4 +321,41 @@ void AdvertAdmobRewardedVideoController::onClosed() {
     baseOnFinish(std::string("AdClosed"));
 }
 
+// ---- the family
+
+namespace {
+
+bool start(const OptString&, bool, AdConsent consent) {
+    MobileAds::setConsent(consent);
+    MobileAds::Initialize([](const AdmobInitializationStatus& status) {
+        // The client answers on its own thread; the line is written on the main one.
+        eng::MainThread::post([text = status.text] {
+            VESSAUtil::VESSALog(kDebugLine, AdvertManager::TAG, "initVendor init admob status " + text);
+        });
+    });
+    return true;
+}
+
+}  // namespace
+
 }  // namespace Vessa::advertisement::Admob
+
+namespace Vessa::advertisement {
+
+const AdvertNetworkFamily& admobFamily() {
+    static constexpr AdvertNetworkFamily family{
+        .source = AdvertManager::ADSOURCE_ADMOB,
+        .start = Admob::start,
+        .setConsent = sandbox::MobileAds::setConsent,
+        .started = sandbox::MobileAds::initialized,
+        .reset = sandbox::MobileAds::reset,
+        .shownAppId = nullptr,
+        .banner = makeAdvertController<Admob::AdvertAdmobBannerController>,
+        .interstitial = makeAdvertController<Admob::AdvertAdmobInterstitialController>,
+        .rewardedVideo = makeAdvertController<Admob::AdvertAdmobRewardedVideoController>,
+        .sandboxed = true,
+    };
+    return family;
+}
+
+}  // namespace Vessa::advertisement

@@ -31,10 +31,9 @@ AdvertBaseController::AdvertBaseController(AdvertEntry cfgObj, OptString appName
     m_validShowTimes = m_cfgObj.getInt(CFG_TAG_ADSHOWTIMES).value_or(0);
 }
 
-AdvertBaseController::AdvertBaseController(AdvertAdapter adapter, AdvertEntry cfgObj, OptString appName,
+AdvertBaseController::AdvertBaseController(const AdvertAdapterIdentity& identity, AdvertEntry cfgObj, OptString appName,
                                            OptString appDesc, bool ifDebug)
     : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    const AdvertAdapterIdentity& identity = advertAdapterIdentity(adapter);
     m_type = identity.type;
     m_source = identity.source;
     m_controllerName = identity.controllerName;

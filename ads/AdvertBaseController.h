@@ -14,9 +14,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include "ads/AdvertAdapterTable.h"
 #include "ads/AdvertControllerListener.h"
 #include "ads/AdvertEntry.h"
+#include "ads/AdvertNetworkFamily.h"
 #include "ads/AdvertUnitStats.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/ObjectRef.h"
@@ -91,8 +91,9 @@ public:
     [[nodiscard]] const AdvertUnitStats& stats() const { return m_stats; }
 
 protected:
-    /// An adapter: the base construction, then the adapter's identity from its table row.
-    AdvertBaseController(AdvertAdapter adapter, AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    /// An adapter: the base construction, then the adapter's identity (its family's row).
+    AdvertBaseController(const AdvertAdapterIdentity& identity, AdvertEntry cfgObj, OptString appName,
+                         OptString appDesc, bool ifDebug);
 
     /// The load of an adapter that asks its network for an ad: the base `load`, then, unless
     /// a request is pending or failed requests make this one wait, `request` and the

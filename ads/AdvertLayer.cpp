@@ -2,10 +2,8 @@
 
 #include "ads/AdvertManager.h"
 #include "ads/AdvertManagerRemote.h"
+#include "ads/AdvertNetworkFamily.h"
 #include "ads/AdvertPlacement.h"
-#include "ads/networks/AdmobSdk.h"
-#include "ads/networks/TopOnSdk.h"
-#include "ads/networks/UnitySdk.h"
 #include "service/AdLayer.h"
 
 namespace Vessa::advertisement {
@@ -27,11 +25,9 @@ public:
     }
 
     void setConsent(bool personalised) override {
-        namespace sb = sandbox;
-        const sb::AdConsent c = personalised ? sb::AdConsent::Personalised : sb::AdConsent::NonPersonalised;
-        sb::TopOnSdk::setConsent(c);
-        sb::MobileAds::setConsent(c);
-        sb::UnityAds::setConsent(c);
+        const auto c = personalised ? sandbox::AdConsent::Personalised : sandbox::AdConsent::NonPersonalised;
+        for (const AdvertNetworkFamily* family : advertNetworkFamilies())
+            if (family->setConsent) family->setConsent(c);
     }
 };
 

@@ -9,13 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ads/networks/AdmobSdk.h"
-#include "ads/networks/TopOnSdk.h"
-#include "ads/networks/UnitySdk.h"
-#include "engine/core/MainThread.h"
+#include "ads/AdvertNetworkFamily.h"
 #include "engine/platform/Platform.h"
 #include "service/VESSAConsent.h"
-#include "service/VESSAManager.h"
 
 namespace Vessa::advertisement {
 namespace {
@@ -86,12 +82,17 @@ std::string redactedForLog(const std::string& text) {
     auto& vendors = doc[AdvertManager::CFG_TAG_VENDORLIST];
     if (!vendors.is_array()) return maskAppKeysInText(text);
     bool changed = false;
-    for (auto& v : vendors)
-        if (v.is_object() && v.value(AdvertManager::CFG_TAG_NAME, Json()) == AdvertManager::ADSOURCE_TOPON &&
-            v.contains(AdvertManager::CFG_TAG_APPID) && v[AdvertManager::CFG_TAG_APPID].is_string()) {
-            v[AdvertManager::CFG_TAG_APPID] = maskTopOnAppId(v[AdvertManager::CFG_TAG_APPID].get<std::string>());
+    for (auto& v : vendors) {
+        if (!v.is_object() || !v.contains(AdvertManager::CFG_TAG_APPID) || !v[AdvertManager::CFG_TAG_APPID].is_string())
+            continue;
+        const Json name = v.value(AdvertManager::CFG_TAG_NAME, Json());
+        const AdvertNetworkFamily* family =
+            name.is_string() ? findAdvertNetworkFamily(name.get<std::string>()) : nullptr;
+        if (family && family->shownAppId) {
+            v[AdvertManager::CFG_TAG_APPID] = family->shownAppId(v[AdvertManager::CFG_TAG_APPID].get<std::string>());
             changed = true;
         }
+    }
     return changed ? doc.dump() : maskAppKeysInText(text);
 }
 
@@ -304,8 +305,7 @@ bool AdvertManager::applyRemoteConfigBody(const OptString& body) {
 // ---- vendors
 
 void AdvertManager::initVendorByAppID(const OptString& source, const OptString& appId, bool notinit) {
-    const bool topOn = source && *source == ADSOURCE_TOPON;
-    const std::string shownId = appId ? (topOn ? maskTopOnAppId(*appId) : *appId) : std::string();
+    const std::string shownId = appId ? advertShownAppId(source.value_or(""), *appId) : std::string();
     logLine(VESSAUtil::LOG_TYPE_DEBUG,
             "initVendor source " + source.value_or("") + " appId " + shownId + " notinit " + trueFalse(notinit));
     if (VESSAUtil::isNullorEmptyString(source)) {
@@ -313,34 +313,10 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
         return;
     }
     const std::string& src = *source;
-    // The "id|key" form matters only to the client's start: a vendor recorded without it is kept.
-    if (topOn && !notinit && (!appId || appId->find('|') == std::string::npos)) {
-        logLine(VESSAUtil::LOG_TYPE_ERROR, "initVendor TopOn appid without | (appid|appkey expected), vendor skipped");
-        return;
-    }
     if (!notinit) {
-        if (topOn) {
-            const auto bar = appId->find('|');
-            const std::string id = appId->substr(0, bar), key = appId->substr(bar + 1);
-            const OptString channel = VESSAManager::channel();
-            sandbox::TopOnSdk::setChannel(channel.value_or(""));
-            sandbox::TopOnSdk::setLogDebug(m_ifDebug);
-            sandbox::TopOnSdk::setConsent(consentNow());
-            sandbox::TopOnSdk::init(id, key);
-            logLine(VESSAUtil::LOG_TYPE_DEBUG, "initVendor init TopOn channel " + channel.value_or("") + " appid " +
-                                                   id + " appkey " + maskSecret(key) + " ifdebug " +
-                                                   trueFalse(m_ifDebug));
-        } else if (src == ADSOURCE_UNITY) {
-            sandbox::UnityAds::setConsent(consentNow());
-            sandbox::UnityAds::Initialize(appId.value_or(""), m_ifDebug);
-        } else if (src == ADSOURCE_ADMOB) {
-            sandbox::MobileAds::setConsent(consentNow());
-            sandbox::MobileAds::Initialize([](const sandbox::AdmobInitializationStatus& status) {
-                // The client answers on its own thread; the line is written on the main one.
-                eng::MainThread::post([text = status.text] {
-                    logLine(VESSAUtil::LOG_TYPE_DEBUG, "initVendor init admob status " + text);
-                });
-            });
+        // A family may refuse an entry it cannot start (it says why); it is then not recorded.
+        if (const AdvertNetworkFamily* family = findAdvertNetworkFamily(src)) {
+            if (!family->start(appId, m_ifDebug, consentNow())) return;
         } else {
             logLine(VESSAUtil::LOG_TYPE_ERROR, "initVendor unknow adname " + src);
         }

@@ -3,10 +3,8 @@
 #include <mutex>
 #include <random>
 
-#include "ads/AdvertAdmobControllers.h"
 #include "ads/AdvertManager.h"
-#include "ads/AdvertTopOnControllers.h"
-#include "ads/AdvertUnityControllers.h"
+#include "ads/AdvertNetworkFamily.h"
 
 namespace Vessa::advertisement {
 namespace {
@@ -64,43 +62,17 @@ void AdvertPlacement::addAdvertController(const AdvertEntry& cfgObj, const OptSt
             return;
         }
     const std::string& src = *source;
-    const auto appName = manager->AppName();
-    const auto appDesc = manager->AppDesc();
-    const bool banner = m_type == AdvertManager::ADTYPE_BANNER;
-    const bool inters = m_type == AdvertManager::ADTYPE_INTERSTITIAL || m_type == AdvertManager::ADTYPE_FULLVIDEO;
-    const bool reward = m_type == AdvertManager::ADTYPE_REWARDVIDEO;
-    std::unique_ptr<AdvertBaseController> c;
-    if (src == AdvertManager::ADSOURCE_TOPON) {
-        if (banner)
-            c = std::make_unique<TopOn::AdvertTopOnBannerController>(cfgObj, appName, appDesc, m_ifDebug);
-        else if (inters)
-            c = std::make_unique<TopOn::AdvertTopOnInterstitialController>(cfgObj, appName, appDesc, m_ifDebug);
-        else if (reward)
-            c = std::make_unique<TopOn::AdvertTopOnRewardedVideoController>(cfgObj, appName, appDesc, m_ifDebug);
-        else
-            log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController TopOn unknow type " + std::to_string(m_type));
-    } else if (src == AdvertManager::ADSOURCE_ADMOB) {
-        if (banner)
-            c = std::make_unique<Admob::AdvertAdmobBannerController>(cfgObj, appName, appDesc, m_ifDebug);
-        else if (inters)
-            c = std::make_unique<Admob::AdvertAdmobInterstitialController>(cfgObj, appName, appDesc, m_ifDebug);
-        else if (reward)
-            c = std::make_unique<Admob::AdvertAdmobRewardedVideoController>(cfgObj, appName, appDesc, m_ifDebug);
-        else
-            log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController Admob unknow type " + std::to_string(m_type));
-    } else if (src == AdvertManager::ADSOURCE_UNITY) {
-        if (banner)
-            c = std::make_unique<Unity::AdvertUnityBannerController>(cfgObj, appName, appDesc, m_ifDebug);
-        else if (inters)
-            c = std::make_unique<Unity::AdvertUnityInterstitialController>(cfgObj, appName, appDesc, m_ifDebug);
-        else if (reward)
-            c = std::make_unique<Unity::AdvertUnityRewardedVideoController>(cfgObj, appName, appDesc, m_ifDebug);
-        else
-            log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController Unity unknow type " + std::to_string(m_type));
-    } else {
+    const AdvertNetworkFamily* family = findAdvertNetworkFamily(src);
+    if (!family) {
         log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController unknow source " + src);
+        return;
     }
-    appendController(std::move(c));
+    const AdvertControllerFactory make = advertControllerFactory(*family, m_type);
+    if (!make) {
+        log(VESSAUtil::LOG_TYPE_ERROR, "addAdvertController " + src + " unknow type " + std::to_string(m_type));
+        return;
+    }
+    appendController(make(cfgObj, manager->AppName(), manager->AppDesc(), m_ifDebug));
 }
 
 bool AdvertPlacement::refused(const char* what) {

@@ -5,10 +5,8 @@
 
 #include "ads/AdvertBaseController.h"
 #include "ads/AdvertManager.h"
+#include "ads/AdvertNetworkFamily.h"
 #include "ads/AdvertPlacement.h"
-#include "ads/networks/AdmobSdk.h"
-#include "ads/networks/TopOnSdk.h"
-#include "ads/networks/UnitySdk.h"
 
 namespace Vessa::advertisement {
 
@@ -52,10 +50,8 @@ const char* advertPlayModelName(int showType) {
 }
 
 bool advertNetworkStarted(const std::string& source) {
-    if (source == AdvertManager::ADSOURCE_TOPON) return sandbox::TopOnSdk::started();
-    if (source == AdvertManager::ADSOURCE_ADMOB) return sandbox::MobileAds::initialized();
-    if (source == AdvertManager::ADSOURCE_UNITY) return sandbox::UnityAds::initialized();
-    return false;
+    const AdvertNetworkFamily* family = findAdvertNetworkFamily(source);
+    return family && family->started();
 }
 
 std::string advertAgeText(const AdvertBaseController& unit) {
@@ -73,10 +69,8 @@ std::string advertReportTable(const AdvertManager* manager) {
     std::string out = "networks\n";
     out += format("  %-8s %-8s %s\n", "network", "started", "appid");
     for (const auto& [source, appId] : manager->vendors()) {
-        // As in the log: the TopOn key masked (reports get pasted into tickets).
-        const std::string shown = !appId                                    ? "(none)"
-                                  : source == AdvertManager::ADSOURCE_TOPON ? maskTopOnAppId(*appId)
-                                                                            : *appId;
+        // As in the log: secrets masked (reports get pasted into tickets).
+        const std::string shown = appId ? advertShownAppId(source, *appId) : "(none)";
         out += format("  %-8s %-8s %s\n", source.c_str(), advertNetworkStarted(source) ? "yes" : "no", shown.c_str());
     }
     for (const AdvertPlacement* p : manager->placements()) {

@@ -14,7 +14,7 @@ class AdvertManager;
 [[nodiscard]] const char* advertStateName(int state);
 /// "Priority", "Rotate" or "Random".
 [[nodiscard]] const char* advertPlayModelName(int showType);
-/// Whether the network client of `source` has been started ("TopOn", "Admob", "Unity").
+/// Whether the network client of `source` has been started (false for a key no family has).
 [[nodiscard]] bool advertNetworkStarted(const std::string& source);
 /// "12s/3600s": age of the cached ad in whole seconds over "loadSecond" ("-" before a
 /// load, "unlimited" for 0 or less).

@@ -1,15 +1,97 @@
-#include "ads/AdvertTopOnControllers.h"
-
+// The TopOn family: its start ("appid" is "id|key"), consent and reset, and its three
+// adapters. The TopOn client keeps one receiver per kind of ad; the adapters route each of
+// its callbacks to the adapters of the unit id it names.
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "ads/AdvertBaseController.h"
+#include "ads/AdvertManager.h"
+#include "ads/AdvertNetworkFamily.h"
 #include "ads/networks/TopOnSdk.h"
 #include "engine/core/Engine.h"
+#include "service/VESSAManager.h"
 
 namespace Vessa::advertisement::TopOn {
 
+class AdvertTopOnBannerController : public AdvertBaseController {
+public:
+    static constexpr const char* CFG_TAG_BANNERPOSITION = "bannerPosition";
+    static constexpr const char* CFG_TAG_BP_TOPCENTER = "TopCenter";
+    static constexpr const char* CFG_TAG_BP_BOTTOMCENTER = "BottomCenter";
+    static constexpr int BANNER_HEIGHT = 100;  ///< pixels
+
+    AdvertTopOnBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool Loaded() override;
+    bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool close() override;
+
+private:
+    void request() override;
+    void onLoaded(const std::string& id);
+    void onLoadFailed(const std::string& id, const std::string& code, const std::string& msg);
+    void onImpression(const std::string& id);
+    void onClicked(const std::string& id);
+    void onAutoRefresh(const std::string& id);
+    void onAutoRefreshFailed(const std::string& id, const std::string& code, const std::string& msg);
+    void onClosed(const std::string& id);
+    void onCloseButtonTapped(const std::string& id);
+};
+
+class AdvertTopOnInterstitialController : public AdvertBaseController {
+public:
+    AdvertTopOnInterstitialController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool Loaded() override;
+    bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool close() override;
+
+private:
+    void request() override;
+    void onLoaded(const std::string& id);
+    void onLoadFailed(const std::string& id, const std::string& code, const std::string& msg);
+    void onShown(const std::string& id);
+    void onShowFailed(const std::string& id);
+    void onClicked(const std::string& id);
+    void onClosed(const std::string& id);
+    void onVideoStarted(const std::string& id);
+    void onVideoEnded(const std::string& id);
+    void onVideoFailed(const std::string& id, const std::string& code, const std::string& msg);
+};
+
+class AdvertTopOnRewardedVideoController : public AdvertBaseController {
+public:
+    AdvertTopOnRewardedVideoController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool Loaded() override;
+    bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool close() override;
+
+private:
+    void request() override;
+    void onLoaded(const std::string& id);
+    void onLoadFailed(const std::string& id, const std::string& code, const std::string& msg);
+    void onPlayStarted(const std::string& id);
+    void onPlayEnded(const std::string& id);
+    void onPlayFailed(const std::string& id, const std::string& code, const std::string& msg);
+    void onClosed(const std::string& id, bool rewarded);
+    void onClicked(const std::string& id);
+    void onReward(const std::string& id);
+};
+
 using sandbox::TopOnSdk;
+using M = AdvertManager;
 constexpr int kDebugLine = VESSAUtil::LOG_TYPE_DEBUG;
 constexpr int kErrorLine = VESSAUtil::LOG_TYPE_ERROR;
+constexpr AdvertAdapterIdentity kBanner{M::ADTYPE_BANNER, M::ADSOURCE_TOPON, "TopOnBannerController adver", nullptr};
+constexpr AdvertAdapterIdentity kInterstitial{M::ADTYPE_INTERSTITIAL, M::ADSOURCE_TOPON, "TopOnIntersController adver",
+                                              nullptr};
+constexpr AdvertAdapterIdentity kRewardedVideo{M::ADTYPE_REWARDVIDEO, M::ADSOURCE_TOPON, "TopOnRewaredController adver",
+                                               nullptr};
 
 namespace {
 
@@ -55,8 +137,7 @@ private:
 
 AdvertTopOnBannerController::AdvertTopOnBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(AdvertAdapter::TopOnBanner, std::move(cfgObj), std::move(appName), std::move(appDesc),
-                           ifDebug) {
+    : AdvertBaseController(kBanner, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     using Self = AdvertTopOnBannerController;
     using Routes = UnitRoutes<Self>;
     Routes::add(this, alive());
@@ -144,8 +225,7 @@ void AdvertTopOnBannerController::onCloseButtonTapped(const std::string&) {
 
 AdvertTopOnInterstitialController::AdvertTopOnInterstitialController(AdvertEntry cfgObj, OptString appName,
                                                                      OptString appDesc, bool ifDebug)
-    : AdvertBaseController(AdvertAdapter::TopOnInterstitial, std::move(cfgObj), std::move(appName), std::move(appDesc),
-                           ifDebug) {
+    : AdvertBaseController(kInterstitial, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     using Self = AdvertTopOnInterstitialController;
     using Routes = UnitRoutes<Self>;
     Routes::add(this, alive());
@@ -236,8 +316,7 @@ void AdvertTopOnInterstitialController::onVideoFailed(const std::string& id, con
 
 AdvertTopOnRewardedVideoController::AdvertTopOnRewardedVideoController(AdvertEntry cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertBaseController(AdvertAdapter::TopOnRewardedVideo, std::move(cfgObj), std::move(appName), std::move(appDesc),
-                           ifDebug) {
+    : AdvertBaseController(kRewardedVideo, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     using Self = AdvertTopOnRewardedVideoController;
     using Routes = UnitRoutes<Self>;
     Routes::add(this, alive());
@@ -321,4 +400,57 @@ void AdvertTopOnRewardedVideoController::onReward(const std::string& id) {
     baseOnRewarded(std::string("onReward"));
 }
 
+// ---- the family
+
+namespace {
+
+void managerLog(int type, const std::string& msg) {
+    VESSAUtil::VESSALog(type, AdvertManager::TAG, msg);
+}
+
+const char* trueFalse(bool b) {
+    return b ? "True" : "False";
+}
+
+bool start(const OptString& appId, bool ifDebug, sandbox::AdConsent consent) {
+    // The client starts with "id|key"; without the bar there is nothing to start it with.
+    if (!appId || appId->find('|') == std::string::npos) {
+        managerLog(kErrorLine, "initVendor TopOn appid without | (appid|appkey expected), vendor skipped");
+        return false;
+    }
+    const auto bar = appId->find('|');
+    const std::string id = appId->substr(0, bar), key = appId->substr(bar + 1);
+    const OptString channel = VESSAManager::channel();
+    TopOnSdk::setChannel(channel.value_or(""));
+    TopOnSdk::setLogDebug(ifDebug);
+    TopOnSdk::setConsent(consent);
+    TopOnSdk::init(id, key);
+    const std::string shown = maskTopOnAppId(*appId);
+    managerLog(kDebugLine, "initVendor init TopOn channel " + channel.value_or("") + " appid " + id + " appkey " +
+                               shown.substr(bar + 1) + " ifdebug " + trueFalse(ifDebug));
+    return true;
+}
+
+}  // namespace
+
 }  // namespace Vessa::advertisement::TopOn
+
+namespace Vessa::advertisement {
+
+const AdvertNetworkFamily& topOnFamily() {
+    static constexpr AdvertNetworkFamily family{
+        .source = AdvertManager::ADSOURCE_TOPON,
+        .start = TopOn::start,
+        .setConsent = sandbox::TopOnSdk::setConsent,
+        .started = sandbox::TopOnSdk::started,
+        .reset = sandbox::TopOnSdk::reset,
+        .shownAppId = maskTopOnAppId,
+        .banner = makeAdvertController<TopOn::AdvertTopOnBannerController>,
+        .interstitial = makeAdvertController<TopOn::AdvertTopOnInterstitialController>,
+        .rewardedVideo = makeAdvertController<TopOn::AdvertTopOnRewardedVideoController>,
+        .sandboxed = true,
+    };
+    return family;
+}
+
+}  // namespace Vessa::advertisement

@@ -1,10 +1,79 @@
-#include "ads/AdvertUnityControllers.h"
+// The "Unity" family: its start (with the game id and test mode as the debug flag), consent
+// and reset, and its three adapters. The interstitial and rewarded-video adapters join the
+// client's listener list; every listener receives every callback and keeps those for its
+// own unit id (an error that names no unit reaches all of them). The client loads its
+// units by itself, so their `load` makes no request, except to replace an expired ad.
+#include <memory>
+#include <string>
+
+#include "ads/AdvertBaseController.h"
+#include "ads/AdvertManager.h"
+#include "ads/AdvertNetworkFamily.h"
+#include "ads/networks/UnitySdk.h"
 
 namespace Vessa::advertisement::Unity {
 
+class AdvertUnityBannerController : public AdvertBaseController {
+public:
+    AdvertUnityBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool Loaded() override;
+    bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool close() override;
+
+private:
+    void request() override;
+    void onBannerLoaded();
+    void onBannerError(const std::string& message);
+    void onBannerShown();
+    void onBannerHidden();
+
+    sandbox::UnityBannerOptions m_options;
+    sandbox::UnityBannerLoadOptions m_loadOptions;
+};
+
+/// Shared by the interstitial and rewarded-video adapters: they differ only in what a
+/// completed show raises.
+class AdvertUnityFullScreenController : public AdvertBaseController {
+public:
+    bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    bool Loaded() override;
+    bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
+
+protected:
+    AdvertUnityFullScreenController(const AdvertAdapterIdentity& adapter, AdvertEntry cfgObj, OptString appName,
+                                    OptString appDesc, bool ifDebug, bool rewarded);
+
+private:
+    void onReady(const std::string& id);
+    void onError(const std::string& message);
+    void onFailedToLoad(const std::string& id, const std::string& message);
+    void onStart(const std::string& id);
+    void onFinish(const std::string& id, sandbox::UnityShowResult result);
+
+    bool m_rewarded;
+};
+
+class AdvertUnityInterstitialController : public AdvertUnityFullScreenController {
+public:
+    AdvertUnityInterstitialController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+};
+
+class AdvertUnityRewardedVideoController : public AdvertUnityFullScreenController {
+public:
+    AdvertUnityRewardedVideoController(AdvertEntry cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+};
+
 using namespace sandbox;
+using M = AdvertManager;
 constexpr int kDebugLine = VESSAUtil::LOG_TYPE_DEBUG;
 constexpr int kErrorLine = VESSAUtil::LOG_TYPE_ERROR;
+constexpr AdvertAdapterIdentity kBanner{M::ADTYPE_BANNER, M::ADSOURCE_UNITY, "UnityBannerController adver", nullptr};
+constexpr AdvertAdapterIdentity kInterstitial{M::ADTYPE_INTERSTITIAL, M::ADSOURCE_UNITY, "UnityIntersController adver",
+                                              nullptr};
+constexpr AdvertAdapterIdentity kRewardedVideo{M::ADTYPE_REWARDVIDEO, M::ADSOURCE_UNITY, "UnityRewardController adver",
+                                               nullptr};
 constexpr const char* FAILED = "AdvertUnityInterstitial Failed";
 constexpr const char* SKIPPED = "AdvertUnityInterstitial Skipped";
 constexpr const char* FINISHED = "AdvertUnityInterstitial Finished";
@@ -13,8 +82,7 @@ constexpr const char* FINISHED = "AdvertUnityInterstitial Finished";
 
 AdvertUnityBannerController::AdvertUnityBannerController(AdvertEntry cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(AdvertAdapter::UnityBanner, std::move(cfgObj), std::move(appName), std::move(appDesc),
-                           ifDebug) {
+    : AdvertBaseController(kBanner, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     using Self = AdvertUnityBannerController;
     m_loadOptions.loadCallback = handOver(this, &Self::onBannerLoaded);
     m_loadOptions.errorCallback = handOver(this, &Self::onBannerError);
@@ -75,9 +143,9 @@ void AdvertUnityBannerController::onBannerHidden() {
 
 // ---- interstitial and rewarded video
 
-AdvertUnityFullScreenController::AdvertUnityFullScreenController(AdvertAdapter adapter, AdvertEntry cfgObj,
-                                                                 OptString appName, OptString appDesc, bool ifDebug,
-                                                                 bool rewarded)
+AdvertUnityFullScreenController::AdvertUnityFullScreenController(const AdvertAdapterIdentity& adapter,
+                                                                 AdvertEntry cfgObj, OptString appName,
+                                                                 OptString appDesc, bool ifDebug, bool rewarded)
     : AdvertBaseController(adapter, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
       m_rewarded(rewarded) {
     using Self = AdvertUnityFullScreenController;
@@ -143,12 +211,44 @@ void AdvertUnityFullScreenController::onFinish(const std::string& id, UnityShowR
 
 AdvertUnityInterstitialController::AdvertUnityInterstitialController(AdvertEntry cfgObj, OptString appName,
                                                                      OptString appDesc, bool ifDebug)
-    : AdvertUnityFullScreenController(AdvertAdapter::UnityInterstitial, std::move(cfgObj), std::move(appName),
-                                      std::move(appDesc), ifDebug, false) {}
+    : AdvertUnityFullScreenController(kInterstitial, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug,
+                                      false) {}
 
 AdvertUnityRewardedVideoController::AdvertUnityRewardedVideoController(AdvertEntry cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertUnityFullScreenController(AdvertAdapter::UnityRewardedVideo, std::move(cfgObj), std::move(appName),
-                                      std::move(appDesc), ifDebug, true) {}
+    : AdvertUnityFullScreenController(kRewardedVideo, std::move(cfgObj), std::move(appName), std::move(appDesc),
+                                      ifDebug, true) {}
+
+// ---- the family
+
+namespace {
+
+bool start(const OptString& appId, bool ifDebug, AdConsent consent) {
+    UnityAds::setConsent(consent);
+    UnityAds::Initialize(appId.value_or(""), ifDebug);
+    return true;
+}
+
+}  // namespace
 
 }  // namespace Vessa::advertisement::Unity
+
+namespace Vessa::advertisement {
+
+const AdvertNetworkFamily& unityFamily() {
+    static constexpr AdvertNetworkFamily family{
+        .source = AdvertManager::ADSOURCE_UNITY,
+        .start = Unity::start,
+        .setConsent = sandbox::UnityAds::setConsent,
+        .started = sandbox::UnityAds::initialized,
+        .reset = sandbox::UnityAds::reset,
+        .shownAppId = nullptr,
+        .banner = makeAdvertController<Unity::AdvertUnityBannerController>,
+        .interstitial = makeAdvertController<Unity::AdvertUnityInterstitialController>,
+        .rewardedVideo = makeAdvertController<Unity::AdvertUnityRewardedVideoController>,
+        .sandboxed = true,
+    };
+    return family;
+}
+
+}  // namespace Vessa::advertisement

@@ -4,33 +4,31 @@
 #include <sstream>
 
 #include "ads/networks/Sandbox.h"
+#include "ads/networks/SandboxClient.h"
 #include "ads/networks/SandboxScreen.h"
 
 namespace Vessa::advertisement::sandbox {
 namespace {
 
 struct Client {
-    std::mutex m;
     bool initialized = false;
     std::vector<std::string> created;
     std::uint64_t generation = 0;  // objects of an earlier generation answer nobody after a reset
 };
 
-Client& client() {
-    static Client c;
+SandboxClient<Client>& client() {
+    static SandboxClient<Client> c;
     return c;
 }
 
 std::uint64_t noteCreated(const std::string& unitId) {
-    auto& c = client();
-    std::lock_guard lock(c.m);
+    auto [lock, c] = client().locked();
     c.created.push_back(unitId);
     return c.generation;
 }
 
 bool initializedNow() {
-    auto& c = client();
-    std::lock_guard lock(c.m);
+    auto [lock, c] = client().locked();
     return c.initialized;
 }
 
@@ -45,8 +43,7 @@ struct Common {
     std::atomic<bool> loaded{false};
     std::atomic<bool> destroyed{false};
     bool sameGeneration() const {
-        auto& c = client();
-        std::lock_guard lock(c.m);
+        auto [lock, c] = client().locked();
         return generation == c.generation;
     }
     bool live() const { return !destroyed && sameGeneration(); }
@@ -86,8 +83,7 @@ std::string AdmobReward::toString() const {
 
 void MobileAds::Initialize(std::function<void(const AdmobInitializationStatus&)> done) {
     {
-        auto& c = client();
-        std::lock_guard lock(c.m);
+        auto [lock, c] = client().locked();
         c.initialized = true;
     }
     Sandbox::deliver(Sandbox::decideLatency(Sandbox::ADMOB), [done] {
@@ -104,17 +100,12 @@ bool MobileAds::initialized() {
 }
 
 std::vector<std::string> MobileAds::createdUnitIds() {
-    auto& c = client();
-    std::lock_guard lock(c.m);
+    auto [lock, c] = client().locked();
     return c.created;
 }
 
 void MobileAds::reset() {
-    auto& c = client();
-    std::lock_guard lock(c.m);
-    c.initialized = false;
-    c.created.clear();
-    ++c.generation;
+    client().reset();
 }
 
 // ---- banner view

@@ -12,10 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ads/networks/AdmobSdk.h"
+#include "ads/AdvertNetworkFamily.h"
 #include "ads/networks/SandboxScreen.h"
-#include "ads/networks/TopOnSdk.h"
-#include "ads/networks/UnitySdk.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -246,12 +244,12 @@ bool applySettings(Decisions& d, const std::string& text, std::string& error) {
         if (key != "default" && key != "networks" && key != "clock" && key != "screen")
             return error = "unknown member " + key, false;
     if (doc.contains("default") && !readBehaviour(doc["default"], defaults, "default", error)) return false;
-    for (const char* net : {Sandbox::TOPON, Sandbox::ADMOB, Sandbox::UNITY}) behaviours[net] = defaults;
+    for (const AdvertNetworkFamily* family : advertNetworkFamilies())
+        if (family->sandboxed) behaviours[family->source] = defaults;
     if (doc.contains("networks")) {
         if (!doc["networks"].is_object()) return error = "networks is not an object", false;
         for (auto& [name, value] : doc["networks"].items()) {
-            if (name != Sandbox::TOPON && name != Sandbox::ADMOB && name != Sandbox::UNITY)
-                return error = "unknown network " + name, false;
+            if (!behaviours.contains(name)) return error = "unknown network " + name, false;
             NetworkBehaviour b = defaults;
             if (!readBehaviour(value, b, "networks." + name, error)) return false;
             behaviours[name] = b;
@@ -338,9 +336,7 @@ void Sandbox::reset() {
         d.requestConsents.clear();
     }
     SandboxScreen::reset();
-    TopOnSdk::reset();
-    MobileAds::reset();
-    UnityAds::reset();
+    for (const AdvertNetworkFamily* family : advertNetworkFamilies()) family->reset();
 }
 
 bool Sandbox::loadSettings() {

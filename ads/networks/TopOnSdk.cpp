@@ -1,9 +1,9 @@
 #include "ads/networks/TopOnSdk.h"
 
-#include <mutex>
 #include <set>
 
 #include "ads/networks/Sandbox.h"
+#include "ads/networks/SandboxClient.h"
 #include "ads/networks/SandboxScreen.h"
 
 namespace Vessa::advertisement::sandbox {
@@ -13,7 +13,6 @@ constexpr const char* NOT_STARTED_CODE = "-1";
 constexpr const char* NOT_STARTED_MSG = "sdk not initialized";
 
 struct State {
-    std::mutex m;
     bool started = false;
     int initCount = 0;
     bool logDebug = false;
@@ -25,23 +24,19 @@ struct State {
     TopOnBannerSize lastBannerSize;
 };
 
-State& state() {
-    static State s;
-    return s;
+SandboxClient<State>& client() {
+    static SandboxClient<State> c;
+    return c;
 }
 
 // The receiver in force when the answer is delivered (the last one set by then).
 template <class R>
 R receiver(R State::*which) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    return s.*which;
+    return client().get(which);
 }
 
 bool isStarted() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    return s.started;
+    return client().get(&State::started);
 }
 
 // Requests of one kind share this shape: decide now, answer on the worker later.
@@ -57,8 +52,7 @@ void load(const std::string& id, R State::*which, std::set<std::string> State::*
     Sandbox::deliver(answer.latency, [id, which, loaded, answer] {
         if (answer.filled) {
             {
-                auto& s = state();
-                std::lock_guard lock(s.m);
+                auto [lock, s] = client().locked();
                 (s.*loaded).insert(id);
             }
             if (auto f = receiver(which).loaded) f(id);
@@ -69,8 +63,7 @@ void load(const std::string& id, R State::*which, std::set<std::string> State::*
 }
 
 bool consume(std::set<std::string> State::*loaded, const std::string& id) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     return (s.*loaded).erase(id) > 0;
 }
 
@@ -81,47 +74,40 @@ void later(std::function<void()> fn) {
 }  // namespace
 
 void TopOnSdk::setChannel(const std::string& channel) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     s.channel = channel;
 }
 
 void TopOnSdk::setLogDebug(bool on) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     s.logDebug = on;
 }
 
 void TopOnSdk::init(const std::string& appId, const std::string& /*appKey*/) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     s.started = true;
     s.appId = appId;
     ++s.initCount;
 }
 
 void TopOnSdk::setBannerReceiver(TopOnBannerReceiver r) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     s.banner = std::move(r);
 }
 
 void TopOnSdk::setInterstitialReceiver(TopOnInterstitialReceiver r) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     s.interstitial = std::move(r);
 }
 
 void TopOnSdk::setRewardedVideoReceiver(TopOnRewardedVideoReceiver r) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     s.rewarded = std::move(r);
 }
 
 void TopOnSdk::loadBanner(const std::string& id, const TopOnBannerSize& size) {
     {
-        auto& s = state();
-        std::lock_guard lock(s.m);
+        auto [lock, s] = client().locked();
         s.lastBannerSize = size;
     }
     load(id, &State::banner, &State::bannersLoaded);
@@ -129,8 +115,7 @@ void TopOnSdk::loadBanner(const std::string& id, const TopOnBannerSize& size) {
 
 void TopOnSdk::showBanner(const std::string& id, TopOnBannerPosition position) {
     {
-        auto& s = state();
-        std::lock_guard lock(s.m);
+        auto [lock, s] = client().locked();
         if (!s.bannersLoaded.count(id)) return;  // nothing to show yet
     }
     const auto b = Sandbox::behaviour(Sandbox::TOPON);
@@ -256,62 +241,37 @@ bool TopOnSdk::started() {
 }
 
 std::string TopOnSdk::channel() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    return s.channel;
+    return client().get(&State::channel);
 }
 
 bool TopOnSdk::logDebug() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    return s.logDebug;
+    return client().get(&State::logDebug);
 }
 
 std::string TopOnSdk::appId() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    return s.appId;
+    return client().get(&State::appId);
 }
 
 int TopOnSdk::initCount() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    return s.initCount;
+    return client().get(&State::initCount);
 }
 
 bool TopOnSdk::hasInterstitial(const std::string& id) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     return s.interstitialsLoaded.count(id) > 0;
 }
 
 bool TopOnSdk::hasRewardedVideo(const std::string& id) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     return s.rewardedLoaded.count(id) > 0;
 }
 
 TopOnBannerSize TopOnSdk::lastBannerSize() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    return s.lastBannerSize;
+    return client().get(&State::lastBannerSize);
 }
 
 void TopOnSdk::reset() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    s.started = false;
-    s.initCount = 0;
-    s.logDebug = false;
-    s.channel.clear();
-    s.appId.clear();
-    s.banner = {};
-    s.interstitial = {};
-    s.rewarded = {};
-    s.bannersLoaded.clear();
-    s.interstitialsLoaded.clear();
-    s.rewardedLoaded.clear();
-    s.lastBannerSize = {};
+    client().reset();
 }
 
 }  // namespace Vessa::advertisement::sandbox

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "ads/networks/Sandbox.h"
+#include "ads/networks/SandboxClient.h"
 #include "ads/networks/SandboxScreen.h"
 
 namespace Vessa::advertisement::sandbox {
@@ -21,7 +21,6 @@ struct Registered {
 };
 
 struct State {
-    std::mutex m;
     bool initialized = false;
     bool testMode = false;
     std::string gameId;
@@ -33,14 +32,13 @@ struct State {
     std::uint64_t generation = 0;  // answers of an earlier generation are dropped after a reset
 };
 
-State& state() {
-    static State s;
-    return s;
+SandboxClient<State>& client() {
+    static SandboxClient<State> c;
+    return c;
 }
 
 std::vector<UnityAdsListener> liveListeners() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     std::erase_if(s.listeners, [](const Registered& r) { return r.owner.expired(); });
     std::vector<UnityAdsListener> out;
     for (auto& r : s.listeners) out.push_back(r.listener);
@@ -53,8 +51,7 @@ void toEveryListener(F f) {
 }
 
 std::uint64_t generationNow() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     return s.generation;
 }
 
@@ -69,8 +66,7 @@ void startLoad(const std::string& id) {
     Sandbox::deliver(answer.latency, [id, answer, g] {
         if (!sameGeneration(g)) return;
         {
-            auto& s = state();
-            std::lock_guard lock(s.m);
+            auto [lock, s] = client().locked();
             s.units[id] = answer.filled ? Unit::Ready : Unit::Failed;
         }
         if (answer.filled)
@@ -88,8 +84,7 @@ void startLoad(const std::string& id) {
 bool readyOrLoad(const std::string& id) {
     bool load = false;
     {
-        auto& s = state();
-        std::lock_guard lock(s.m);
+        auto [lock, s] = client().locked();
         if (!s.initialized) return false;
         auto it = s.units.find(id);
         if (it == s.units.end() || it->second == Unit::Failed) {
@@ -115,16 +110,14 @@ void finish(const std::string& id, UnityShowResult result, std::uint64_t g) {
 }  // namespace
 
 void UnityAds::Initialize(const std::string& gameId, bool testMode) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     s.initialized = true;
     s.gameId = gameId;
     s.testMode = testMode;
 }
 
 void UnityAds::AddListener(std::weak_ptr<void> owner, UnityAdsListener listener) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     s.listeners.push_back({std::move(owner), std::move(listener)});
 }
 
@@ -137,8 +130,7 @@ void UnityAds::Show(const std::string& placementId) {
     if (!readyOrLoad(placementId) || Sandbox::decideShowFails(Sandbox::UNITY))
         return finish(placementId, UnityShowResult::Failed, g);
     {
-        auto& s = state();
-        std::lock_guard lock(s.m);
+        auto [lock, s] = client().locked();
         s.units[placementId] = Unit::Showing;
     }
     // Which kind the unit is, is the network's dashboard's business; the sandbox treats a
@@ -150,8 +142,7 @@ void UnityAds::Show(const std::string& placementId) {
     h.ended = [placementId, g](AdOutcome outcome) {
         finish(placementId, outcome == AdOutcome::Completed ? UnityShowResult::Finished : UnityShowResult::Skipped, g);
         {
-            auto& s = state();
-            std::lock_guard lock(s.m);
+            auto [lock, s] = client().locked();
             if (s.generation != g) return;
             s.units[placementId] = Unit::Loading;
         }
@@ -160,8 +151,7 @@ void UnityAds::Show(const std::string& placementId) {
     const auto end = rewarded ? Sandbox::decideRewardedEnd(Sandbox::UNITY) : AdOutcome::Completed;
     if (!SandboxScreen::present(rewarded ? AdKind::RewardedVideo : AdKind::Interstitial, Sandbox::UNITY, placementId,
                                 end, std::move(h))) {
-        auto& s = state();
-        std::lock_guard lock(s.m);
+        auto [lock, s] = client().locked();
         s.units[placementId] = Unit::Ready;
         return finish(placementId, UnityShowResult::Failed, g);
     }
@@ -175,8 +165,7 @@ void UnityAds::Show(const std::string& placementId) {
 
 void UnityAds::Load(const std::string& placementId) {
     {
-        auto& s = state();
-        std::lock_guard lock(s.m);
+        auto [lock, s] = client().locked();
         if (!s.initialized) return;
         auto it = s.units.find(placementId);
         if (it != s.units.end() && (it->second == Unit::Loading || it->second == Unit::Showing)) return;
@@ -186,8 +175,7 @@ void UnityAds::Load(const std::string& placementId) {
 }
 
 void UnityAds::Banner::SetPosition(UnityBannerPosition position) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     s.bannerPosition = position;
 }
 
@@ -204,8 +192,7 @@ void UnityAds::Banner::Load(const std::string& placementId, UnityBannerLoadOptio
         if (!sameGeneration(g)) return;
         if (answer.filled) {
             {
-                auto& s = state();
-                std::lock_guard lock(s.m);
+                auto [lock, s] = client().locked();
                 s.units[placementId] = Unit::Ready;
             }
             if (options.loadCallback) options.loadCallback();
@@ -219,8 +206,7 @@ void UnityAds::Banner::Show(const std::string& placementId, UnityBannerOptions o
     const auto g = generationNow();
     UnityBannerPosition pos;
     {
-        auto& s = state();
-        std::lock_guard lock(s.m);
+        auto [lock, s] = client().locked();
         auto it = s.units.find(placementId);
         if (it == s.units.end() || it->second != Unit::Ready) return;  // nothing loaded to show
         s.bannerShown = placementId;
@@ -239,8 +225,7 @@ void UnityAds::Banner::Hide(bool destroy) {
     UnityBannerOptions options;
     const auto g = generationNow();
     {
-        auto& s = state();
-        std::lock_guard lock(s.m);
+        auto [lock, s] = client().locked();
         shown = std::exchange(s.bannerShown, std::nullopt);
         options = s.bannerOptions;
         if (shown && destroy) s.units.erase(*shown);
@@ -257,20 +242,17 @@ void UnityAds::setConsent(AdConsent consent) {
 }
 
 bool UnityAds::initialized() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     return s.initialized;
 }
 
 std::string UnityAds::gameId() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     return s.gameId;
 }
 
 bool UnityAds::testMode() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
+    auto [lock, s] = client().locked();
     return s.testMode;
 }
 
@@ -289,17 +271,7 @@ void UnityAds::raiseError(const std::string& message) {
 }
 
 void UnityAds::reset() {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    s.initialized = false;
-    s.testMode = false;
-    s.gameId.clear();
-    s.listeners.clear();
-    s.units.clear();
-    s.bannerPosition = UnityBannerPosition::BottomCenter;
-    s.bannerShown.reset();
-    s.bannerOptions = {};
-    ++s.generation;
+    client().reset();
 }
 
 }  // namespace Vessa::advertisement::sandbox

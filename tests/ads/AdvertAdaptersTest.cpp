@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ads/AdvertAdmobControllers.h"
+#include "ads/AdvertNetworkFamily.h"
 #include "ads/networks/AdmobSdk.h"
 #include "ads/networks/SandboxScreen.h"
 #include "ads/networks/TopOnSdk.h"
@@ -199,14 +199,15 @@ TEST_F(AdvertAdaptersTest, AdmobDebugModeUsesTheSampleUnitButEqualsComparesConfi
 
     const auto same = *ad::AdvertEntry::parse(unit("Admob", "my-rv"));
     const auto other = *ad::AdvertEntry::parse(unit("Admob", "other-rv"));
-    ad::Admob::AdvertAdmobRewardedVideoController plain(same, std::nullopt, std::nullopt, false);
-    ad::Admob::AdvertAdmobRewardedVideoController debugOther(other, std::nullopt, std::nullopt, true);
-    ad::Admob::AdvertAdmobInterstitialController inters(same, std::nullopt, std::nullopt, true);
-    EXPECT_EQ(plain.ID(), "my-rv");
-    EXPECT_TRUE(c.Equals(plain));
-    EXPECT_EQ(debugOther.ID(), c.ID());
-    EXPECT_FALSE(c.Equals(debugOther));
-    EXPECT_FALSE(c.Equals(inters));  // same ids, other type
+    const ad::AdvertNetworkFamily& admob = *ad::findAdvertNetworkFamily("Admob");
+    const auto plain = admob.rewardedVideo(same, std::nullopt, std::nullopt, false);
+    const auto debugOther = admob.rewardedVideo(other, std::nullopt, std::nullopt, true);
+    const auto inters = admob.interstitial(same, std::nullopt, std::nullopt, true);
+    EXPECT_EQ(plain->ID(), "my-rv");
+    EXPECT_TRUE(c.Equals(*plain));
+    EXPECT_EQ(debugOther->ID(), c.ID());
+    EXPECT_FALSE(c.Equals(*debugOther));
+    EXPECT_FALSE(c.Equals(*inters));  // same ids, other type
 }
 
 TEST_F(AdvertAdaptersTest, AdmobBannerCountsAsLoadedBeforeItsFirstAd) {
