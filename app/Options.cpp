@@ -81,9 +81,9 @@ std::string usage() {
            "\n"
            "Exit codes: 0 done; 1 the window, the screenshot, --print-timing's first frame or the\n"
            "bot's report failed, a level file was refused (the game goes back to the level\n"
-           "selection and plays on), the bot lost a level, the data folder cannot be used or\n"
-           "another timberline has it, or --print-prefs found the store damaged; 2 a wrong\n"
-           "command line.\n";
+           "selection and plays on), the bot lost a level, the data folder cannot be used,\n"
+           "another timberline has it or its lock cannot be taken, or --print-prefs found the\n"
+           "store damaged; 2 a wrong command line.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {

@@ -132,14 +132,23 @@ int main(int argc, char** argv) {
     if (opt.adSandbox && !useAdSandbox(*opt.adSandbox)) return 2;
 
     // Initialisation: data folder (one game at a time), log file, preferences, language.
-    const std::string dataDir = opt.dataDir.value_or(eng::Paths::defaultDataDir());
-    if (opt.printPrefs) return printPrefs(dataDir);
-    if (auto why = eng::DataFolder::prepare(dataDir)) {
-        std::fprintf(stderr, "timberline: the data folder %s %s\n", dataDir.c_str(), why->c_str());
+    const std::string givenDataDir = opt.dataDir.value_or(eng::Paths::defaultDataDir());
+    if (opt.printPrefs) return printPrefs(eng::DataFolder::resolved(givenDataDir));
+    if (auto why = eng::DataFolder::prepare(givenDataDir)) {
+        std::fprintf(stderr, "timberline: the data folder %s %s\n", givenDataDir.c_str(), why->c_str());
         return 1;
     }
-    if (!eng::DataFolder::lock(dataDir)) {
+    const std::string dataDir = eng::DataFolder::resolved(givenDataDir);  // links to it followed once
+    std::string lockError;
+    const auto lock = eng::DataFolder::lock(dataDir, &lockError);
+    if (lock == eng::DataFolder::Lock::HeldElsewhere) {
         std::fprintf(stderr, "timberline: another timberline is running with the data folder %s\n", dataDir.c_str());
+        return 1;
+    }
+    if (lock == eng::DataFolder::Lock::CannotBeTaken) {
+        // Without it a second game could write over this one's progress.
+        std::fprintf(stderr, "timberline: the lock file %s/timberline.lock cannot be taken (%s); not starting\n",
+                     dataDir.c_str(), lockError.c_str());
         return 1;
     }
     eng::Paths::setDataDir(dataDir);
@@ -149,7 +158,10 @@ int main(int argc, char** argv) {
     const int logErrno = errno;
     eng::Log::setStderrMinimum(eng::LogChannel::Warning);  // the log file keeps every line
     if (!logOpen) eng::Log::error("Cannot open the log file " + logPath + ": " + std::strerror(logErrno));
-    eng::Preferences::setShared(std::make_unique<eng::Preferences>(dataDir + "/prefs.db"));
+    // A folder the run cannot write holds no lock: then nothing at all is written to the store.
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(
+        dataDir + "/prefs.db", lock == eng::DataFolder::Lock::ReadOnly ? eng::Preferences::Access::Unsaved
+                                                                       : eng::Preferences::Access::ReadWrite));
     SoundSetting::apply();  // the player's sound switch, from the last run
     if (opt.updateConfig) {
         const int rc = app::runUpdateConfig(opt);

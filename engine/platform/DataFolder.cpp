@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -45,21 +45,37 @@ std::optional<std::string> DataFolder::prepare(const std::string& dir) {
     return std::nullopt;
 }
 
-bool DataFolder::lock(const std::string& dir) {
+std::string DataFolder::resolved(const std::string& dir) {
+    char* real = ::realpath(dir.c_str(), nullptr);
+    if (!real) return dir;
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+DataFolder::Lock DataFolder::lock(const std::string& dir, std::string* why) {
     const std::string path = dir + "/" + kLockFile;
+    auto cannot = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return Lock::CannotBeTaken;
+    };
     int fd = openRegular(path, O_RDWR | O_CREAT);
+    if (fd < 0 && (errno == ELOOP || errno == EINVAL || errno == EISDIR))
+        return cannot(errno == ELOOP ? "it is a symbolic link" : "it is not a regular file");
     const int createError = errno;
-    if (fd < 0) fd = openRegular(path, O_RDONLY);
+    if (fd < 0) fd = openRegular(path, O_RDONLY);  // a lock file in a folder only read
     if (fd < 0) {
-        Log::warning("Lock file " + path + " cannot be opened (" + std::strerror(createError) +
-                     "); a second game on this data folder would not be stopped");
-        return true;
+        if (::access(dir.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            return Lock::ReadOnly;
+        return cannot(std::strerror(createError));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int lockError = errno;
         ::close(fd);
-        return false;
+        if (lockError == EWOULDBLOCK) return Lock::HeldElsewhere;
+        return cannot(std::strerror(lockError));
     }
-    return true;  // the descriptor stays open, so the lock lasts until the process ends
+    return Lock::Taken;  // the descriptor stays open, so the lock lasts until the process ends
 }
 
 int DataFolder::openForAppend(const std::string& path) {

@@ -361,12 +361,19 @@ Preferences::Preferences(const std::string& path, Access access) : impl_(std::ma
     Impl& s = *impl_;
     s.path = path;
     s.access = access;
-    if (access == Access::ReadOnly) {
+    if (access != Access::ReadWrite) {
         if (auto f = s.openReadOnly()) {
             s.damaged = isDamage(f->code);
+            std::string aside;
+            if (s.damaged && access == Access::Unsaved) {
+                const std::string folder = std::filesystem::path(path).parent_path().string();
+                ::access(folder.empty() ? "." : folder.c_str(), W_OK);
+                aside = std::string("; it could not be moved aside (") + std::strerror(errno) + ")";
+            }
             Log::error("Preferences store " + path + (s.damaged ? " is damaged (" : " cannot be read (") + f->reason +
-                       ")");
+                       ")" + aside);
         }
+        if (access == Access::Unsaved) s.setNotSaved("is in a folder this run cannot write");
         return;
     }
     if (path != ":memory:") {

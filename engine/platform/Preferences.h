@@ -19,6 +19,9 @@ public:
     enum class Access {
         ReadWrite,  ///< creates the store when missing; the normal run
         ReadOnly,   ///< reads what is stored, creates and changes nothing (--print-prefs)
+        /// Reads what is stored and keeps the run's writes in memory only, said as for a store
+        /// that cannot be written (a run in a folder it cannot write, which holds no lock)
+        Unsaved,
     };
     /// Opens (or creates) the store at `path`; ":memory:" gives a store that is never saved.
     explicit Preferences(const std::string& path, Access access = Access::ReadWrite);

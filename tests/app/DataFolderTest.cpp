@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include "GameProcess.h"
 #include "engine/platform/Preferences.h"
@@ -220,6 +221,70 @@ TEST_F(DataFolderTest, OneGamePerFolderAndEveryStartCounted) {
     auto printed = run({printPrefs()});
     EXPECT_NE(printed.output.find("appruncount\t" + std::to_string(played) + "\n"), std::string::npos)
         << printed.output << " played " << played;
+}
+
+TEST_F(DataFolderTest, ALinkedFolderOnTheWayIsFollowedAndSaves) {
+    fs::create_directories(root / "homes" / "player");
+    fs::create_symlink(root / "homes", root / "linked-homes");  // as some systems link /home
+    fs::create_directories(root / "elsewhere");
+    fs::create_directories(root / "xdg");
+    fs::create_symlink(root / "elsewhere", root / "xdg" / "timberline");
+    fs::create_directories(root / "real");
+    fs::create_symlink(root / "real", root / "link");
+    struct Case {
+        const char* what;
+        std::vector<std::string> dataDirArgs;
+        std::vector<std::pair<std::string, std::string>> env;
+        fs::path realFolder;
+    } cases[] = {
+        {"--data-dir a link", {"--data-dir", (root / "link").string()}, {}, root / "real"},
+        {"HOME under a linked folder",
+         {},
+         {{"HOME", (root / "linked-homes" / "player").string()}, {"XDG_DATA_HOME", ""}},
+         root / "homes" / "player" / ".local" / "share" / "timberline"},
+        {"XDG_DATA_HOME/timberline a link", {}, {{"XDG_DATA_HOME", (root / "xdg").string()}}, root / "elsewhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "1-1"};
+        args.insert(args.end(), c.dataDirArgs.begin(), c.dataDirArgs.end());
+        auto r = run({args, c.env});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.find("cannot be saved"), std::string::npos) << r.output;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.realFolder / "prefs.db")));
+        std::vector<std::string> print = c.dataDirArgs;
+        print.push_back("--print-prefs");
+        auto printed = run({print, c.env});
+        EXPECT_EQ(printed.exitCode, 0) << printed.output;
+        EXPECT_NE(("\n" + printed.output).find("\n1\t1\n"), std::string::npos) << printed.output;  // level 1 won
+    }
+}
+
+TEST_F(DataFolderTest, ALockThatCannotBeTakenRefusesTheStart) {
+    writeFile(root / "elsewhere", "x");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* why;
+    } cases[] = {
+        {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "a symbolic link"},
+        {"a link to a file", [&](const fs::path& p) { fs::create_symlink(root / "elsewhere", p); }, "a symbolic link"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(dir / "timberline.lock");
+        auto r = run({play()});
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("timberline.lock cannot be taken (it is " + std::string(c.why) + ")"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_FALSE(fs::exists(dir / "prefs.db"));  // nothing played
+    }
+    EXPECT_EQ(bytesOf(root / "elsewhere"), "x");
 }
 
 TEST_F(DataFolderTest, FilesOfTheFolderAreMadePrivateAndNeverFollowedThroughALink) {
