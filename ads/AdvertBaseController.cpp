@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ads/AdvertManager.h"
+#include "service/AdLayer.h"
 #include "service/VESSAReport.h"
 
 namespace Vessa::advertisement {
@@ -91,9 +92,13 @@ bool AdvertBaseController::requestLoad(eng::ObjectRef host, AdvertControllerList
     expireRequest();
     if (m_state == STATE_LOADING) return true;  // one request at a time
     if (const std::int64_t wait = backoffLeft(); wait > 0) {
-        log(VESSAUtil::LOG_TYPE_DEBUG, " load waits " + std::to_string(wait) + " seconds after " +
-                                           std::to_string(m_failedRequests) + " failed loads");
-        return true;
+        if (!AdLayer::playerRequesting()) {
+            log(VESSAUtil::LOG_TYPE_DEBUG, " load waits " + std::to_string(wait) + " seconds after " +
+                                               std::to_string(m_failedRequests) + " failed loads");
+            return true;
+        }
+        log(VESSAUtil::LOG_TYPE_DEBUG,
+            " load asked for by the player: at once, after " + std::to_string(m_failedRequests) + " failed loads");
     }
     m_state = STATE_LOADING;
     m_requestDate = now();

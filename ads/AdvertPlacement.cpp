@@ -1,5 +1,6 @@
 #include "ads/AdvertPlacement.h"
 
+#include <algorithm>
 #include <mutex>
 #include <random>
 
@@ -111,6 +112,11 @@ bool AdvertPlacement::internalLoad(eng::ObjectRef host, AdvertListenerRef listen
             (void)c->load(host, this);
     }
     return true;
+}
+
+bool AdvertPlacement::isLoading() {
+    return std::any_of(m_controllerList.begin(), m_controllerList.end(),
+                       [](const auto& c) { return c->state() == AdvertBaseController::STATE_LOADING; });
 }
 
 bool AdvertPlacement::isLoaded() {

@@ -38,6 +38,7 @@ public:
     /// Makes and appends the adapter for one ad entry (only the manager calls this).
     virtual void addAdvertController(const AdvertEntry& cfgObj, const OptString& source);
     [[nodiscard]] bool isLoaded() override;
+    [[nodiscard]] bool isLoading() override;
     bool show(eng::ObjectRef host, AdvertListenerRef listener) override;
     virtual bool close();
 

@@ -55,13 +55,23 @@ void LosePanel::Start() {
 }
 
 void LosePanel::onWatchAdClicked() {
+    // The player waits for this video: its loads go out now, whatever failed loads before.
+    const Vessa::AdLayer::PlayerRequest asked;
     const bool ready = Vessa::VESSAManager::isLoadAdvertment(std::string(AD_REWARDNAME));
     (void)Vessa::VESSAManager::showOrLoadAdvertment(std::string(AD_REWARDNAME), &gameObject());
-    // Not ready: a load was requested; say so until it arrives.
-    if (!ready) setCaption("videoloading");
+    // Not ready: a load was asked for; say whether one is on its way.
+    if (!ready)
+        setCaption(Vessa::VESSAManager::isLoadingAdvertment(std::string(AD_REWARDNAME)) ? "videoloading" : "videonone");
+}
+
+void LosePanel::Update() {
+    // "Loading" holds only while a request is on its way: the answer may have been no video.
+    if (m_caption == "videoloading" && !Vessa::VESSAManager::isLoadingAdvertment(std::string(AD_REWARDNAME)))
+        setCaption("videonone");
 }
 
 void LosePanel::setCaption(const char* id) {
+    m_caption = id;
     if (eng::Button* watchAd = m_watchAd.get()) setLabel(*watchAd, Vessa::VESSALocalization::getString(id), "Caption");
 }
 

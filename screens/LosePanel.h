@@ -27,6 +27,8 @@ public:
 
     /// Runs once, the first time the panel shows: labels, and the choice of the offer.
     void Start() override;
+    /// While the panel shows: the caption follows the video's load.
+    void Update() override;
 
     // AdvertListener: each writes its line; the reward is remembered, the finish decides.
     void onAdLoaded(int type, const std::string& position) override;
@@ -38,8 +40,10 @@ public:
 
 private:
     void onWatchAdClicked();
-    /// The small line under "WatchAd"'s label (its child "Caption"): what the button plays.
+    /// The small line under "WatchAd"'s label (its child "Caption"): what the button plays,
+    /// that its video is on its way, or that none came (press again).
     void setCaption(const char* id);
+    std::string m_caption;  ///< the string id the caption shows
     /// After the video: revive when it granted its reward; otherwise the panel stays.
     eng::Sequence dealWithRewardFinish();
     void log(const char* word, int type, const std::string& position) const;

@@ -8,6 +8,8 @@ AdLayer*& layer() {
     return installed;
 }
 
+thread_local bool playerAsks = false;
+
 }  // namespace
 
 void AdLayer::install(AdLayer* l) {
@@ -16,6 +18,18 @@ void AdLayer::install(AdLayer* l) {
 
 AdLayer* AdLayer::installed() {
     return layer();
+}
+
+AdLayer::PlayerRequest::PlayerRequest() : outer_(!playerAsks) {
+    playerAsks = true;
+}
+
+AdLayer::PlayerRequest::~PlayerRequest() {
+    if (outer_) playerAsks = false;
+}
+
+bool AdLayer::playerRequesting() {
+    return playerAsks;
 }
 
 }  // namespace Vessa

@@ -18,6 +18,8 @@ public:
     public:
         virtual ~Placement() = default;
         [[nodiscard]] virtual bool isLoaded() = 0;
+        /// A request of one of its units is on its way.
+        [[nodiscard]] virtual bool isLoading() { return false; }
         virtual bool load(eng::ObjectRef host, advertisement::AdvertListenerRef listener) = 0;
         virtual bool show(eng::ObjectRef host, advertisement::AdvertListenerRef listener) = 0;
     };
@@ -33,6 +35,21 @@ public:
     [[nodiscard]] virtual eng::Task<> updateRemoteConfig(OptString channel) = 0;
     /// Gives the player's answer on personalised ads to every network client.
     virtual void setConsent(bool personalised) = 0;
+
+    /// While one lives (around a player's press), the loads asked for go out at once: the
+    /// back-off after failed loads spaces only the loads that nobody is waiting for.
+    class PlayerRequest {
+    public:
+        PlayerRequest();
+        ~PlayerRequest();
+        PlayerRequest(const PlayerRequest&) = delete;
+        PlayerRequest& operator=(const PlayerRequest&) = delete;
+
+    private:
+        bool outer_;
+    };
+    /// A `PlayerRequest` lives on this thread.
+    [[nodiscard]] static bool playerRequesting();
 
     /// The layer in force for the process; nullptr uninstalls (tests). Not owned.
     static void install(AdLayer* layer);

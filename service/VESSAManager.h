@@ -112,6 +112,9 @@ public:
     // `gameObject` (none when there is none).
 
     static bool isLoadAdvertment(const OptString& placementname);
+    /// A load of one of the placement's units is on its way. Asked every frame, so it asks
+    /// no unit for its cache and writes no line; false when the placement is unknown.
+    [[nodiscard]] static bool isLoadingAdvertment(const OptString& placementname);
     static bool loadAdvertment(const OptString& placementname, eng::GameObject* gameObject);
     static bool loadAdvertment(const OptString& placementname, eng::GameObject* gameObject,
                                advertisement::AdvertListenerRef listener);

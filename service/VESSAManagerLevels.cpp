@@ -133,6 +133,12 @@ bool VESSAManager::isLoadAdvertment(const OptString& placementname) {
     return loaded;
 }
 
+bool VESSAManager::isLoadingAdvertment(const OptString& placementname) {
+    AdLayer* ads = state().m_adManager;
+    Placement* placement = ads ? ads->placement(placementname) : nullptr;
+    return placement && placement->isLoading();
+}
+
 bool VESSAManager::loadAdvertment(const OptString& placementname, eng::GameObject* gameObject) {
     return loadAdvertment(placementname, gameObject, advertisement::findAdvertListener(gameObject));
 }

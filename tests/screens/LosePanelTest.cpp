@@ -49,6 +49,53 @@ TEST_F(LosePanelTest, ContinueSaysItPlaysAVideoAndWhenItIsStillLoading) {
     EXPECT_EQ(caption(), "Watch a short video") << "back once it has come";
 }
 
+TEST_F(LosePanelTest, APressDuringTheLoadBackOffAsksAtOnceAndTheCaptionSaysWhatHappens) {
+    auto caption = [&] {
+        return panelChild("WatchAd").transform().find("Caption")->gameObject().getComponent<eng::TextWidget>()->text;
+    };
+    auto requests = [&] {
+        int n = 0;
+        for (const char* unit : {"TopOn-RewardVideo", "Admob-RewardVideo", "Unity-RewardVideo"})
+            for (const std::string& p : reported(unit)) n += p.ends_with("|event-name,request") ? 1 : 0;
+        return n;
+    };
+    loseWithVideoReady("4");
+    setFillRate(0);
+    for (int watched = 0; videoReady() && watched < 4; ++watched) {
+        const int finishes = log.count("LosePanel adver  onAdFinished ");
+        watchAd();
+        ASSERT_TRUE(runUntilFinished(finishes));
+        run(0.6);  // revived
+        ASSERT_FALSE(canvas().lose);
+        loseByMisses();
+    }
+    ASSERT_FALSE(videoReady());
+    // Presses whose loads all come back empty: "loading" while asked, then that none came.
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        const int before = requests();
+        panelButton("WatchAd").click();
+        EXPECT_GT(requests(), before) << "every press asks the networks, back-off or not";
+        EXPECT_EQ(caption(), "Video loading…");
+        waitForAnswers();
+        frames(1);
+        EXPECT_EQ(caption(), "No video yet: press again");
+    }
+    ASSERT_TRUE(log.contains("load asked for by the player: at once, after 2 failed loads"))
+        << "the last presses came during the back-off";
+    // Nothing asked automatically meanwhile goes out before the back-off ends.
+    const int automatic = requests();
+    EXPECT_FALSE(videoReady());
+    EXPECT_EQ(requests(), automatic);
+    // A press once the networks fill again brings the video.
+    setFillRate(1);
+    panelButton("WatchAd").click();
+    EXPECT_EQ(caption(), "Video loading…");
+    ASSERT_TRUE(runUntil([] { return videoReady(); }, 1.0));
+    frames(1);
+    EXPECT_EQ(caption(), "Watch a short video");
+}
+
 TEST_F(LosePanelTest, VideoReadyAtTheFirstLossOffersWatchAdAndRetry) {
     loseWithVideoReady("4");
     EXPECT_TRUE(panel().started());
