@@ -138,6 +138,13 @@ eng::GameObject& buildLosePanel(eng::Scene& scene, eng::GameObject& root) {
 
     eng::Button& retry = addButton(scene, panel.gameObject(), "Retry", rectAt({0.5f, 0.5f}, {0, -125}, {350, 90}), "");
     retry.gameObject().getComponent<eng::ImageWidget>()->color = art::ui::kGreen;
+    // Unlike the pause panel's restart, this one takes the running score: it says so.
+    eng::TextWidget& retryLabel = *retry.transform().find("Text")->gameObject().getComponent<eng::TextWidget>();
+    retryLabel.rect = rectAt({0.5f, 0.5f}, {0, 13}, {340, 50});
+    retryLabel.fontSize = 38;
+    eng::TextWidget& retryCaption =
+        addText(scene, retry.gameObject(), "Caption", rectAt({0.5f, 0.5f}, {0, -25}, {340, 30}), 22);
+    retryCaption.color = art::ui::kCream;
     panel.gameObject().setActive(false);
     return panel.gameObject();
 }

@@ -48,6 +48,7 @@ void LosePanel::Start() {
     m_retry = buttonAt(transform(), "Retry");
     if (eng::Button* retry = m_retry.get()) {
         setLabel(*retry, Vessa::VESSALocalization::getString("restart"));
+        setLabel(*retry, Vessa::VESSALocalization::getString("scoreresets"), "Caption");
         retry->addListener([canvas = m_buttonCanvas] {
             if (ButtonCanvas* c = canvas.get()) c->FailRestart();
         });

@@ -21,7 +21,7 @@ public:
     static constexpr double REWARD_FINISH_DELAY = 0.5;
 
     eng::Weak<eng::Button> m_watchAd;        ///< child "WatchAd", looked up at start
-    eng::Weak<eng::Button> m_retry;          ///< child "Retry", looked up at start
+    eng::Weak<eng::Button> m_retry;          ///< child "Retry", looked up at start; its caption says the score resets
     eng::Weak<ButtonCanvas> m_buttonCanvas;  ///< the canvas on the parent object, looked up at start
     bool m_ifRewarded = false;               ///< the video being watched granted its reward; used by its revive
 
