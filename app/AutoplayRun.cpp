@@ -5,6 +5,7 @@
 #include "ads/AdvertLayer.h"
 #include "app/WindowLoop.h"
 #include "content/Autoplay.h"
+#include "content/LevelManifest.h"
 #include "content/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -46,7 +47,7 @@ std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, cons
 int runAutoplay(eng::Engine& engine, const Options& opt) {
     content::AutoplayOptions bot;
     bot.from = opt.levelsFrom;
-    bot.to = opt.levelsTo;
+    bot.to = opt.levelsTo > 0 ? opt.levelsTo : content::levelCount();
     // A recorded run is the game's own flow with the bot's taps, so that they alone replay it.
     bot.followGame = opt.record.has_value();
     // Otherwise the bot skips the main menu, so it starts the service layer as the menu would

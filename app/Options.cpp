@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include "content/LevelManifest.h"
 
 namespace app {
 
@@ -32,7 +33,7 @@ std::string usage() {
            "  --data-dir DIR       folder for saved progress, log and analytics\n"
            "  --seed N             seed of the random source\n"
            "  --frames N           stop after N frames\n"
-           "  --level N            open level N (1-100)\n"
+           "  --level N            open level N (1 to the number of levels, 100)\n"
            "  --window WxH         window size in pixels (default 540x960)\n"
            "  --screenshot FILE    save the last frame as a PNG and exit (with --frames)\n"
            "  --lang en|zh         language of the texts for this run\n"
@@ -140,7 +141,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.frames = n;
         } else if (a == "--level") {
             int n = 0;
-            if (!value(v) || !parseNumber(v, n) || n < 1 || n > 100) return fail("--level needs a level from 1 to 100");
+            if (!value(v) || !parseNumber(v, n) || n < 1 || n > content::levelCount())
+                return fail("--level needs a level from 1 to " + std::to_string(content::levelCount()));
             o.level = n;
         } else if (a == "--window") {
             auto x = v.find('x');
@@ -174,8 +176,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             auto dash = v.find('-');
             int from = 0, to = 0;
             if (!value(v) || (dash = v.find('-')) == std::string::npos || !parseNumber(v.substr(0, dash), from) ||
-                !parseNumber(v.substr(dash + 1), to) || from < 1 || to > 100 || from > to)
-                return fail("--levels needs a range A-B within 1-100");
+                !parseNumber(v.substr(dash + 1), to) || from < 1 || to > content::levelCount() || from > to)
+                return fail("--levels needs a range A-B within 1-" + std::to_string(content::levelCount()));
             o.levelsFrom = from;
             o.levelsTo = to;
         } else if (a == "--server") {

@@ -31,7 +31,7 @@ struct Options {
     std::optional<std::string> scene;
     int windowWidth = 540;
     int windowHeight = 960;
-    int levelsFrom = 1, levelsTo = 100;
+    int levelsFrom = 1, levelsTo = 0;  ///< levelsTo 0: the last level
 
     /// --check-config FILE...: the candidate configuration files to check.
     std::vector<std::string> checkConfig;

@@ -7,6 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
+#include "content/LevelManifest.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
@@ -193,7 +194,9 @@ struct AutoplayBot::State {
     int axesAtStart = -1;
     Throw th;
 
-    State(eng::Engine& e, AutoplayOptions o) : engine(e), options(o) {}
+    State(eng::Engine& e, AutoplayOptions o) : engine(e), options(o) {
+        if (options.to <= 0) options.to = levelCount();
+    }
 
     ButtonCanvas* canvas() const {
         eng::GameObject* obj = scene->findWithTag("ButtonCanvas");
@@ -458,7 +461,7 @@ std::vector<AutoplayLevelResult> runAutoplayHeadless(eng::Engine& engine, const 
         bot.onLevelEnd([](const AutoplayLevelResult& r) { std::printf("%s\n", autoplayProgressLine(r).c_str()); });
     bot.begin();
     constexpr float dt = 1.0f / 60.0f;
-    const int levels = std::max(0, options.to - options.from + 1);
+    const int levels = std::max(0, (options.to > 0 ? options.to : levelCount()) - options.from + 1);
     // Beyond every level's timeout and the moves between levels, something is wrong.
     const long long cap = static_cast<long long>((options.levelTimeout + 5) * 60) * std::max(levels, 1) + 600;
     for (long long f = 0; f < cap && !bot.done() && !engine.quitRequested(); ++f) {

@@ -26,7 +26,7 @@ struct AutoplayLevelResult {
 };
 
 struct AutoplayOptions {
-    int from = 1, to = 100;
+    int from = 1, to = 0;  ///< to 0: the last level of the list of levels
     /// Game seconds a level may take before the bot gives up on it.
     double levelTimeout = 90;
     /// Game seconds the bot waits after a throw before the next (a demo lets the player see).

@@ -5,6 +5,7 @@
 #include "content/AxeTemplate.h"
 #include "content/BombBlast.h"
 #include "content/LevelCanvas.h"
+#include "content/LevelManifest.h"
 #include "content/LevelTitles.h"
 #include "content/TestLevel.h"
 #include "content/art/Effects.h"
@@ -301,6 +302,7 @@ void buildLevelScene(eng::Scene& scene, const LevelData& level) {
     base.controller->axe = makeLevelAxeTemplate();
     addBackdrop(scene, look);
     buildLevelObjects(scene, level);
+    if (base.canvas) base.canvas->lastLevelName = std::to_string(levelCount());
     if (base.canvas)
         if (auto* hud = base.canvas->gameObject().getComponent<LevelHud>()) {
             hud->levelTitle = levelTitleText(level.title);

@@ -48,7 +48,7 @@ struct Boss {
 };
 
 struct LevelData {
-    int level = 0;      ///< 1 ... 100, the scene's name
+    int level = 0;      ///< 1 ... levelCount(), the scene's name
     std::string title;  ///< a designer's name for the level (not shown in the game)
     std::vector<LevelElement> targets;
     std::vector<LevelElement> wood;

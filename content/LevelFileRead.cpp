@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <variant>
 #include "content/LevelFile.h"
+#include "content/LevelManifest.h"
 #include "content/LevelReader.h"
 #include "content/LevelRules.h"
 #include "engine/platform/Platform.h"
@@ -259,8 +260,8 @@ LevelLoadResult readLevel(std::string_view text, const std::string& fileName, in
 
     LevelData level;
     if (r.integer(doc, "level", "level", level.level, true)) {
-        if (level.level < 1 || level.level > 100)
-            r.fail("level", "level", "must be 1 to 100");
+        if (level.level < 1 || level.level > levelCount())
+            r.fail("level", "level", "must be 1 to " + std::to_string(levelCount()));
         else if (expectedLevel > 0 && level.level != expectedLevel)
             r.fail("level", "level",
                    "is " + std::to_string(level.level) + " in the file of level " + std::to_string(expectedLevel));

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include "content/LevelFile.h"
+#include "content/LevelManifest.h"
 #include "content/art/Noise.h"
 #include "content/art/Paint.h"
 #include "content/art/UiArt.h"
@@ -296,6 +297,7 @@ eng::ImageWidget& buildAboutPanel(eng::Scene& scene, eng::GameObject& parent) {
 void buildMainMenu(eng::Scene& scene) {
     eng::GameObject& root = addScreenRoot(scene, "MainMenu");
     auto& menu = root.addComponent<MainMenu>();
+    menu.totalLevelNum = levelCount();
 
     addSignBoard(scene, root, rectAt({0.5f, 1}, {0, -170}, {470, 130}));
     eng::TextWidget& title =
@@ -415,7 +417,7 @@ void LevelPages::show(std::size_t page) {
 }
 
 void buildLevelSelection(eng::Scene& scene) {
-    constexpr int kLevels = 100;
+    const int kLevels = levelCount();
     eng::GameObject& root = addScreenRoot(scene, "LSCanvas");
     auto& ls = root.addComponent<LSCanvas>();
     auto& pager = root.addComponent<LevelPages>();

@@ -1,6 +1,7 @@
 #include "content/Scenes.h"
 #include <charconv>
 #include "content/LevelBuilder.h"
+#include "content/LevelManifest.h"
 #include "content/MenuScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -36,7 +37,7 @@ void leaveRefusedLevel(eng::Engine& engine) {
 
 std::vector<std::string> sceneList() {
     std::vector<std::string> names{"MainMenu", "LevelSelection"};
-    for (int i = 1; i <= 100; ++i) names.push_back(std::to_string(i));
+    for (int i = 1; i <= levelCount(); ++i) names.push_back(std::to_string(i));
     return names;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The game's scene list and the builder that fills each scene: levels "1" ... "100" from
+// The game's scene list and the builder that fills each scene: levels "1" ... "N" from
 // their files in assets/levels (the test level of content/TestLevel stays for tests), the
 // main menu and the level selection in code (content/MenuScenes).
 #include <string>

@@ -240,7 +240,7 @@ eng::Sequence ButtonCanvas::PostWin() {
     const std::string name = levelName();
     SavedProgress::setLevelValue(name, 1);
     SavedProgress::raiseLevelStars(m_level, earnedStars());
-    if (name == "100") {
+    if (name == lastLevelName) {
         sceneManager().loadScene("LevelSelection");
         co_return;
     }

@@ -42,6 +42,7 @@ public:
     bool m_ifGameElapse = false;             ///< the timer runs
     std::int32_t m_level = 0;                ///< the level number (the scene's name)
     bool m_ifNewLevel = false;               ///< the level was not completed before: hits score
+    std::string lastLevelName = "100";       ///< the game's last level: its win leads to the level selection
 
     /// Misses the level forgives for three stars (set by the content from the measured play).
     std::int32_t starsForgiven = 0;

@@ -12,7 +12,7 @@ public:
     eng::Weak<eng::TextWidget> Title;        ///< the app's name
     eng::Weak<eng::TextWidget> bestScore;    ///< the best-score word and the stored best score
     eng::Weak<eng::ImageWidget> vessaAbout;  ///< the about panel (carries a VessaAbout); hidden until opened
-    static constexpr std::int32_t totalLevelNum = 100;
+    std::int32_t totalLevelNum = 100;        ///< the number of levels (set from the list of levels)
 
     /// Frames per second asked of the platform at start.
     static constexpr int TARGET_FRAME_RATE = 120;

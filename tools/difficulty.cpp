@@ -25,6 +25,7 @@
 #include <vector>
 #include "content/Autoplay.h"
 #include "content/LevelFile.h"
+#include "content/LevelManifest.h"
 #include "content/Scenes.h"
 #include "content/SimulatedPlayer.h"
 #include "engine/core/Engine.h"
@@ -40,7 +41,7 @@ namespace {
 struct Options {
     int trials = 200;
     std::vector<PlayerProfile> profiles = PlayerProfile::all();
-    int from = 1, to = 100;
+    int from = 1, to = 0;  ///< to 0: the last level
     std::uint64_t seed = 1;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::string out = std::string(TIMBERLINE_SOURCE_DIR) + "/docs";
@@ -90,8 +91,8 @@ std::optional<Options> parse(int argc, char** argv) {
         } else if (a == "--levels" && (v = value())) {
             auto dash = v->find('-');
             if (dash == std::string::npos || !number(v->substr(0, dash), o.from) ||
-                !number(v->substr(dash + 1), o.to) || o.from < 1 || o.to > 100 || o.from > o.to) {
-                std::fprintf(stderr, "difficulty: --levels needs A-B within 1-100\n");
+                !number(v->substr(dash + 1), o.to) || o.from < 1 || o.to < 1 || o.from > o.to) {
+                std::fprintf(stderr, "difficulty: --levels needs A-B from 1 on\n");
                 return std::nullopt;
             }
         } else if ((a == "--reaction" || a == "--aim-spread" || a == "--timing-spread" || a == "--early") &&
@@ -477,6 +478,14 @@ bool writeFile(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
     auto parsed = parse(argc, argv);
     if (!parsed) return 2;
+    // The levels are those the assets list.
+    eng::Paths::setAssetsDir(parsed->assets);
+    const int count = content::levelCount();
+    if (parsed->to == 0) parsed->to = count;
+    if (parsed->to > count) {
+        std::fprintf(stderr, "difficulty: --levels needs A-B within 1-%d\n", count);
+        return 2;
+    }
     const Options& o = *parsed;
 
     std::vector<Job> jobs;

@@ -1,4 +1,7 @@
-// levelgen: writes the 100 level files from the rules below, the same bytes on every run.
+// levelgen: writes the generated level files from the rules below, the same bytes on every
+// run. Which levels are generated and which are made by hand is the list of levels,
+// assets/levels/levels.txt; into another folder the hand-made files are copied beside the
+// generated ones, so the folder holds a whole set.
 //
 //   levelgen [--out DIR]      (default: assets/levels in the source tree)
 //   levelgen --variant V --ramp R --out DIR   (candidates that scripts/tune-levels measures)
@@ -26,6 +29,8 @@
 #include <string>
 #include <vector>
 #include "content/LevelFile.h"
+#include "content/LevelManifest.h"
+#include "engine/platform/Platform.h"
 
 using content::LevelData;
 using content::LevelElement;
@@ -644,8 +649,37 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
-    int failures = 0;
-    for (int n = 1; n <= 100; ++n) {
+    const std::string shipped = std::string(TIMBERLINE_SOURCE_DIR) + "/assets";
+    eng::Paths::setAssetsDir(shipped);
+    const content::LevelManifest& manifest = content::levelManifest();
+    if (!manifest.ok()) return 1;  // logged by the reader
+    const bool elsewhere = !std::filesystem::equivalent(out, shipped + "/levels", ec);
+    if (elsewhere) {
+        std::filesystem::copy_file(content::levelManifestPath(), out + "/levels.txt",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "levelgen: cannot copy levels.txt to %s\n", out.c_str());
+            return 1;
+        }
+    }
+    int failures = 0, written = 0;
+    for (const content::LevelEntry& entry : manifest.levels) {
+        const int n = entry.level;
+        if (entry.source == content::LevelSource::HandMade) {
+            if (!elsewhere) continue;
+            const std::string name = "/" + std::to_string(n) + ".json";
+            std::filesystem::copy_file(shipped + "/levels" + name, out + name,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec) {
+                std::fprintf(stderr, "levelgen: cannot copy %s to %s\n", name.c_str() + 1, out.c_str());
+                return 1;
+            }
+            continue;
+        }
+        if (n > static_cast<int>(std::size(kTuned))) {
+            std::fprintf(stderr, "levelgen: level %d has no row in levelgen_tuning.inc\n", n);
+            return 1;
+        }
         LevelData level = makeLevel(n, tuneOf(n, candidates));
         std::string text = content::writeLevel(level);
         // What is written must read back as the same level, or the rules broke the format.
@@ -661,8 +695,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "levelgen: cannot write %s/%d.json\n", out.c_str(), n);
             return 1;
         }
+        ++written;
     }
     if (failures) return 1;
-    std::printf("levelgen: wrote 100 levels to %s\n", out.c_str());
+    std::printf("levelgen: wrote %d generated levels to %s\n", written, out.c_str());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "content/LevelFile.h"
+#include "content/LevelManifest.h"
 #include "engine/platform/Platform.h"
 
 extern char** environ;
@@ -69,12 +70,19 @@ TEST(LevelFile, GeneratorReproducesTheShippedFiles) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int n = 1; n <= 100; ++n) {
+    // The generated levels; the hand-made ones are copied (LevelManifestTest).
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    int generated = 0;
+    for (const content::LevelEntry& e : content::levelManifest().levels) {
+        if (e.source != content::LevelSource::Generated) continue;
+        const int n = e.level;
         auto made = eng::Paths::readFile(dir + "/" + std::to_string(n) + ".json");
         auto shipped = eng::Paths::readFile(shippedPath(n));
         ASSERT_TRUE(made && shipped) << n;
         EXPECT_EQ(*made, *shipped) << "level " << n << " differs from its rules: run levelgen";
+        ++generated;
     }
+    EXPECT_GE(generated, 90);
     fs::remove_all(out);
 }
 
