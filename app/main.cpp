@@ -24,6 +24,7 @@
 #include "app/ScreenPrint.h"
 #include "app/UpdateConfig.h"
 #include "app/WindowLoop.h"
+#include "content/LevelManifest.h"
 #include "content/Scenes.h"
 #include "content/art/Sounds.h"
 #include "content/art/Warmup.h"
@@ -178,7 +179,8 @@ int main(int argc, char** argv) {
     // A recorded bot run follows the game from the menu, which resumes at the first level not
     // won; a range starting elsewhere opens its first level directly, as --level does (and
     // the recording keeps it), or the bot would find itself outside its range at once.
-    if (opt.autoplay && opt.record && !opt.level && !opt.scene && MainMenu::getLastUnlockedLevel() != opt.levelsFrom)
+    if (opt.autoplay && opt.record && !opt.level && !opt.scene &&
+        MainMenu::getLastUnlockedLevel(content::levelCount()) != opt.levelsFrom)
         opt.level = opt.levelsFrom;
 
     // With a window the art paints itself on other threads meanwhile; a headless run never

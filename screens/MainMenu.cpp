@@ -21,14 +21,14 @@ void MainMenu::Start() {
     }
     eng::Engine& engine = *eng::Engine::current();
     engine.targetFrameRate = TARGET_FRAME_RATE;
-    engine.scenes().loadScene(std::to_string(getLastUnlockedLevel()));
+    engine.scenes().loadScene(std::to_string(getLastUnlockedLevel(totalLevelNum)));
     // The switch to the level happens after this frame, so the service layer is up first.
     Vessa::advertisement::AdvertLayer::install();
     (void)Vessa::VESSAManager::init();
 }
 
-std::int32_t MainMenu::getLastUnlockedLevel() {
-    for (std::int32_t n = 1; n <= totalLevelNum; ++n)
+std::int32_t MainMenu::getLastUnlockedLevel(std::int32_t levels) {
+    for (std::int32_t n = 1; n <= levels; ++n)
         if (SavedProgress::levelValue(SavedProgress::levelKey(n)) == 0) return n;
     return 1;
 }

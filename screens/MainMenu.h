@@ -25,7 +25,7 @@ public:
     /// The about button: fills the panel with the share texts and addresses and shows it.
     void onAboutClicked();
 
-    /// The level the menu resumes at: the lowest level whose stored value is 0; level 1
-    /// when every level holds another value.
-    [[nodiscard]] static std::int32_t getLastUnlockedLevel();
+    /// The level the menu resumes at: the lowest of the `levels` levels whose stored value
+    /// is 0; level 1 when every level holds another value.
+    [[nodiscard]] static std::int32_t getLastUnlockedLevel(std::int32_t levels);
 };
