@@ -2,6 +2,7 @@
 #include <memory>
 #include "engine/core/Engine.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Storage.h"
 #include "engine/ui/Widgets.h"
 #include "service/VESSALocalization.h"
 
@@ -48,7 +49,7 @@ void installSaveNotice(eng::Engine& engine) {
     auto state = std::make_shared<NoticeState>();
     engine.addPostFrameHook([state](eng::Engine& e) {
         NoticeState& n = *state;
-        if (!n.shown && eng::Preferences::shared().notSavedReason()) {
+        if (!n.shown && (eng::Preferences::shared().notSavedReason() || eng::Storage::notSavedReason())) {
             n.shown = true;
             n.secondsLeft = kSaveNoticeSeconds;
         }

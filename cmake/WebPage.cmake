@@ -1,6 +1,7 @@
-# The browser page: timberline.{html,js,wasm,data} in the build folder. The page's shell and
-# start-up script are web/shell.html and web/pre.js; the data file holds the shipped assets
-# and the text face cut to the glyphs the game shows.
+# The browser page: timberline.{html,js,wasm,data} and page.js in the build folder. The page's
+# shell, its script and the game's start-up hook are web/shell.html, web/page.js and
+# web/pre.js; the data file holds the shipped assets and the text face cut to the glyphs the
+# game shows.
 set(web_font_source /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
 set(web_assets ${CMAKE_BINARY_DIR}/web-assets)
 set(web_font ${web_assets}/fonts/text.ttf)
@@ -33,8 +34,13 @@ target_link_options(timberline PRIVATE
 set_property(TARGET timberline APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/library.js
   ${web_font})
+# The page's script sits beside the page (the site step of scripts/web puts it inside).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/page.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_BINARY_DIR}/page.js
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/page.js)
+add_custom_target(web_page_script ALL DEPENDS ${CMAKE_BINARY_DIR}/page.js)
 
 # EM_ASM's JavaScript names its arguments $0, $1, ... (after the targets' -Wpedantic).
 set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/platform/web/WindowOpener.cpp
-  ${CMAKE_SOURCE_DIR}/engine/platform/web/Storage.cpp
+  ${CMAKE_SOURCE_DIR}/engine/platform/web/Storage.cpp ${CMAKE_SOURCE_DIR}/app/web/WindowLoopRun.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)

@@ -129,7 +129,7 @@ void DesktopHost::writeUnwritten() {
     }
     if (fd >= 0) {
         ::close(fd);
-        eng::Storage::written();
+        eng::Storage::appended();
     }
     if (!unwritten_.empty()) {
         if (!failing_)

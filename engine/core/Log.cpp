@@ -122,7 +122,7 @@ void Log::write(LogChannel ch, std::string_view msg) {
                 std::fwrite(text.data(), 1, text.size(), s.file);
                 std::fflush(s.file);
                 s.fileBytes += static_cast<long>(text.size());
-                Storage::written();
+                Storage::appended();
             }
         }
         sinks = s.sinks;

@@ -7,6 +7,12 @@ namespace eng::Storage {
 
 void written() {}
 
+void appended() {}
+
+std::optional<std::string> notSavedReason() {
+    return std::nullopt;  // a file that cannot be written is said where it is written
+}
+
 bool threadsAvailable() {
     return true;
 }

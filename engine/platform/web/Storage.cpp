@@ -1,6 +1,6 @@
-// The browser's data folder: an in-memory folder mounted over IndexedDB (web/pre.js mounts
-// it and loads it before main). After a write the folder is copied back; copies are
-// asynchronous, so at most one runs and a write during it asks for one more.
+// The browser's data folder: an in-memory folder copied to IndexedDB by the page
+// (web/page.js): at most one copy at a time, only by the tab that owns the progress, and
+// nothing at all once another tab has taken it over.
 #include "engine/platform/Storage.h"
 #include <emscripten.h>
 #include <sys/stat.h>
@@ -10,22 +10,22 @@
 namespace eng::Storage {
 
 void written() {
-    // clang-format off
     EM_ASM({
-        const s = Module.timberlineSync || (Module.timberlineSync = { running: false, again: false });
-        if (s.running) { s.again = true; return; }
-        const run = () => {
-            s.running = true;
-            s.again = false;
-            FS.syncfs(false, (err) => {
-                if (err) console.error('timberline: saving to the browser storage failed: ' + err);
-                s.running = false;
-                if (s.again) run();
-            });
-        };
-        setTimeout(run, 0);
+        if (Module.timberlineStorage) Module.timberlineStorage.written();
     });
-    // clang-format on
+}
+
+void appended() {
+    EM_ASM({
+        if (Module.timberlineStorage) Module.timberlineStorage.appended();
+    });
+}
+
+std::optional<std::string> notSavedReason() {
+    // The page says what failed in the console, once; here only whether the folder is kept.
+    const int fault = EM_ASM_INT({ return Module.timberlineStorage && Module.timberlineStorage.fault ? 1 : 0; });
+    if (!fault) return std::nullopt;
+    return std::string("the browser's storage cannot be used");
 }
 
 bool threadsAvailable() {
