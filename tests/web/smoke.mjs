@@ -173,7 +173,9 @@ check(run3['1'] === '1' && Number(run3.appruncount) === Number(run2.appruncount)
 const en = await frame('english');
 await page.goto(base + '?level=1&lang=zh&seed=1');
 await loaded();
-const zh = await waitFor(i => count(i, target.x - 6, target.y - 6, 12, 12, red) > 100, 30000, 'chinese');
+// The level's title card passes over the label first: wait for the label itself.
+const labelPixels = i => count(i, 150, 110, 240, 60, (r, g, b) => r > 200 && g > 190 && b > 150);
+const zh = await waitFor(i => count(i, target.x - 6, target.y - 6, 12, 12, red) > 100 && labelPixels(i) > 80, 30000, 'chinese');
 let textDiff = 0, textPixels = 0;
 for (let j = 110; j < 170; j++) for (let x = 150; x < 390; x++) {
   const o = (j * 540 + x) * 4;
