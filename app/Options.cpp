@@ -50,8 +50,12 @@ std::string usage() {
            "  --ad-report          after the run, print each placement's units with their\n"
            "                       state and this run's requests, fills, shows and errors\n"
            "  --print-screen       after the run, print the screen it ended on: its name, every\n"
-           "                       visible text and button with its centre in pixels\n"
+           "                       visible text and button with its centre in pixels (x from\n"
+           "                       the left, y from the bottom, as a recording's positions)\n"
            "  --print-prefs        print every stored key and value, then exit\n"
+           "  --verbose            every log line on the terminal as it comes, information and\n"
+           "                       the ad units' own lines included (otherwise: warnings and\n"
+           "                       errors, the ad units' summed up in one line at the end)\n"
            "  --print-timing       print how long the start took, once the first frame is shown\n"
            "                       (frame 2 at the earliest: a run that ends before exits 1)\n"
            "  --msaa auto|0|2|4|8  multisampling (auto: 4 on a GPU, off on a software renderer),\n"
@@ -75,6 +79,10 @@ std::string usage() {
            "  F11                  fullscreen on or off\n"
            "  D, U                 level selection, debug mode only: delete every stored value;\n"
            "                       mark every level won\n"
+           "\n"
+           "Assets: the assets folder beside the executable (installed: ../share/timberline/\n"
+           "assets); TIMBERLINE_ASSETS=DIR reads another one of the same form (StreamingAssets/,\n"
+           "Resources/, levels/) for this run.\n"
            "\n"
            "Data folder: --data-dir DIR, else $XDG_DATA_HOME/timberline, else\n"
            "~/.local/share/timberline; it holds prefs.db (saved progress), timberline.log and\n"
@@ -112,6 +120,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.printPrefs = true;
         else if (a == "--print-timing")
             o.printTiming = true;
+        else if (a == "--verbose")
+            o.verbose = true;
         else if (a == "--msaa") {
             int n = 0;
             if (!value(v) || (v != "auto" && (!parseNumber(v, n) || (n != 0 && n != 2 && n != 4 && n != 8))))

@@ -13,6 +13,7 @@ struct Options {
     bool headless = false;
     bool printPrefs = false;
     bool printTiming = false;
+    bool verbose = false;     ///< every log line to the terminal, information included
     std::optional<int> msaa;  ///< samples per pixel; none: chosen by what they cost
     bool autoplay = false;
     bool adReport = false;     ///< print the ad units' figures after the run

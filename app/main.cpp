@@ -22,6 +22,7 @@
 #include "app/SaveNotice.h"
 #include "app/SceneShot.h"
 #include "app/ScreenPrint.h"
+#include "app/TerminalLog.h"
 #include "app/UpdateConfig.h"
 #include "app/WindowLoop.h"
 #include "content/LevelManifest.h"
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
     const std::string logPath = dataDir + "/timberline.log";
     const bool logOpen = eng::Log::openFile(logPath);
     const int logErrno = errno;
-    eng::Log::setStderrMinimum(eng::LogChannel::Warning);  // the log file keeps every line
+    app::installTerminalLog(opt.verbose);  // the log file keeps every line
     if (!logOpen) eng::Log::error("Cannot open the log file " + logPath + ": " + std::strerror(logErrno));
     // A folder the run cannot write holds no lock: then nothing at all is written to the store.
     eng::Preferences::setShared(std::make_unique<eng::Preferences>(
@@ -240,6 +241,7 @@ int main(int argc, char** argv) {
     }
 
     // Shutdown.
+    std::fputs(app::adUnitSummary(logPath).c_str(), stderr);
     eng::Log::closeFile();
     return rc;
 }

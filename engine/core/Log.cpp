@@ -17,6 +17,7 @@ struct LogState {
     long fileBytes = 0;
     bool toStderr = true;
     LogChannel stderrMin = LogChannel::Info;
+    Log::StderrFilter stderrFilter;
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
 };
@@ -113,7 +114,7 @@ void Log::write(LogChannel ch, std::string_view msg) {
     std::map<int, Sink> sinks;
     {
         std::lock_guard lock(s.m);
-        const bool toStderr = s.toStderr && ch >= s.stderrMin;
+        const bool toStderr = s.toStderr && ch >= s.stderrMin && (!s.stderrFilter || s.stderrFilter(line));
         if (toStderr || s.file) {
             const std::string text = timeStamp() + prefix(ch) + line.text + "\n";
             if (toStderr) std::fwrite(text.data(), 1, text.size(), stderr);
@@ -155,6 +156,11 @@ void Log::setStderr(bool on) {
 void Log::setStderrMinimum(LogChannel minimum) {
     std::lock_guard lock(state().m);
     state().stderrMin = minimum;
+}
+
+void Log::setStderrFilter(StderrFilter keep) {
+    std::lock_guard lock(state().m);
+    state().stderrFilter = std::move(keep);
 }
 
 int Log::addSink(Sink sink) {

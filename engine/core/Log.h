@@ -40,6 +40,10 @@ public:
     /// stderr sink on/off (on by default; the test runner turns it down to errors only).
     static void setStderr(bool on);
     static void setStderrMinimum(LogChannel minimum);
+    /// Which lines at or above the minimum stderr shows (the file keeps every line); empty:
+    /// all of them. Called under the log's lock: it must not log.
+    using StderrFilter = std::function<bool(const LogLine&)>;
+    static void setStderrFilter(StderrFilter keep);
 
     using Sink = std::function<void(const LogLine&)>;
     static int addSink(Sink s);

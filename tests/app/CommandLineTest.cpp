@@ -109,7 +109,7 @@ TEST(CommandLineTest, ExecutableExitCodesAndPrintPrefs) {
     out = run(exe + " --help", &status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     for (const char* part : {"tap or click", "Escape", "  P ", "  M ", "F11", "D, U", "debug mode", "Data folder",
-                             "XDG_DATA_HOME", "Exit codes", "--scene"})
+                             "XDG_DATA_HOME", "Exit codes", "--scene", "--verbose", "y from the bottom"})
         EXPECT_NE(out.find(part), std::string::npos) << part;
     out = run(exe + " --version", &status);
     EXPECT_EQ(WEXITSTATUS(status), 0);

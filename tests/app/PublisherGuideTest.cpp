@@ -197,3 +197,31 @@ TEST_F(PublisherGuideTest, EveryLogLineIsOneTheGameWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each TIMBERLINE_ variable the game reads is told in --help, the README and this guide.
+TEST(PublisherGuideVariables, EveryEnvironmentVariableOfTheGameIsDescribed) {
+    std::set<std::string> names;
+    for (const char* folder : {"app", "engine", "content", "service", "ads", "game", "screens"})
+        for (const auto& e : fs::recursive_directory_iterator(kRoot / folder)) {
+            if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+            const std::string text = readAll(e.path());
+            for (auto at = text.find("getenv(\"TIMBERLINE_"); at != std::string::npos;
+                 at = text.find("getenv(\"TIMBERLINE_", at + 1)) {
+                const auto start = at + 8;
+                names.insert(text.substr(start, text.find('"', start) - start));
+            }
+        }
+    ASSERT_FALSE(names.empty());
+    int status = 0;
+    const std::string help = shelltest::run(std::string(TIMBERLINE_BINARY_DIR) + "/timberline --help", &status);
+    const std::string readme = readAll(kRoot / "README.md"), guide = readAll(kRoot / "docs" / "publisher.md");
+    for (const std::string& name : names) {
+        EXPECT_NE(help.find(name), std::string::npos) << name << " is not in --help";
+        EXPECT_NE(readme.find(name), std::string::npos) << name << " is not in the README";
+        EXPECT_NE(guide.find(name), std::string::npos) << name << " is not in docs/publisher.md";
+    }
+}
+
+}  // namespace
