@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include "ads/networks/SandboxScreen.h"
+#include "content/art/Pictures.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Widgets.h"
@@ -56,6 +57,13 @@ struct Overlay {
     eng::GameObject* root = nullptr;
     eng::GameObject* full = nullptr;
     eng::TextWidget* kind = nullptr;
+    eng::ImageWidget* poster = nullptr;
+    eng::TextWidget* line1 = nullptr;
+    eng::TextWidget* line2 = nullptr;
+    eng::GameObject* picture = nullptr;
+    eng::ImageWidget* pictureImg = nullptr;
+    eng::GameObject* title = nullptr;
+    eng::TextWidget* titleText = nullptr;
     eng::TextWidget* source = nullptr;
     eng::TextWidget* countdown = nullptr;
     eng::GameObject* close = nullptr;
@@ -111,11 +119,20 @@ Overlay build(eng::Scene& s) {
     auto& posterImg = widget<eng::ImageWidget>(poster, {{0.5f, 0.6f}, {0, 0}, {400, 230}}, kOverlayOrder + 2);
     posterImg.color = kAccent;
     posterImg.cornerRadius = 18;
+    o.poster = &posterImg;
     auto& line1 = label(s, poster, "Line1", {{0.5f, 0.68f}, {0, 0}, {380, 60}}, 40, kCream, kOverlayOrder + 3);
     line1.text = text("ad_poster1");
     line1.outline = true;
     auto& line2 = label(s, poster, "Line2", {{0.5f, 0.3f}, {0, 0}, {380, 50}}, 30, kCream, kOverlayOrder + 3);
     line2.text = text("ad_poster2");
+    o.line1 = &line1;
+    o.line2 = &line2;
+    // An ad that brings its own creative: its picture on the poster, its title under it.
+    o.picture = &child(s, poster, "Picture");
+    o.pictureImg = &widget<eng::ImageWidget>(*o.picture, {{0.5f, 0.5f}, {0, 0}, {210, 210}}, kOverlayOrder + 3);
+    o.pictureImg->cornerRadius = 105;
+    o.title = &child(s, card, "Title");
+    o.titleText = &label(s, *o.title, "Text", {{0.5f, 0.35f}, {0, 0}, {420, 50}}, 34, kWood, kOverlayOrder + 2);
     o.source = &label(s, card, "Source", {{0.5f, 0.35f}, {0, 0}, {420, 40}}, 20, kWood, kOverlayOrder + 2);
     o.countdown = &label(s, card, "Countdown", {{0.5f, 0.0f}, {0, 70}, {420, 50}}, 30, kWood, kOverlayOrder + 2);
 
@@ -145,6 +162,20 @@ std::string kindText(sb::AdKind k) {
     }
 }
 
+/// The poster of the sandbox, or the ad's own picture and title.
+void showCreative(Overlay& o, const std::optional<sb::AdCreative>& creative) {
+    const eng::PictureRef picture = creative ? art::pictureNamed(creative->picture) : nullptr;
+    o.line1->gameObject().setActive(!creative);
+    o.line2->gameObject().setActive(!creative);
+    // The address sits under the title.
+    o.source->rect.anchor.y = creative ? 0.27f : 0.35f;
+    o.picture->setActive(picture != nullptr);
+    o.pictureImg->picture = picture;
+    o.poster->color = creative ? kWood : kAccent;
+    o.title->setActive(creative.has_value());
+    if (creative) o.titleText->text = creative->title;
+}
+
 void sync(eng::Engine& engine, Overlay& o, bool& holding) {
     auto ad = sb::SandboxScreen::current();
     o.full->setActive(ad.has_value());
@@ -159,7 +190,8 @@ void sync(eng::Engine& engine, Overlay& o, bool& holding) {
     }
     if (ad) {
         o.kind->text = kindText(ad->kind);
-        o.source->text = text("ad_source", ad->network + " / " + ad->unitId);
+        showCreative(o, ad->creative);
+        o.source->text = ad->creative ? ad->creative->address : text("ad_source", ad->network + " / " + ad->unitId);
         if (ad->kind == sb::AdKind::RewardedVideo) {
             double left = ad->countdown();
             o.countdown->text =

@@ -144,7 +144,7 @@ void SandboxScreen::reset() {
 }
 
 bool SandboxScreen::present(AdKind kind, const std::string& network, const std::string& unitId, AdOutcome headlessEnd,
-                            Handlers handlers) {
+                            Handlers handlers, std::optional<AdCreative> creative) {
     const auto t = Sandbox::timing();
     auto& m = model();
     std::lock_guard lock(m.m);
@@ -153,6 +153,7 @@ bool SandboxScreen::present(AdKind kind, const std::string& network, const std::
     ad.kind = kind;
     ad.network = network;
     ad.unitId = unitId;
+    ad.creative = std::move(creative);
     if (kind == AdKind::RewardedVideo) {
         ad.duration = t.rewardedSeconds;
         ad.closableAfter = 0;

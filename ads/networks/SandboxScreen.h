@@ -22,14 +22,23 @@ namespace Vessa::advertisement::sandbox {
 
 enum class BannerEdge { Top, Bottom };
 
+/// What a family that makes its own ads puts on the card instead of the sandbox's poster
+/// (house ads: a promotion of the publisher's).
+struct AdCreative {
+    std::string title;    ///< shown under the picture
+    std::string address;  ///< where a tap on the ad leads, shown small
+    std::string picture;  ///< a picture of the game's own art, by name; empty: none
+};
+
 /// A full-screen ad on screen.
 struct ScreenAd {
     AdKind kind = AdKind::Interstitial;
     std::string network;
     std::string unitId;
-    double elapsed = 0;        ///< seconds on screen (game time)
-    double duration = 0;       ///< seconds after which it ends by itself
-    double closableAfter = 0;  ///< seconds after which the close button shows
+    double elapsed = 0;                  ///< seconds on screen (game time)
+    double duration = 0;                 ///< seconds after which it ends by itself
+    double closableAfter = 0;            ///< seconds after which the close button shows
+    std::optional<AdCreative> creative;  ///< none: the sandbox's poster
     [[nodiscard]] bool closable() const { return elapsed >= closableAfter; }
     /// Rewarded video: seconds left until the reward (0 once earned); 0 for others.
     [[nodiscard]] double countdown() const {
@@ -86,7 +95,7 @@ public:
     /// Puts a full-screen ad on screen; false when one is already showing. `headlessEnd` is
     /// the outcome when the ad runs to its end.
     static bool present(AdKind kind, const std::string& network, const std::string& unitId, AdOutcome headlessEnd,
-                        Handlers handlers);
+                        Handlers handlers, std::optional<AdCreative> creative = std::nullopt);
     /// Puts a banner strip on screen (replacing one of the same network and unit).
     static void showBanner(const ScreenBanner& banner, BannerHandlers handlers = {});
     /// Takes a banner strip off screen; false when it was not shown.
