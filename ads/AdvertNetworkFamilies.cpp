@@ -7,7 +7,14 @@ namespace Vessa::advertisement {
 
 // The registry: one row per family, in the order the ad report lists them. A row names the
 // family's definition, `const AdvertNetworkFamily& <row>Family()`, in the family's own file.
-#define TIMBERLINE_ADVERT_NETWORK_FAMILIES(row) row(topOn) row(admob) row(unity)
+// clang-format off
+#define TIMBERLINE_ADVERT_NETWORK_FAMILIES(row) \
+    row(topOn)                                  \
+    row(admob)                                  \
+    row(unity)                                  \
+    row(house)                                  \
+    /* the list ends here */
+// clang-format on
 
 #define TIMBERLINE_DECLARE_FAMILY(name) const AdvertNetworkFamily& name##Family();
 TIMBERLINE_ADVERT_NETWORK_FAMILIES(TIMBERLINE_DECLARE_FAMILY)
