@@ -15,6 +15,12 @@ AdvertBaseController::NowFn& nowFn() {
     return fn;
 }
 
+/// Every controller alive, so that one can tell whether another one is showing its unit.
+std::vector<const AdvertBaseController*>& everyController() {
+    static std::vector<const AdvertBaseController*> list;  // main thread only
+    return list;
+}
+
 }  // namespace
 
 void AdvertBaseController::setNow(NowFn now) {
@@ -30,6 +36,7 @@ AdvertBaseController::AdvertBaseController(AdvertEntry cfgObj, OptString appName
     m_id = m_cfgObj.getString(CFG_TAG_ADID).value_or("");
     m_validLoadSeconds = m_cfgObj.getInt(CFG_TAG_ADLOADSECOND).value_or(0);
     m_validShowTimes = m_cfgObj.getInt(CFG_TAG_ADSHOWTIMES).value_or(0);
+    everyController().push_back(this);
 }
 
 AdvertBaseController::AdvertBaseController(const AdvertAdapterIdentity& identity, AdvertEntry cfgObj, OptString appName,
@@ -43,6 +50,16 @@ AdvertBaseController::AdvertBaseController(const AdvertAdapterIdentity& identity
 
 AdvertBaseController::~AdvertBaseController() {
     m_alive->alive = false;
+    std::erase(everyController(), this);
+}
+
+bool AdvertBaseController::takesCallback(const std::string& id, CallbackPhase phase) const {
+    if (ID() != id) return false;
+    if (phase == CallbackPhase::Load || m_showing) return phase == CallbackPhase::Show || !m_retired;
+    const auto sameUnitShowing = [this](const AdvertBaseController* c) {
+        return c != this && c->m_showing && c->m_type == m_type && c->m_source == m_source && c->ID() == ID();
+    };
+    return !m_retired && std::none_of(everyController().begin(), everyController().end(), sameUnitShowing);
 }
 
 std::string AdvertBaseController::ID() const {
@@ -137,7 +154,9 @@ bool AdvertBaseController::show(eng::ObjectRef host, AdvertControllerListener* l
     log(VESSAUtil::LOG_TYPE_DEBUG, " show called");
     if (host) m_gameObject = host;
     if (listener) m_listener = listener;
-    return Loaded();
+    if (!Loaded()) return false;
+    m_showing = true;  // the adapter asks its network now
+    return true;
 }
 
 bool AdvertBaseController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
@@ -151,6 +170,7 @@ bool AdvertBaseController::loadAndShow(eng::ObjectRef host, AdvertControllerList
 
 bool AdvertBaseController::close() {
     log(VESSAUtil::LOG_TYPE_DEBUG, " close called");
+    m_showing = false;
     m_gameObject = {};
     return true;
 }
@@ -233,7 +253,8 @@ void AdvertBaseController::baseOnError(const OptString& error) {
     log(VESSAUtil::LOG_TYPE_ERROR, " baseOnError " + error.value_or(""));
     ++m_stats.errors;
     m_stats.lastError = error;
-    if (m_state == STATE_LOADING) {  // the pending request failed
+    if (m_state != STATE_LOADING) m_showing = false;  // no request pending: the show failed
+    if (m_state == STATE_LOADING) {                   // the pending request failed
         m_requestDate.reset();
         if (++m_failedRequests >= 2) {
             const int doublings = std::min(m_failedRequests - 2, 5);
@@ -250,6 +271,7 @@ void AdvertBaseController::baseOnError(const OptString& error) {
 
 void AdvertBaseController::baseOnFinish(const OptString& info) {
     log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnFinish " + info.value_or(""));
+    m_showing = false;
     if (m_listener) m_listener->onAdFinish(*this);
     m_ifLoadAndShow = false;
     m_gameObject = {};

@@ -90,6 +90,21 @@ public:
     /// This run's counts of the unit's events.
     [[nodiscard]] const AdvertUnitStats& stats() const { return m_stats; }
 
+    /// The placement of this controller was replaced by a new configuration's (its table
+    /// went to the backup slot): a show in progress still ends here, but the network's
+    /// callbacks for the unit go to the new configuration's controllers from now on.
+    void retire() { m_retired = true; }
+    [[nodiscard]] bool retired() const { return m_retired; }
+    /// A show was started and has not finished or failed yet.
+    [[nodiscard]] bool showing() const { return m_showing; }
+    /// What a network callback is about: the answer to a load, or a step of a show.
+    enum class CallbackPhase { Load, Show };
+    /// Whether a callback of a network that keeps one receiver for all its units, naming
+    /// unit `id`, is meant for this controller. A load answer is for the controllers in
+    /// force with that unit; a show step for the one showing the unit, else (a banner's
+    /// refresh, say) for those in force.
+    [[nodiscard]] bool takesCallback(const std::string& id, CallbackPhase phase) const;
+
 protected:
     /// An adapter: the base construction, then the adapter's identity (its family's row).
     AdvertBaseController(const AdvertAdapterIdentity& identity, AdvertEntry cfgObj, OptString appName,
@@ -149,6 +164,7 @@ protected:
     std::optional<Clock::time_point> m_loadDate;  ///< none before the first completed load
     std::int32_t m_showTimes = 0;
     std::int32_t m_state = STATE_IDLE;
+    bool m_showing = false;
 
 private:
     /// A request pending for `LOAD_TIMEOUT_SECONDS` fails now.
@@ -165,6 +181,7 @@ private:
     std::int32_t m_failedRequests = 0;               ///< failed requests in a row
     std::optional<Clock::time_point> m_nextRequestDate;
     AdvertUnitStats m_stats;
+    bool m_retired = false;
 };
 
 }  // namespace Vessa::advertisement

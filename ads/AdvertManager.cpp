@@ -246,6 +246,9 @@ bool AdvertManager::readDocument(Document& doc) {
         }
         m_bkplacementList = std::make_unique<PlacementTable>(std::move(m_placementList));
         m_placementList = PlacementTable{};
+        // The networks keep one receiver for all units: the moved table's controllers must
+        // not take the callbacks of the new ones, which often name the same units.
+        for (auto& [name, placement] : *m_bkplacementList) placement->retire();
     }
 
     for (const auto& p : *places) {

@@ -174,6 +174,10 @@ bool AdvertPlacement::close() {
     return true;
 }
 
+void AdvertPlacement::retire() {
+    for (auto& c : m_controllerList) c->retire();
+}
+
 int AdvertPlacement::getControllerIndex(const AdvertBaseController& controller) const {
     for (std::size_t i = 0; i < m_controllerList.size(); ++i)
         if (m_controllerList[i]->Equals(controller)) return static_cast<int>(i);

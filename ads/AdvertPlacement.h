@@ -41,6 +41,9 @@ public:
     [[nodiscard]] bool isLoading() override;
     bool show(eng::ObjectRef host, AdvertListenerRef listener) override;
     virtual bool close();
+    /// A new configuration's placement took this one's name: its controllers finish a show
+    /// in progress and take no other network callbacks (`AdvertBaseController::retire`).
+    void retire();
 
     bool load(eng::ObjectRef host, AdvertListenerRef listener) override;
     bool loadAndShow(eng::ObjectRef host, AdvertListenerRef listener);

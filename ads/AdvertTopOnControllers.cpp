@@ -97,7 +97,8 @@ namespace {
 
 // The TopOn client keeps one receiver per kind of ad, so every unit of a kind answers to
 // the same receiver. The receiver set here hands each callback to the main thread and
-// there to the adapters of the unit id it names; adapters that have ended are dropped.
+// there to the adapters of the unit id it names that it is meant for (not those of a
+// replaced configuration, unless they are showing it); adapters that have ended are dropped.
 template <class Adapter>
 class UnitRoutes {
 public:
@@ -105,13 +106,18 @@ public:
         entries().push_back({adapter, std::move(alive)});
     }
 
+    /// A receiver function handing the callback to the adapters it is meant for.
     template <class... Args>
-    static std::function<void(const std::string&, Args...)> to(void (Adapter::*handler)(const std::string&, Args...)) {
-        return [handler](const std::string& id, Args... args) {
-            eng::MainThread::post([handler, id, args...] {
+    static std::function<void(const std::string&, Args...)> to(void (Adapter::*handler)(const std::string&, Args...),
+                                                               AdvertBaseController::CallbackPhase phase) {
+        return [handler, phase](const std::string& id, Args... args) {
+            eng::MainThread::post([handler, phase, id, args...] {
                 std::erase_if(entries(), [](const Entry& e) { return !live(e); });
-                for (const Entry& e : std::vector<Entry>(entries()))
-                    if (live(e) && e.adapter->ID() == id) (e.adapter->*handler)(id, args...);
+                std::vector<Entry> meant;  // decided before any handler changes a show's state
+                for (const Entry& e : entries())
+                    if (e.adapter->takesCallback(id, phase)) meant.push_back(e);
+                for (const Entry& e : meant)
+                    if (live(e)) (e.adapter->*handler)(id, args...);
             });
         };
     }
@@ -140,16 +146,18 @@ AdvertTopOnBannerController::AdvertTopOnBannerController(AdvertEntry cfgObj, Opt
     : AdvertBaseController(kBanner, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     using Self = AdvertTopOnBannerController;
     using Routes = UnitRoutes<Self>;
+    constexpr auto Load = CallbackPhase::Load;
+    constexpr auto Show = CallbackPhase::Show;
     Routes::add(this, alive());
     sandbox::TopOnBannerReceiver r;
-    r.loaded = Routes::to(&Self::onLoaded);
-    r.loadFailed = Routes::to(&Self::onLoadFailed);
-    r.impression = Routes::to(&Self::onImpression);
-    r.clicked = Routes::to(&Self::onClicked);
-    r.autoRefresh = Routes::to(&Self::onAutoRefresh);
-    r.autoRefreshFailed = Routes::to(&Self::onAutoRefreshFailed);
-    r.closed = Routes::to(&Self::onClosed);
-    r.closeButtonTapped = Routes::to(&Self::onCloseButtonTapped);
+    r.loaded = Routes::to(&Self::onLoaded, Load);
+    r.loadFailed = Routes::to(&Self::onLoadFailed, Load);
+    r.impression = Routes::to(&Self::onImpression, Show);
+    r.clicked = Routes::to(&Self::onClicked, Show);
+    r.autoRefresh = Routes::to(&Self::onAutoRefresh, Show);
+    r.autoRefreshFailed = Routes::to(&Self::onAutoRefreshFailed, Show);
+    r.closed = Routes::to(&Self::onClosed, Show);
+    r.closeButtonTapped = Routes::to(&Self::onCloseButtonTapped, Show);
     TopOnSdk::setBannerReceiver(std::move(r));
 }
 
@@ -228,17 +236,19 @@ AdvertTopOnInterstitialController::AdvertTopOnInterstitialController(AdvertEntry
     : AdvertBaseController(kInterstitial, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     using Self = AdvertTopOnInterstitialController;
     using Routes = UnitRoutes<Self>;
+    constexpr auto Load = CallbackPhase::Load;
+    constexpr auto Show = CallbackPhase::Show;
     Routes::add(this, alive());
     sandbox::TopOnInterstitialReceiver r;
-    r.loaded = Routes::to(&Self::onLoaded);
-    r.loadFailed = Routes::to(&Self::onLoadFailed);
-    r.shown = Routes::to(&Self::onShown);
-    r.showFailed = Routes::to(&Self::onShowFailed);
-    r.clicked = Routes::to(&Self::onClicked);
-    r.closed = Routes::to(&Self::onClosed);
-    r.videoStarted = Routes::to(&Self::onVideoStarted);
-    r.videoEnded = Routes::to(&Self::onVideoEnded);
-    r.videoFailed = Routes::to(&Self::onVideoFailed);
+    r.loaded = Routes::to(&Self::onLoaded, Load);
+    r.loadFailed = Routes::to(&Self::onLoadFailed, Load);
+    r.shown = Routes::to(&Self::onShown, Show);
+    r.showFailed = Routes::to(&Self::onShowFailed, Show);
+    r.clicked = Routes::to(&Self::onClicked, Show);
+    r.closed = Routes::to(&Self::onClosed, Show);
+    r.videoStarted = Routes::to(&Self::onVideoStarted, Show);
+    r.videoEnded = Routes::to(&Self::onVideoEnded, Show);
+    r.videoFailed = Routes::to(&Self::onVideoFailed, Show);
     TopOnSdk::setInterstitialReceiver(std::move(r));
 }
 
@@ -285,6 +295,7 @@ void AdvertTopOnInterstitialController::onShown(const std::string& id) {
 }
 
 void AdvertTopOnInterstitialController::onShowFailed(const std::string& id) {
+    m_showing = false;
     adapterLog(kErrorLine, "Developer callback onInterstitialAdFailedToShow :" + id);
 }
 
@@ -319,16 +330,18 @@ AdvertTopOnRewardedVideoController::AdvertTopOnRewardedVideoController(AdvertEnt
     : AdvertBaseController(kRewardedVideo, std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     using Self = AdvertTopOnRewardedVideoController;
     using Routes = UnitRoutes<Self>;
+    constexpr auto Load = CallbackPhase::Load;
+    constexpr auto Show = CallbackPhase::Show;
     Routes::add(this, alive());
     sandbox::TopOnRewardedVideoReceiver r;
-    r.loaded = Routes::to(&Self::onLoaded);
-    r.loadFailed = Routes::to(&Self::onLoadFailed);
-    r.playStarted = Routes::to(&Self::onPlayStarted);
-    r.playEnded = Routes::to(&Self::onPlayEnded);
-    r.playFailed = Routes::to(&Self::onPlayFailed);
-    r.closed = Routes::to(&Self::onClosed);
-    r.clicked = Routes::to(&Self::onClicked);
-    r.reward = Routes::to(&Self::onReward);
+    r.loaded = Routes::to(&Self::onLoaded, Load);
+    r.loadFailed = Routes::to(&Self::onLoadFailed, Load);
+    r.playStarted = Routes::to(&Self::onPlayStarted, Show);
+    r.playEnded = Routes::to(&Self::onPlayEnded, Show);
+    r.playFailed = Routes::to(&Self::onPlayFailed, Show);
+    r.closed = Routes::to(&Self::onClosed, Show);
+    r.clicked = Routes::to(&Self::onClicked, Show);
+    r.reward = Routes::to(&Self::onReward, Show);
     TopOnSdk::setRewardedVideoReceiver(std::move(r));
 }
 

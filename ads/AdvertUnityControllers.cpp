@@ -49,6 +49,7 @@ private:
     void onReady(const std::string& id);
     void onError(const std::string& message);
     void onFailedToLoad(const std::string& id, const std::string& message);
+    void reportError(const std::string& message);
     void onStart(const std::string& id);
     void onFinish(const std::string& id, sandbox::UnityShowResult result);
 
@@ -179,26 +180,33 @@ bool AdvertUnityFullScreenController::show(eng::ObjectRef host, AdvertController
     return true;
 }
 
+// Every listener hears every unit: each adapter takes only what is meant for it (its own
+// unit, and nothing a replaced configuration's adapter should not hear).
+
 void AdvertUnityFullScreenController::onReady(const std::string& id) {
-    if (id == ID()) baseOnLoaded();
+    if (takesCallback(id, CallbackPhase::Load)) baseOnLoaded();
 }
 
 void AdvertUnityFullScreenController::onError(const std::string& message) {
+    if (retired() && !showing()) return;
+    reportError(message);
+}
+
+void AdvertUnityFullScreenController::reportError(const std::string& message) {
     adapterLog(kErrorLine, message);
     baseOnError(message);
 }
 
 void AdvertUnityFullScreenController::onFailedToLoad(const std::string& id, const std::string& message) {
-    if (id != ID()) return;  // another unit's failure
-    onError(message);
+    if (takesCallback(id, CallbackPhase::Load)) reportError(message);
 }
 
 void AdvertUnityFullScreenController::onStart(const std::string& id) {
-    if (id == ID()) baseOnShowed();
+    if (takesCallback(id, CallbackPhase::Show)) baseOnShowed();
 }
 
 void AdvertUnityFullScreenController::onFinish(const std::string& id, UnityShowResult result) {
-    if (id != ID()) return;
+    if (!takesCallback(id, CallbackPhase::Show)) return;
     if (result == UnityShowResult::Failed) {
         baseOnError(std::string(FAILED));
     } else if (result == UnityShowResult::Skipped) {

@@ -69,6 +69,7 @@ std::string usage() {
            "                       (0 usable, 1 something is not, 2 bad flags); nothing is stored\n"
            "  --server URL         with --update-config: this https server root, not the settings'\n"
            "  --ca-file FILE       with --update-config: also trust this PEM certificate file\n"
+           "                       (else settings.json's ca_file, which the game's own update uses)\n"
            "  --timeout SECONDS    with --update-config: total time of each request (default 20)\n"
            "\n"
            "Keys:\n"

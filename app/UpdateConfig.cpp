@@ -65,9 +65,10 @@ int runUpdateConfig(const Options& opt) {
     }
     eng::HttpSettings http;
     if (opt.timeoutSeconds) http.timeoutSeconds = *opt.timeoutSeconds;
-    if (opt.caFile) http.caFile = *opt.caFile;
+    // --ca-file for this run, else the settings' "ca_file" as the game's own update uses it.
+    http.caFile = opt.caFile ? *opt.caFile : Vessa::VessaSettings::caFile();
     if (!eng::Http::configure(http)) {
-        std::fprintf(stderr, "timberline: --ca-file %s cannot be read\n", opt.caFile->c_str());
+        std::fprintf(stderr, "timberline: --ca-file %s cannot be read\n", http.caFile.c_str());
         return 2;
     }
 
@@ -88,7 +89,7 @@ int runUpdateConfig(const Options& opt) {
 
     say("service start: VESSAManager.init");
     Vessa::advertisement::AdvertLayer::install();
-    Vessa::VESSAManager::init();
+    Vessa::VESSAManager::initWithoutRunCount();  // a tool run is no run of the game
     say("service start: done (channel " + Vessa::VESSAManager::channel().value_or("") + ")");
 
     eng::Task<> update = Vessa::VESSAManager::updateRemoteConfig();
@@ -105,6 +106,12 @@ int runUpdateConfig(const Options& opt) {
 
 void startBackgroundRemoteUpdate() {
     if (!Vessa::VessaSettings::remoteUpdate()) return;
+    if (const std::string& ca = Vessa::VessaSettings::caFile(); !ca.empty()) {
+        eng::HttpSettings http;
+        http.caFile = ca;
+        if (eng::Http::configure(http))
+            eng::Log::info("Remote update trusts the CA file " + ca + " (settings ca_file)");
+    }
     eng::Log::info("Remote update after the service start (settings remote_update)");
     eng::Tasks::start(updateAfterStart());
 }

@@ -125,12 +125,20 @@ void VESSAManager::reset() {
 // --- Start and remote update ------------------------------------------------------------
 
 bool VESSAManager::init() {
+    return start(true);
+}
+
+bool VESSAManager::initWithoutRunCount() {
+    return start(false);
+}
+
+bool VESSAManager::start(bool countRun) {
     log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager init");
     State& s = state();
     if (s.m_ifInit) return false;
     eng::Timing::Scope timing("service start");
 
-    VESSAUtil::countAppRun();
+    if (countRun) VESSAUtil::countAppRun();
 
     const std::string stored = VESSAUtil::getPreferenceString(VESSAUtil::PREFERENCE_TAG_GBCONFIG);
     log(VESSAUtil::LOG_TYPE_DEBUG, "VESSAManager read localCFG " + stored);

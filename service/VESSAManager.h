@@ -47,6 +47,9 @@ public:
     /// "gbcfg.json" (the shipped one when the channels differ) and creates the ad manager.
     /// True when this call did it; false (nothing done) once done in this process.
     static bool init();
+    /// `init` for a tool run of the executable (`--update-config`): the same start without
+    /// counting a run of the game, whose count gates placements ("launchTime").
+    static bool initWithoutRunCount();
     [[nodiscard]] static bool ifInit();
     /// Fetches the service configuration from the publisher's server; a new one is read,
     /// stored under "gbconfig" and handed to the host, then the ad manager's own remote
@@ -166,6 +169,7 @@ public:
     static void reset();
 
 private:
+    static bool start(bool countRun);
     /// The parsed configuration; defined where the JSON reader is included.
     struct GbConfigJson;
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include "engine/platform/Platform.h"
 #include "service/ConfigComplaints.h"
 #include "service/VESSAUtil.h"
 
@@ -17,6 +18,7 @@ struct Values {
     std::string feedbackAddress = "support@vessa.example.com";
     bool remoteUpdate = false;
     bool askAdConsent = true;
+    std::string caFile;  ///< empty: the system's certificates only
 };
 
 std::optional<Values>& slot() {
@@ -82,8 +84,26 @@ void takeFlag(const nlohmann::ordered_json& doc, const char* key, bool& out) {
 }
 
 /// The members the game reads; any other one is a typo or a setting of another version.
-constexpr const char* KNOWN_MEMBERS[] = {"server_root",      "privacy_host",  "store_page",
-                                         "feedback_address", "remote_update", "ask_ad_consent"};
+constexpr const char* KNOWN_MEMBERS[] = {"server_root",   "privacy_host",   "store_page", "feedback_address",
+                                         "remote_update", "ask_ad_consent", "ca_file"};
+
+/// "ca_file": a PEM file that can be read, named absolutely or relative to the folder of
+/// settings.json (where a publisher ships it).
+void takeCaFile(const nlohmann::ordered_json& doc, std::string& out) {
+    auto it = doc.find("ca_file");
+    if (it == doc.end()) return;
+    if (!it->is_string() || !hasPrintableText(it->get<std::string>())) {
+        complain("ca_file", jsonText(*it), "is not usable, only the system's certificates are trusted");
+        return;
+    }
+    std::string path = it->get<std::string>();
+    if (!path.starts_with('/')) path = eng::Paths::streamingAssetsPath() + "/" + path;
+    if (!eng::Paths::readFile(path)) {
+        complain("ca_file", jsonText(*it), "cannot be read (" + path + "), only the system's certificates are trusted");
+        return;
+    }
+    out = path;
+}
 
 void complainOfUnknownMembers(const nlohmann::ordered_json& doc) {
     for (const auto& [key, value] : doc.items())
@@ -109,6 +129,7 @@ Values load() {
     take(doc, "feedback_address", isMailAddress, v.feedbackAddress);
     takeFlag(doc, "remote_update", v.remoteUpdate);
     takeFlag(doc, "ask_ad_consent", v.askAdConsent);
+    takeCaFile(doc, v.caFile);
     complainOfUnknownMembers(doc);
     v.serverRoot = withTrailingSlash(v.serverRoot);
     v.privacyHost = withTrailingSlash(v.privacyHost);
@@ -144,6 +165,9 @@ bool VessaSettings::askAdConsent() {
 
 bool VessaSettings::remoteUpdate() {
     return values().remoteUpdate;
+}
+const std::string& VessaSettings::caFile() {
+    return values().caFile;
 }
 const std::string& VessaSettings::privacyHost() {
     return values().privacyHost;

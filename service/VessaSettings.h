@@ -30,6 +30,9 @@ public:
     [[nodiscard]] static bool remoteUpdate();
     /// "ask_ad_consent": ask the player once whether ads may be personalised (default true).
     [[nodiscard]] static bool askAdConsent();
+    /// "ca_file": the PEM certificate file the remote update trusts beside the system's
+    /// (a staging server's private CA), as a path; empty when none is set or it cannot be read.
+    [[nodiscard]] static const std::string& caFile();
     /// Root of the host of the privacy page, an https address ending in "/".
     [[nodiscard]] static const std::string& privacyHost();
     [[nodiscard]] static std::string privacyPage() { return privacyHost() + PRIVACY_PATH; }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ads/networks/AdmobSdk.h"
+#include "ads/networks/SandboxScreen.h"
 #include "ads/networks/TopOnSdk.h"
 #include "ads/networks/UnitySdk.h"
 
@@ -283,6 +284,51 @@ TEST_F(AdvertManagerTest, RemoteBodyIsReadAndStoredOnlyWhenNewAndAccepted) {
     EXPECT_TRUE(log_.contains("VESSAMSG AdvertManager get remote config same with local"));
     EXPECT_FALSE(log_.contains("libInitByJConfig"));
     EXPECT_FALSE(log_.contains("key-abcdef"));
+}
+
+TEST_F(AdvertManagerTest, AReplacedTableHearsOnlyTheShowItHadStarted) {
+    // The same units before and after, one TopOn and one Unity placement.
+    const std::string places = R"([{"name":"it","type":"Interstitial","launchTime":0,"show":true,"adList":[
+        {"source":"TopOn","adid":"t-it","loadSecond":0,"showTimes":0}]},
+        {"name":"rv","type":"RewardVideo","launchTime":0,"show":true,"adList":[
+        {"source":"Unity","adid":"u_rv","loadSecond":0,"showTimes":0}]}])";
+    auto* m = managerWith(configWith(places));
+    RecordingListener before, after;
+    // Asking whether it is loaded is how the Unity client learns a unit, as the game asks.
+    for (const char* name : {"it", "rv"}) {
+        ASSERT_TRUE(m->getPlacement(std::string(name))->load({}, before.ref()));
+        (void)m->getPlacement(std::string(name))->isLoaded();
+    }
+    settle();
+    ASSERT_EQ(before.names(), (std::vector<std::string>{"loaded", "loaded"}));
+    // A show starts on the first table; the second configuration arrives while it plays.
+    ASSERT_TRUE(m->getPlacement(std::string("it"))->show({}, before.ref()));
+    settle();
+    ASSERT_TRUE(m->libInitByJConfig(configWith(places)));
+    ASSERT_TRUE(m->hasBackup());
+    for (const char* name : {"it", "rv"}) {
+        (void)m->getPlacement(std::string(name))->load({}, after.ref());
+        (void)m->getPlacement(std::string(name))->isLoaded();
+    }
+    before.log()->clear();
+    settle();
+    // The Unity client keeps its ready unit and says nothing new: TopOn's fill only.
+    EXPECT_EQ(after.names(), (std::vector<std::string>{"loaded"})) << "the new TopOn unit's fill, once";
+    EXPECT_TRUE(before.names().empty()) << "the old table hears none of the new table's fills";
+
+    sb::SandboxScreen::advance(30.0);  // the old table's ad runs out
+    settle();
+    EXPECT_EQ(before.names(), (std::vector<std::string>{"finished"})) << "the show the old table started ends there";
+    EXPECT_EQ(after.names(), (std::vector<std::string>{"loaded"})) << "and only there";
+
+    before.log()->clear();
+    ASSERT_TRUE(m->getPlacement(std::string("rv"))->show({}, after.ref()));
+    settle();
+    sb::SandboxScreen::advance(30.0);
+    settle();
+    // The Unity client fills the unit again after its show: that fill too is the new table's.
+    EXPECT_EQ(after.names(), (std::vector<std::string>{"loaded", "showed", "rewarded", "finished", "loaded"}));
+    EXPECT_TRUE(before.names().empty());
 }
 
 TEST_F(AdvertManagerTest, PermissionsAndConventionalPlacements) {

@@ -3,11 +3,14 @@
 // folder (analytics, log, preferences).
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include "GameProcess.h"
 #include "ShellRun.h"
+#include "engine/platform/Preferences.h"
+#include "support/HttpsServer.h"
 
 namespace {
 
@@ -46,6 +49,51 @@ struct ServiceRunTest : ::testing::Test {
                      (root / "sandbox.json").string()});
     }
     std::string analytics() const { return readAll(data() / "analytics.jsonl"); }
+    std::string log() const { return readAll(data() / "timberline.log"); }
+    std::string stored(const std::string& key) const {
+        return eng::Preferences((data() / "prefs.db").string()).getString(key);
+    }
+    std::int32_t storedInt(const std::string& key) const {
+        return eng::Preferences((data() / "prefs.db").string()).getInt(key, -1);
+    }
+};
+
+/// A configuration server on this machine, trusted only through a CA file, answering with
+/// the configurations the test's assets ship, as they are when asked.
+struct RemoteServiceRunTest : ServiceRunTest {
+    testsupport::HttpsServer server;
+    std::string serverRoot;
+    std::atomic<int> asked{0};
+    void SetUp() override {
+        ServiceRunTest::SetUp();
+        ASSERT_FALSE(testsupport::TestCertificate::get().cert.empty()) << "openssl could not make a certificate";
+        for (const char* name : {"GBConfig", "ADConfig"}) {
+            const fs::path file = streaming(name == std::string("GBConfig") ? "gbcfg.json" : "adcfg.json");
+            server.routes().Post(std::string("/appserver/index.php/Get") + name,
+                                 [this, file](const httplib::Request&, httplib::Response& res) {
+                                     ++asked;
+                                     res.set_content(readAll(file), "application/json");
+                                 });
+        }
+        serverRoot = server.start();
+    }
+    void TearDown() override {
+        server.stop();
+        ServiceRunTest::TearDown();
+    }
+    /// settings.json for this server with the remote update on; `more` adds members.
+    void settings(const std::string& more) const {
+        write(streaming("settings.json"),
+              R"({"server_root":")" + serverRoot + R"(","remote_update":true)" + more + "}");
+    }
+    /// The game in an offscreen window for `frames` frames of real time, so that the
+    /// background update gets its answers.
+    gametest::Finished windowed(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--data-dir", data().string()});
+        Launch l{std::move(args), {{"TIMBERLINE_ASSETS", assets().string()}, {"SDL_VIDEODRIVER", "offscreen"}}};
+        l.timeoutSeconds = 60;
+        return gametest::run(l);
+    }
 };
 
 TEST_F(ServiceRunTest, AnalyticsValuesDecodeToWhatTheNetworkSaid) {
@@ -97,6 +145,97 @@ TEST_F(ServiceRunTest, EachSettingTheGameDoesNotKnowIsSaidOnce) {
                              R"(settings.json member lang value "de" is not a setting the game knows, ignored)"})
         EXPECT_EQ(countOf(log, std::string("[error] VESSAMSG VessaSettings ") + line), 1) << line << "\n" << log;
     EXPECT_EQ(countOf(log, "is not a setting the game knows"), 2) << "known members pass without a word";
+}
+
+TEST_F(RemoteServiceRunTest, TheGamesOwnUpdateTrustsTheCaFileOfTheSettings) {
+    const std::string cert = testsupport::TestCertificate::get().cert;
+    fs::copy_file(cert, streaming("staging.pem"));
+    const struct {
+        const char* what;
+        std::string member;  // added to settings.json
+        bool trusted;
+    } cases[] = {{"absolute path", R"(,"ca_file":")" + cert + "\"", true},
+                 {"beside settings.json", R"(,"ca_file":"staging.pem")", true},
+                 {"none: the system's certificates only", "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data());
+        settings(c.member);
+        asked = 0;
+        const auto r = windowed({"--frames", "60"});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(stored("gbconfig").empty(), !c.trusted) << log();
+        EXPECT_EQ(asked, c.trusted ? 2 : 0) << log();
+        // The service configuration, then the ad configuration: both fail without trust.
+        EXPECT_EQ(countOf(log(), "get remote config netRequest error SSL"), c.trusted ? 0 : 2) << log();
+    }
+}
+
+TEST_F(RemoteServiceRunTest, AfterTheSecondAdConfigurationEachCallbackIsReportedOnce) {
+    // The server's ad configuration names the shipped units: the first table moves to the
+    // backup slot and the new one loads and shows the same units.
+    settings(R"(,"ca_file":")" + testsupport::TestCertificate::get().cert + "\"");
+    write(streaming("gbcfg.json"),
+          R"({"appname":"Timberline","channel":"desktop",)"
+          R"("advertparam_levelend_it_lowerlevel":1,"advertparam_levelend_it_levelinterval":1})");
+    write(root / "sandbox.json", R"({"default": {"fillRate": 1, "latencyMin": 0.1, "latencyMax": 0.1,)"
+                                 R"( "showFailRate": 0, "rewardedSkipRate": 0},)"
+                                 R"( "screen": {"interstitialSeconds": 0.5, "interstitialClosableAfter": 0.2}})");
+    const auto r =
+        windowed({"--autoplay", "--levels", "1-2", "--seed", "3", "--ad-sandbox", (root / "sandbox.json").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(asked, 2) << log();
+    const std::string events = analytics();
+    const auto of = [](const std::string& text, const std::string& unit, const std::string& name) {
+        const std::string event = "|ad-id," + unit + "|event-name," + name;
+        return countOf(text, event + "\"") + countOf(text, event + "|");
+    };
+    // The level-end ads in the order of their shows: from one "iner_trigger" to the next.
+    std::vector<std::string> afterShow;
+    for (auto at = events.find("\"iner_trigger\""); at != std::string::npos;) {
+        const auto next = events.find("\"iner_trigger\"", at + 1);
+        afterShow.push_back(events.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    ASSERT_GE(afterShow.size(), 2u) << "levels 1 and 2 end with the new table's level-end ad: " << events;
+    afterShow.pop_back();  // the run ends during the last one
+    for (const std::string& shown : afterShow) {
+        int showed = 0, closed = 0;
+        for (const char* unit :
+             {"sandbox-topon-interstitial", "sandbox-admob-interstitial", "sandbox_unity_interstitial"}) {
+            showed += of(shown, unit, "onAdShow");
+            closed += of(shown, unit, "onAdClosed");
+        }
+        EXPECT_EQ(showed, 1) << shown;
+        EXPECT_EQ(closed, 1) << shown;
+    }
+    // The Unity client also loads by itself; the others answer requests only.
+    for (const char* unit : {"sandbox-topon-interstitial", "sandbox-topon-rewardvideo", "sandbox-admob-interstitial"})
+        EXPECT_LE(of(events, unit, "onAdReady"), of(events, unit, "request")) << unit << ": a fill heard twice\n"
+                                                                              << events;
+}
+
+TEST_F(RemoteServiceRunTest, AnUnreadableCaFileIsNamedAndTheSystemsCertificatesStay) {
+    settings(R"(,"ca_file":"missing.pem")");
+    const auto r = windowed({"--frames", "30"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(countOf(log(), R"(settings.json member ca_file value "missing.pem" cannot be read ()" +
+                                 streaming("missing.pem").string() + "), only the system's certificates are trusted"),
+              1)
+        << log();
+}
+
+TEST_F(RemoteServiceRunTest, UpdateConfigIsNoRunOfTheGame) {
+    settings("");
+    for (int i = 0; i < 2; ++i) {
+        const auto r =
+            game({"--update-config", "--server", serverRoot, "--ca-file", testsupport::TestCertificate::get().cert});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    EXPECT_FALSE(stored("gbconfig").empty());
+    EXPECT_EQ(storedInt("appruncount"), -1) << "two tool runs count no run";
+    ASSERT_EQ(game({"--headless", "--frames", "5"}).exitCode, 0);
+    EXPECT_EQ(storedInt("appruncount"), 1) << "the first run of the game";
 }
 
 }  // namespace

@@ -183,7 +183,8 @@ TEST_P(UpdateConfigFailureTest, NothingIsStoredAndTheExitCodeIsOne) {
     EXPECT_TRUE(r.has("summary: service configuration " + c.serviceSummary)) << r.all();
     EXPECT_TRUE(r.has("summary: ad configuration " + c.adSummary)) << r.all();
     EXPECT_EQ(stored("gbconfig"), "");
-    EXPECT_EQ(eng::Preferences(dataDir + "/prefs.db").getInt("appruncount", -1), 1) << "the service did start";
+    EXPECT_TRUE(r.has("service start: done (channel desktop)")) << "the service did start: " << r.all();
+    EXPECT_EQ(eng::Preferences(dataDir + "/prefs.db").getInt("appruncount", -1), -1) << "a tool run is no run";
     bool adAsked = false;
     for (auto& [path, channel] : requests()) adAsked |= path == kAdPath;
     if (c.trust) {
