@@ -38,7 +38,8 @@ std::string usage() {
            "  --screenshot FILE    save the last frame as a PNG and exit (with --frames)\n"
            "  --lang en|zh         language of the texts for this run\n"
            "  --scene NAME         open one screen and hold it: main, levels, about, lose (the\n"
-           "                       lose panel over the level), ad (an ad over the level), pause\n"
+           "                       lose panel over the level), ad (an ad over the level), pause,\n"
+           "                       axes (the axe screen), locked (a locked level's tile tapped)\n"
            "  --autoplay           let the bot play (with --levels A-B, --report FILE)\n"
            "  --levels A-B         levels the bot plays\n"
            "  --report FILE        JSON report of the bot's run\n"
@@ -176,9 +177,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v) || v.empty()) return fail(a + " needs a file name");
             (a == "--record" ? o.record : o.replay) = v;
         } else if (a == "--scene") {
-            static const std::vector<std::string> kScenes = {"main", "levels", "about", "lose", "ad", "pause"};
+            static const std::vector<std::string> kScenes = {"main", "levels", "about", "lose",
+                                                             "ad",   "pause",  "axes",  "locked"};
             if (!value(v) || std::find(kScenes.begin(), kScenes.end(), v) == kScenes.end())
-                return fail("--scene needs main, levels, about, lose, ad or pause");
+                return fail("--scene needs main, levels, about, lose, ad, pause, axes or locked");
             o.scene = v;
         } else if (a == "--report") {
             if (!value(v) || v.empty()) return fail("--report needs a file name");

@@ -55,8 +55,23 @@ void openScene(eng::Engine& engine, const std::string& name, int level) {
     }
     Vessa::advertisement::AdvertLayer::install();
     Vessa::VESSAManager::init();
-    if (name == "levels") {
+    if (name == "levels" || name == "axes" || name == "locked") {
         engine.scenes().loadScene("LevelSelection");
+        // The axe screen opened, or the first locked tile tapped.
+        const char* path = name == "axes" ? "Axes" : (name == "locked" ? nullptr : "");
+        if (name == "levels") return;
+        onceStarted(engine, "LevelSelection", [path](eng::Scene& s) {
+            eng::GameObject* root = s.find("LSCanvas");
+            if (!root) return;
+            eng::Transform* t = nullptr;
+            if (path) t = root->transform().find(path);
+            for (int n = 1; !t && n <= 100; ++n) {
+                eng::Transform* tile = root->transform().find("Grid/Page1/Level" + std::to_string(n));
+                auto* b = tile ? tile->gameObject().getComponent<eng::Button>() : nullptr;
+                if (b && !b->interactable) t = tile->find("LockedTap");
+            }
+            if (auto* b = t ? t->gameObject().getComponent<eng::Button>() : nullptr) b->click();
+        });
         return;
     }
     const std::string levelName = std::to_string(level);

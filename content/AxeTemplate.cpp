@@ -69,11 +69,11 @@ eng::TemplateRef makeAxeTemplate() {
     body.setUseGravity(false);
     body.setConstraints(eng::RigidbodyConstraints::FreezeRotation);
     axeObj.addComponent<eng::AudioSource>();
-    addRenderer(axeObj, axeHandleMesh(), kHandleColor).material.mainTexture = art::axeHandle();
+    addRenderer(axeObj, axeHandleMesh(1.0f), kHandleColor).material.mainTexture = art::axeHandle();
 
     eng::GameObject& head = t->create("Head", &axeObj);
     head.transform().setLocalPosition({0, 0.62f, 0.08f});
-    auto& steel = addRenderer(head, axeHeadMesh(), kHeadColor).material;
+    auto& steel = addRenderer(head, content::axeHeadMesh(art::AxeStyle{}), kHeadColor).material;
     steel.mainTexture = art::steel();
     steel.specular = 0.7f;
     steel.shininess = 60;
@@ -96,18 +96,40 @@ eng::TemplateRef makeAxeTemplate() {
     return t;
 }
 
-eng::MeshRef axeHandleMesh() {
-    // The handle stands on the axe object's origin, the head on top of it.
+namespace {
+/// The look turned a quarter about the handle: the head's broad side faces the camera
+/// when the axe sticks, so a stuck axe shows its outline instead of its thin edge.
+eng::Vec3 broadsideToCamera(eng::Vec3 p) {
+    return {p.z, p.y, -p.x};
+}
+/// The look is drawn half as large again as the art about the head, which stays where the
+/// blade meets the target (only the look: the blade's collider is its own).
+constexpr float kLookScale = 1.5f;
+constexpr eng::Vec3 kHeadAt{0, 0.62f, 0};
+}  // namespace
+
+eng::MeshRef axeHandleMesh(float length) {
+    // The handle stands on the axe object's origin, the head on top of it; thicker than
+    // the art's, so it reads against wood.
     auto m = art::axeHandleMesh();
-    for (eng::Vec3& p : m->positions) p = p * 0.8f + eng::Vec3{0, 0.3f, 0};
+    const float top = 0.7f;
+    for (eng::Vec3& p : m->positions) {
+        const float y = p.y * 0.8f + 0.3f;
+        const eng::Vec3 art{p.x * 1.5f, top - (top - y) * length, p.z * 1.5f};
+        p = kHeadAt + (art - kHeadAt) * kLookScale;
+    }
     return m;
 }
 
-eng::MeshRef axeHeadMesh() {
+eng::MeshRef axeHeadMesh(const art::AxeStyle& style) {
     // The art's head sits on a handle of length 1; here the handle is 0.8 and the head
-    // object stands at (0, 0.62, 0.08) on the axe.
-    auto m = art::axeHeadMesh();
-    for (eng::Vec3& p : m->positions) p = p * 0.8f + eng::Vec3{0, -0.32f, -0.08f};
+    // object stands at (0, 0.62, 0.08) on the axe, the eye on the handle's axis.
+    auto m = art::axeHeadMesh(style);
+    for (eng::Vec3& p : m->positions) {
+        p = broadsideToCamera(p * 0.8f + eng::Vec3{0, -0.32f, 0}) * kLookScale;
+        p.z -= 0.08f;
+    }
+    for (eng::Vec3& n : m->normals) n = broadsideToCamera(n);
     return m;
 }
 

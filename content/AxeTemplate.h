@@ -7,6 +7,7 @@
 //         HitPoint        where hit effects appear
 //           Fire          inactive; shown in boss levels
 //     Blade [Player]      BladeProxy, Rigidbody, BoxCollider (solid): the axe's only contact
+#include "content/art/AxeArt.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
@@ -20,7 +21,9 @@ inline constexpr float kBladeLift = 0.6f;
 [[nodiscard]] eng::TemplateRef makeAxeTemplate();
 
 // The parts, apart so the look can be replaced without touching the layout.
-[[nodiscard]] eng::MeshRef axeHandleMesh();
-[[nodiscard]] eng::MeshRef axeHeadMesh();
+/// The handle, `length` times the woodsman's (it shortens from the grip, the head stays).
+[[nodiscard]] eng::MeshRef axeHandleMesh(float length = 1.0f);
+/// The head of a style, its broad side towards the camera when the axe sticks.
+[[nodiscard]] eng::MeshRef axeHeadMesh(const art::AxeStyle& style);
 
 }  // namespace content

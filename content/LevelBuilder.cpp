@@ -2,6 +2,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include "content/AxeKinds.h"
 #include "content/AxeTemplate.h"
 #include "content/BombBlast.h"
 #include "content/LevelCanvas.h"
@@ -277,6 +278,7 @@ void buildLevelObjects(eng::Scene& scene, const LevelData& level) {
 
 eng::TemplateRef makeLevelAxeTemplate() {
     eng::TemplateRef axe = makeAxeTemplate();
+    dressAxe(*axe, currentAxe());
     // Quick and precise: a fast flight and a narrow blade, so a gap beside a plank or a bomb
     // can be hit.
     if (auto* controller = axe->root().getComponentInChildren<AxeController>(true)) {

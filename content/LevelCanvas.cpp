@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "content/AxeKinds.h"
 #include "content/art/Effects.h"
 #include "content/art/Noise.h"
 #include "content/art/UiArt.h"
@@ -242,7 +243,7 @@ eng::TemplateRef makeAxeIconTemplate() {
     auto& image = t->root().addComponent<eng::ImageWidget>();
     image.rect = rectAt({0, 0.5f}, {kIconSize.x * 0.5f, 0}, kIconSize);
     image.color = kIconColor;
-    image.picture = art::axeIcon();
+    image.picture = axePictureOf(currentAxe());
     return t;
 }
 
@@ -270,7 +271,7 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     eng::ImageWidget& row = addPanel(scene, root, "AxesParent", rectAt({0, 1}, {206, -48}, {236, 72}), kClear);
     eng::ImageWidget& firstIcon =
         addPanel(scene, row.gameObject(), "AxeIcon", rectAt({0, 0.5f}, {kIconSize.x * 0.5f, 0}, kIconSize), kIconColor);
-    firstIcon.picture = art::axeIcon();
+    firstIcon.picture = axePictureOf(currentAxe());
 
     eng::TextWidget& score =
         addText(scene, root, "Score", rectAt({1, 1}, {-90, -45}, {160, 52}), 44, eng::TextAlign::Right);
@@ -294,7 +295,7 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     // Bottom edge: the next axe, and the hint of the first level.
     eng::ImageWidget& resting =
         addPanel(scene, root, "RestingAxe", rectAt({0.5f, 0}, {0, 95}, {130, 130}), eng::Color::white());
-    resting.picture = art::axeIcon();
+    resting.picture = axePictureOf(currentAxe());
     eng::TextWidget& hint = addText(scene, root, "TapHint", rectAt({0.5f, 0}, {0, 210}, {480, 50}), 36);
     hint.text = text("taptothrow");
     hint.color = art::ui::kCream;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include "content/AxeKinds.h"
 #include "content/LevelFile.h"
 #include "content/LevelManifest.h"
 #include "content/art/Noise.h"
@@ -416,6 +417,120 @@ void LevelPages::show(std::size_t page) {
     if (auto* t = pageLabel.get()) t->text = std::to_string(current_ + 1) + " / " + std::to_string(pages.size());
 }
 
+// --- the axe screen ----------------------------------------------------------------------
+
+void AxeChooser::open() {
+    if (eng::GameObject* p = panel.get()) p->setActive(true);
+    shownRevision_ = 0;
+}
+
+void AxeChooser::close() {
+    if (eng::GameObject* p = panel.get()) p->setActive(false);
+}
+
+void AxeChooser::choose(int index) {
+    const auto& kinds = axeKinds();
+    if (index < 0 || std::size_t(index) >= kinds.size()) return;
+    if (axeUnlocked(kinds[std::size_t(index)], SavedProgress::totalStars())) {
+        SavedProgress::setAxeChoice(index);
+        return;
+    }
+    shaking_ = index;
+    shakeClock_ = 0;
+}
+
+void AxeChooser::Update() {
+    const float dt = eng::Time::deltaTime();
+    if (shaking_ >= 0 && std::size_t(shaking_) < slots.size()) {
+        shakeClock_ += dt;
+        const float k = std::min(1.0f, shakeClock_ / LevelPages::SHAKE_SECONDS);
+        const Slot& s = slots[std::size_t(shaking_)];
+        if (eng::GameObject* tile = s.tile.get())
+            for (auto& c : tile->components())
+                if (auto* w = dynamic_cast<eng::Widget*>(c.get()))
+                    w->rect.offset = {s.at.x + 9.0f * std::sin(shakeClock_ * 48.0f) * (1 - k), s.at.y};
+        if (k >= 1) shaking_ = -1;
+    }
+    const std::uint64_t revision = eng::Preferences::revision();
+    if (revision == shownRevision_) return;
+    shownRevision_ = revision;
+    const int stars = SavedProgress::totalStars();
+    const int chosen = chosenAxe(SavedProgress::axeChoice(), stars);
+    const auto& kinds = axeKinds();
+    for (std::size_t i = 0; i < slots.size() && i < kinds.size(); ++i) {
+        const bool open = axeUnlocked(kinds[i], stars);
+        if (eng::GameObject* lock = slots[i].lock.get()) lock->setActive(!open);
+        if (eng::GameObject* frame = slots[i].selected.get()) frame->setActive(int(i) == chosen);
+        if (auto* p = slots[i].picture.get()) p->color = open ? kWhite : Color{0.2f, 0.16f, 0.14f, 0.55f};
+    }
+}
+
+namespace {
+void buildAxePanel(eng::Scene& scene, eng::GameObject& root, AxeChooser& chooser, const eng::PictureRef& star) {
+    eng::ImageWidget& dim =
+        addImage(scene, root, "AxePanel", rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}), art::ui::kShade);
+    dim.order = kPanelOrder;
+    dim.gameObject().addComponent<eng::Button>().rect = dim.rect;
+    eng::ImageWidget& frame =
+        addImage(scene, dim.gameObject(), "Frame", rectAt({0.5f, 0.5f}, {0, 10}, {480, 720}), kWhite, art::woodPanel());
+    frame.cornerRadius = 28;
+    frame.borderWidth = 10;
+    frame.borderColor = art::ui::kDarkWood;
+    frame.shade = 0.15f;
+    eng::TextWidget& title =
+        addText(scene, frame.gameObject(), "Title", rectAt({0.5f, 1}, {0, -56}, {420, 60}), 48, kInk);
+    title.text = Vessa::VESSALocalization::getString("axes");
+    title.outline = false;
+    const auto& kinds = axeKinds();
+    constexpr float kW = 136, kH = 160, kGapX = 12, kGapY = 10;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const AxeKind& kind = kinds[i];
+        const int col = int(i % 3), row = int(i / 3);
+        const eng::Vec2 at{(float(col) - 1) * (kW + kGapX), 200 - float(row) * (kH + kGapY)};
+        eng::UIRect r = rectAt({0.5f, 0.5f}, at, {kW, kH});
+        eng::ImageWidget& tile = addImage(scene, frame.gameObject(), std::string("Axe_") + kind.id, r,
+                                          art::mix(art::ui::kWood, art::ui::kCream, 0.55f), art::woodButton());
+        tile.cornerRadius = 18;
+        tile.borderWidth = 4;
+        tile.borderColor = withAlpha(art::ui::kDarkWood, 0.8f);
+        auto& button = tile.gameObject().addComponent<eng::Button>();
+        button.rect = r;
+        button.addListener([w = chooser.weakSelf(), index = int(i)] {
+            if (AxeChooser* c = w.get()) c->choose(index);
+        });
+        AxeChooser::Slot slot;
+        slot.tile = &tile.gameObject();
+        slot.at = at;
+        eng::ImageWidget& selected = addImage(scene, tile.gameObject(), "Selected",
+                                              rectAt({0.5f, 0.5f}, {0, 0}, {kW, kH}), withAlpha(art::ui::kGold, 0.45f));
+        selected.cornerRadius = 18;
+        selected.borderWidth = 6;
+        selected.borderColor = art::ui::kGold;
+        slot.selected = &selected.gameObject();
+        eng::ImageWidget& picture = addImage(scene, tile.gameObject(), "Picture",
+                                             rectAt({0.5f, 0.5f}, {0, 18}, {104, 104}), kWhite, axePictureOf(kind));
+        slot.picture = picture.weakSelf();
+        eng::TextWidget& name =
+            addText(scene, tile.gameObject(), "Name", rectAt({0.5f, 0}, {0, 24}, {kW - 8, 30}), 22, kInk);
+        name.text = Vessa::VESSALocalization::getString(kind.nameKey);
+        name.outline = false;
+        eng::ImageWidget& lock =
+            addImage(scene, tile.gameObject(), "Lock", rectAt({0.5f, 0.5f}, {0, 18}, {kW, 60}), kClear);
+        addImage(scene, lock.gameObject(), "Star", rectAt({0.5f, 0.5f}, {-26, 0}, {38, 38}), kWhite, star);
+        eng::TextWidget& cost = addText(scene, lock.gameObject(), "Cost", rectAt({0.5f, 0.5f}, {22, 0}, {70, 40}), 32);
+        cost.text = std::to_string(kind.starsToUnlock);
+        cost.align = eng::TextAlign::Left;
+        slot.lock = &lock.gameObject();
+        chooser.slots.push_back(slot);
+    }
+    eng::Button& close = addButton(scene, frame.gameObject(), "Close", rectAt({0.5f, 0}, {0, 60}, {200, 64}),
+                                   art::ui::kGreen, Vessa::VESSALocalization::getString("ok"));
+    close.addListener(call(chooser, &AxeChooser::close));
+    chooser.panel = &dim.gameObject();
+    dim.gameObject().setActive(false);
+}
+}  // namespace
+
 void buildLevelSelection(eng::Scene& scene) {
     const int kLevels = levelCount();
     eng::GameObject& root = addScreenRoot(scene, "LSCanvas");
@@ -523,7 +638,8 @@ void buildLevelSelection(eng::Scene& scene) {
     eng::TextWidget& total = addText(scene, root, "StarTotal", rectAt({0.5f, 0}, {22, 160}, {140, 46}), 36);
     total.align = eng::TextAlign::Left;
     (void)totalStar;
-    eng::ImageWidget& hintBack = addImage(scene, root, "LockedHint", rectAt({0.5f, 0.5f}, {0, 60}, {460, 70}),
+    // Over the total, below the grid: the tapped tile stays in sight.
+    eng::ImageWidget& hintBack = addImage(scene, root, "LockedHint", rectAt({0.5f, 0}, {0, 160}, {480, 64}),
                                           withAlpha(art::ui::kDarkWood, 0.92f));
     hintBack.cornerRadius = 20;
     hintBack.order = kPanelOrder - 1;
@@ -532,6 +648,12 @@ void buildLevelSelection(eng::Scene& scene) {
     pager.starTotal = total.weakSelf();
     pager.lockedHint = hint.weakSelf();
     pager.lockedHintPanel = &hintBack.gameObject();
+
+    auto& chooser = root.addComponent<AxeChooser>();
+    eng::Button& axes = addButton(scene, root, "Axes", rectAt({0.5f, 0}, {0, 70}, {150, 72}), art::ui::kGold,
+                                  VESSALocalization::getString("axes"));
+    axes.addListener(call(chooser, &AxeChooser::open));
+    buildAxePanel(scene, root, chooser, pager.starEarned);
 
     eng::ImageWidget& panel = buildAboutPanel(scene, root);
     ls.exitDialog = &buildQuestion(scene, root, "ExitPanel", VESSALocalization::getString("exitconfirm"),

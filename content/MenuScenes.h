@@ -14,6 +14,7 @@
 //                            on a locked tile), "Done" (the level's stars once it is won)
 //                            and "LockedTap" (takes a tap on a locked tile)
 //     StarTotal, LockedHint  the stars earned in all; what a locked tile waits for
+//     Axes                   opens AxePanel: the throwables, each unlocked by a star total
 //     PrevPage, PageLabel, NextPage
 //     Exit, UnlockAll (hidden unless the service layer runs in debug mode), About
 //     AboutPanel             hidden; no share texts from here
@@ -96,6 +97,33 @@ private:
     int shakeLevel_ = 0;
     float shakeClock_ = SHAKE_SECONDS;
     float hintClock_ = HINT_SECONDS;
+};
+
+/// The axe screen over the level selection: every kind of axe with its picture and name,
+/// a locked one greyed with the stars it asks for; a tap on an unlocked one chooses it
+/// (kept in the store), a tap on a locked one shakes it.
+class AxeChooser final : public eng::ComponentOf<AxeChooser> {
+public:
+    struct Slot {
+        eng::ObjectRef tile;
+        eng::Weak<eng::ImageWidget> picture;
+        eng::ObjectRef lock;      ///< the lock and the stars asked for, while locked
+        eng::ObjectRef selected;  ///< the frame around the chosen kind
+        eng::Vec2 at;
+    };
+    eng::ObjectRef panel;
+    std::vector<Slot> slots;  ///< one per kind, in the table's order
+
+    void Update() override;
+    void open();
+    void close();
+    /// A tap on the kind at `index`: chosen when unlocked, shaken when not.
+    void choose(int index);
+
+private:
+    std::uint64_t shownRevision_ = 0;
+    int shaking_ = -1;
+    float shakeClock_ = 1;
 };
 
 }  // namespace content

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include "MenuFixture.h"
+#include "content/AxeKinds.h"
 #include "content/MenuScenes.h"
 #include "screens/LSCanvas.h"
 #include "screens/LevelNumber.h"
@@ -314,6 +315,45 @@ TEST_F(LevelSelectionTest, WonTilesShowTheirStarsAndTheTotalFollowsTheStore) {
     frames(1);
     EXPECT_EQ(starsShown(3), 2);
     EXPECT_EQ(object("StarTotal").getComponent<eng::TextWidget>()->text, "6 / 300");
+}
+
+TEST_F(LevelSelectionTest, TheAxeScreenChoosesAnUnlockedKindAndShakesALockedOne) {
+    const auto& kinds = content::axeKinds();
+    // Enough stars for the second kind, not for the third.
+    int stars = 0;
+    for (int n = 1; stars < kinds[1].starsToUnlock; ++n, stars += 3)
+        setPref("timberline.stars." + std::to_string(n), 3);
+    ASSERT_LT(stars, kinds[2].starsToUnlock);
+    load("LevelSelection");
+    eng::GameObject& panel = object("AxePanel");
+    EXPECT_FALSE(panel.activeSelf());
+    tap(button("Axes"));
+    ASSERT_TRUE(panel.activeSelf());
+    auto tile = [&](int i) -> eng::GameObject& { return object(std::string("AxePanel/Frame/Axe_") + kinds[i].id); };
+    auto isLocked = [&](int i) { return tile(i).transform().find("Lock")->gameObject().activeSelf(); };
+    auto isChosen = [&](int i) { return tile(i).transform().find("Selected")->gameObject().activeSelf(); };
+    EXPECT_FALSE(isLocked(0));
+    EXPECT_FALSE(isLocked(1));
+    EXPECT_TRUE(isLocked(2));
+    EXPECT_TRUE(isChosen(0));
+
+    tap(*tile(1).getComponent<eng::Button>());
+    frames(1);
+    EXPECT_EQ(pref("timberline.axe"), 1);
+    EXPECT_TRUE(isChosen(1));
+    EXPECT_FALSE(isChosen(0));
+
+    const float home = tile(2).getComponent<eng::ImageWidget>()->rect.offset.x;
+    tap(*tile(2).getComponent<eng::Button>());
+    float moved = 0;
+    for (int i = 0; i < 8; ++i) {
+        frames(1);
+        moved = std::max(moved, std::abs(tile(2).getComponent<eng::ImageWidget>()->rect.offset.x - home));
+    }
+    EXPECT_GT(moved, 2.0f) << "a locked kind shakes";
+    EXPECT_EQ(pref("timberline.axe"), 1) << "and is not chosen";
+    tap(button("AxePanel/Frame/Close"));
+    EXPECT_FALSE(panel.activeSelf());
 }
 
 TEST_F(LevelSelectionTest, PagesShowTwentyFiveButtonsEach) {
