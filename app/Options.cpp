@@ -64,6 +64,10 @@ std::string usage() {
            "  --update-config      fetch the service and ad configurations from the server,\n"
            "                       print each step and a summary, then exit (0 both fine,\n"
            "                       1 a network, HTTP or parse error, 2 bad flags)\n"
+           "  --player PROFILE     with --headless: a simulated novice, casual or expert player\n"
+           "                       plays one session from the main menu on (for the funnel)\n"
+           "  --quit-after-loss P  with --player: the chance of leaving the game at a lose panel\n"
+           "  --session-levels N   with --player: the session ends after N won or lost levels\n"
            "  --check-config FILE...  check candidate gbcfg.json, adcfg.json and settings.json\n"
            "                       files with the game's readers: every member it cannot use,\n"
            "                       the channel, the level-end ad over levels 1-30, the placements\n"
@@ -137,7 +141,20 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.printScreen = true;
         else if (a == "--update-config")
             o.updateConfig = true;
-        else if (a == "--check-config") {
+        else if (a == "--player") {
+            if (!value(v) || (v != "novice" && v != "casual" && v != "expert"))
+                return fail("--player needs novice, casual or expert");
+            o.player = v;
+        } else if (a == "--quit-after-loss") {
+            double p = 0;
+            if (!value(v) || !parseNumber(v, p) || !(p >= 0 && p <= 1))
+                return fail("--quit-after-loss needs a chance from 0 to 1");
+            o.quitAfterLoss = p;
+        } else if (a == "--session-levels") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 1) return fail("--session-levels needs a positive integer");
+            o.sessionLevels = n;
+        } else if (a == "--check-config") {
             while (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.checkConfig.push_back(args[++i]);
             if (o.checkConfig.empty()) return fail("--check-config needs one or more files");
         } else if (a == "--data-dir") {
@@ -212,6 +229,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
          {std::pair{o.server.has_value(), "--server"}, std::pair{o.caFile.has_value(), "--ca-file"},
           std::pair{o.timeoutSeconds.has_value(), "--timeout"}})
         if (given && !o.updateConfig) return fail(std::string(flag) + " goes with --update-config");
+    const bool sessionFlags = std::find(args.begin(), args.end(), "--quit-after-loss") != args.end() ||
+                              std::find(args.begin(), args.end(), "--session-levels") != args.end();
+    if (sessionFlags && !o.player) return fail("--quit-after-loss and --session-levels go with --player");
+    if (o.player && (!o.headless || o.autoplay || o.level || o.scene || o.record || o.replay))
+        return fail(
+            "--player plays a headless session of the game as it starts: --headless, without --autoplay, "
+            "--level, --scene, --record or --replay");
     // A headless run draws nothing: a screenshot or a first-frame time would silently never come.
     for (auto [given, flag] :
          {std::pair{o.screenshot.has_value(), "--screenshot"}, std::pair{o.printTiming, "--print-timing"}})

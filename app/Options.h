@@ -34,6 +34,12 @@ struct Options {
     int windowHeight = 960;
     int levelsFrom = 1, levelsTo = 0;  ///< levelsTo 0: the last level
 
+    /// --player PROFILE: a simulated person plays one session (headless); with
+    /// --quit-after-loss P (chance of leaving at a lose panel) and --session-levels N.
+    std::optional<std::string> player;
+    double quitAfterLoss = 0;
+    int sessionLevels = 1000;
+
     /// --check-config FILE...: the candidate configuration files to check.
     std::vector<std::string> checkConfig;
 

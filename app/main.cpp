@@ -18,6 +18,7 @@
 #include "app/AutoplayRun.h"
 #include "app/CheckConfig.h"
 #include "app/Options.h"
+#include "app/PlayerSession.h"
 #include "app/Replay.h"
 #include "app/SaveNotice.h"
 #include "app/SceneShot.h"
@@ -209,7 +210,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (opt.record || replay) app::useFrameClocks(engine);
+    // A simulated player's session counts the service and ad layers' clocks in its own game time.
+    if (opt.record || replay || opt.player) app::useFrameClocks(engine);
     app::installAdOverlay(engine);
     app::installSaveNotice(engine);
     app::startBackgroundRemoteUpdate();
@@ -230,6 +232,7 @@ int main(int argc, char** argv) {
 
     // The loop: a window unless --headless; the bot plays it with --autoplay.
     int rc = opt.autoplay   ? app::runAutoplay(engine, opt)
+             : opt.player   ? app::runPlayerSession(engine, opt)
              : opt.headless ? runHeadless(engine, opt)
                             : app::runWindowed(engine, windowOptions(opt));
     if (content::levelFileRefused()) rc = 1;

@@ -16,6 +16,7 @@
 #include "screens/SavedProgress.h"
 #include "service/VESSALocalization.h"
 #include "service/VESSAManager.h"
+#include "service/VESSAReport.h"
 
 namespace {
 constexpr float kMaxGameSeconds = 99.99f;
@@ -159,8 +160,12 @@ void ButtonCanvas::Update() {
         CheckWin();
         CheckLose();
     }
-    // A bomb sets `lose` straight away, without the confirmation: its loss is reported here.
-    if (lose && !win && !failureReported_) reportFailure();
+    // A bomb sets `lose` straight away, without the confirmation: its loss is reported here,
+    // then marked as a bomb's, so a funnel can tell it from a loss out of axes.
+    if (lose && !win && !failureReported_) {
+        reportFailure();
+        Vessa::VESSAReport::reportEvent("level" + levelName() + "_bomb");
+    }
     if (lose)
         if (eng::GameObject* panel = losePanel.get()) panel->setActive(true);
     if (next) {

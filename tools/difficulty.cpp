@@ -8,6 +8,7 @@
 //              [--jobs J] [--out DIR] [--assets DIR] [--check]
 //              [--reaction S] [--aim-spread F] [--timing-spread S] [--early P]
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -32,7 +33,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
-#include "tools/PlotImage.h"
+
+extern char** environ;
 
 using content::PlayerProfile;
 
@@ -362,109 +364,27 @@ std::vector<std::string> curveProblems(const Options& o, const std::vector<Level
 
 // ---- the chart -------------------------------------------------------------------------------
 
-const tools::Rgb kInk{40, 40, 40}, kGrid{222, 222, 222}, kBossBand{248, 222, 214}, kBossInk{190, 60, 40},
-    kTargetInk{150, 150, 150}, kBotInk{139, 110, 78};
-/// Each profile keeps its colour whichever others are drawn beside it.
-tools::Rgb inkOf(const std::string& profile) {
-    if (profile == "novice") return {225, 120, 20};
-    if (profile == "casual") return {40, 100, 200};
-    if (profile == "expert") return {40, 150, 70};
-    return {150, 60, 160};
-}
-
-tools::PlotImage chartOf(const Options& o, const std::vector<LevelRow>& rows) {
-    using tools::PlotImage;
-    PlotImage img(1400, 820, {255, 255, 255});
-    const int left = 100, right = 1370;
-    const int top = 70, bottom = 520;         // win rate panel
-    const int barTop = 600, barBottom = 740;  // spare axes panel
-    const int first = o.from, last = o.to;
-    const double step = static_cast<double>(right - left) / (last - first + 1);
-    auto xOf = [&](int level) { return left + step * (level - first + 0.5); };
-    auto yOf = [&](double rate) { return bottom - (bottom - top) * rate / 100.0; };
-    int maxSpare = 2;
-    for (const LevelRow& r : rows) maxSpare = std::max(maxSpare, r.botSpare);
-    auto yBar = [&](double spare) { return barBottom - (barBottom - barTop) * spare / maxSpare; };
-
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "WIN RATE PER LEVEL, %d TRIALS EACH, SEED %llu", o.trials,
-                  static_cast<unsigned long long>(o.seed));
-    img.text(left, 14, buf, kInk, 3);
-
-    // Boss levels: a band through both panels.
-    for (const LevelRow& r : rows)
-        if (r.boss) {
-            int x0 = static_cast<int>(xOf(r.level) - step / 2), x1 = static_cast<int>(xOf(r.level) + step / 2);
-            img.fill(x0, top, x1, bottom, kBossBand);
-            img.fill(x0, barTop, x1, barBottom, kBossBand);
-            img.text(static_cast<int>(xOf(r.level)) - 5, top + 4, "B", kBossInk, 2);
-        }
-    for (int p = 0; p <= 100; p += 20) {
-        int y = static_cast<int>(std::lround(yOf(p)));
-        img.fill(left, y, right, y, p == 0 ? kInk : kGrid);
-        std::string label = std::to_string(p);
-        img.text(left - 10 - PlotImage::textWidth(label), y - 7, label, kInk);
+/// Draws the chart from the CSV with gnuplot and tools/charts/difficulty.gp; false, with a
+/// line saying why, when it cannot.
+bool drawChart(const Options& o, const std::string& csv, const std::string& png) {
+    std::string profiles;
+    for (const PlayerProfile& p : o.profiles) profiles += (profiles.empty() ? "" : " ") + p.name;
+    const std::string vars = "csv='" + csv + "'; png='" + png + "'; trials=" + std::to_string(o.trials) +
+                             "; seed=" + std::to_string(o.seed) + "; profiles='" + profiles + "'";
+    const std::string script = std::string(TIMBERLINE_SOURCE_DIR) + "/tools/charts/difficulty.gp";
+    std::vector<char*> argv = {const_cast<char*>("gnuplot"), const_cast<char*>("-e"), const_cast<char*>(vars.c_str()),
+                               const_cast<char*>(script.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "difficulty: gnuplot cannot be started (scripts/install-deps installs gnuplot-nox)\n");
+        return false;
     }
-    for (int s = 0; s <= maxSpare; s += std::max(1, maxSpare / 4)) {
-        int y = static_cast<int>(std::lround(yBar(s)));
-        img.fill(left, y, right, y, s == 0 ? kInk : kGrid);
-        std::string label = std::to_string(s);
-        img.text(left - 10 - PlotImage::textWidth(label), y - 7, label, kInk);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "difficulty: gnuplot failed to draw %s\n", png.c_str());
+        return false;
     }
-    img.fill(left, top, left, bottom, kInk);
-    img.fill(left, barTop, left, barBottom, kInk);
-    for (int level = first; level <= last; ++level) {
-        if (level != first && level % 10 != 0) continue;
-        int x = static_cast<int>(std::lround(xOf(level)));
-        std::string label = std::to_string(level);
-        img.fill(x, bottom, x, bottom + 6, kInk);
-        img.fill(x, barBottom, x, barBottom + 6, kInk);
-        img.text(x - PlotImage::textWidth(label) / 2, bottom + 12, label, kInk);
-        img.text(x - PlotImage::textWidth(label) / 2, barBottom + 12, label, kInk);
-    }
-    img.textUp(30, (top + bottom) / 2 + PlotImage::textWidth("WIN RATE %") / 2, "WIN RATE %", kInk);
-    img.textUp(30, (barTop + barBottom) / 2 + PlotImage::textWidth("BOT SPARE") / 2, "BOT SPARE", kInk);
-    img.textUp(52, (barTop + barBottom) / 2 + PlotImage::textWidth("AXES") / 2, "AXES", kInk);
-    img.text((left + right) / 2 - PlotImage::textWidth("LEVEL") / 2, barBottom + 40, "LEVEL", kInk);
-
-    // The curve the casual player's levels are tuned to.
-    img.dashedLine(xOf(first), yOf(95 - 55.0 * (first - 1) / 99), xOf(last), yOf(95 - 55.0 * (last - 1) / 99),
-                   kTargetInk);
-    for (std::size_t p = 0; p < o.profiles.size(); ++p) {
-        const tools::Rgb ink = inkOf(o.profiles[p].name);
-        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
-            img.line(xOf(rows[i].level), yOf(rows[i].rate(p, o.trials)), xOf(rows[i + 1].level),
-                     yOf(rows[i + 1].rate(p, o.trials)), ink, 2);
-        for (const LevelRow& r : rows) img.dot(xOf(r.level), yOf(r.rate(p, o.trials)), r.boss ? 5 : 3, ink);
-    }
-    // The perfect bot's spare axes, one bar a level.
-    for (const LevelRow& r : rows) {
-        if (r.botSpare < 0) {
-            img.text(static_cast<int>(xOf(r.level)) - 5, barTop, "X", kBossInk, 2);
-            continue;
-        }
-        int x0 = static_cast<int>(xOf(r.level) - step * 0.35), x1 = static_cast<int>(xOf(r.level) + step * 0.35);
-        if (r.botSpare > 0) img.fill(x0, static_cast<int>(std::lround(yBar(r.botSpare))), x1, barBottom - 1, kBotInk);
-    }
-    img.text(left + 10, barTop - 22, "AXES THE PERFECT BOT HAD LEFT (BUDGET = TARGETS + 2)", kBotInk);
-
-    // Legend: one row above the win rate panel, right-aligned, so it hides no point.
-    int width = 38 + PlotImage::textWidth("TARGET FOR CASUAL") + 24 + 38 + PlotImage::textWidth("BOSS LEVEL");
-    for (const PlayerProfile& p : o.profiles) width += 38 + PlotImage::textWidth(p.name) + 24;
-    int lx = right - width;
-    const int ly = 50;
-    for (const PlayerProfile& p : o.profiles) {
-        const tools::Rgb ink = inkOf(p.name);
-        img.line(lx, ly + 7, lx + 30, ly + 7, ink, 3);
-        img.dot(lx + 15, ly + 7, 3, ink);
-        lx += 38 + img.text(lx + 38, ly, p.name, ink) + 24;
-    }
-    img.dashedLine(lx, ly + 7, lx + 30, ly + 7, kTargetInk);
-    lx += 38 + img.text(lx + 38, ly, "TARGET FOR CASUAL", kTargetInk) + 24;
-    img.fill(lx, ly, lx + 30, ly + 14, kBossBand);
-    img.text(lx + 10, ly, "B", kBossInk);
-    img.text(lx + 38, ly, "BOSS LEVEL", kBossInk);
-    return img;
+    return true;
 }
 
 bool writeFile(const std::string& path, const std::string& text) {
@@ -528,10 +448,11 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(o.out, ec);
     const std::string csv = o.out + "/difficulty.csv", png = o.out + "/difficulty.png";
-    if (!writeFile(csv, csvOf(o, rows)) || !chartOf(o, rows).savePng(png)) {
-        std::fprintf(stderr, "difficulty: cannot write %s or %s\n", csv.c_str(), png.c_str());
+    if (!writeFile(csv, csvOf(o, rows))) {
+        std::fprintf(stderr, "difficulty: cannot write %s\n", csv.c_str());
         return 1;
     }
+    if (!drawChart(o, csv, png)) return 1;
     std::printf("difficulty: wrote %s and %s\n", csv.c_str(), png.c_str());
     auto problems = curveProblems(o, rows);
     for (const std::string& p : problems) std::printf("curve: %s\n", p.c_str());
