@@ -1,7 +1,9 @@
 #include "app/AutoplayRun.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include "ads/AdvertLayer.h"
 #include "app/WindowLoop.h"
 #include "content/Autoplay.h"
@@ -16,7 +18,8 @@ namespace app {
 namespace {
 
 std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, const Options& opt,
-                                                       const content::AutoplayOptions& bot, int& loopCode) {
+                                                       const content::AutoplayOptions& bot, int& loopCode,
+                                                       std::optional<int>& interrupted) {
     auto player = std::make_shared<content::AutoplayBot>(engine, bot);
     player->onLevelEnd([](const content::AutoplayLevelResult& r) {
         std::printf("%s\n", content::autoplayProgressLine(r).c_str());
@@ -38,7 +41,13 @@ std::vector<content::AutoplayLevelResult> playWindowed(eng::Engine& engine, cons
     w.fixedDeltaTime = opt.record ? 1.0f / 60.0f : 0.0f;
     w.paced = true;
     loopCode = runWindowed(engine, w);
-    player->stop();
+    // Closed (the window, a signal) before the bot was done, not at the end of --frames.
+    const bool bounded = opt.frames && engine.frameCount() >= static_cast<std::uint64_t>(*opt.frames);
+    if (!player->done() && !bounded)
+        player->interrupt();
+    else
+        player->stop();
+    interrupted = player->interruptedLevel();
     return player->results();
 }
 
@@ -57,12 +66,17 @@ int runAutoplay(eng::Engine& engine, const Options& opt) {
     // On screen the bot takes a breath between throws, so the demo can be followed.
     if (!opt.headless) bot.pause = 0.35;
     int loopCode = 0;
-    auto results = opt.headless ? content::runAutoplayHeadless(engine, bot) : playWindowed(engine, opt, bot, loopCode);
+    std::optional<int> interrupted;
+    auto results = opt.headless ? content::runAutoplayHeadless(engine, bot, true, &interrupted)
+                                : playWindowed(engine, opt, bot, loopCode, interrupted);
     const auto won = std::count_if(results.begin(), results.end(), [](const auto& r) { return r.won; });
     const int asked = bot.to - bot.from + 1;
+    if (interrupted) std::printf("autoplay: stopped during level %d (the game was closed)\n", *interrupted);
     std::printf("autoplay: won %d of %d levels\n", static_cast<int>(won), asked);
     if (opt.report && !content::writeAutoplayReport(*opt.report, results)) return 1;
     if (content::levelFileRefused() || loopCode != 0) return 1;
+    // A run closed early failed only if a level it finished was lost.
+    if (interrupted) return won == static_cast<long>(results.size()) ? 0 : 1;
     return won == asked ? 0 : 1;
 }
 

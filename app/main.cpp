@@ -19,6 +19,7 @@
 #include "app/CheckConfig.h"
 #include "app/Options.h"
 #include "app/PlayerSession.h"
+#include "app/QuitSignals.h"
 #include "app/Replay.h"
 #include "app/SaveNotice.h"
 #include "app/SceneShot.h"
@@ -197,6 +198,7 @@ int main(int argc, char** argv) {
     if (opt.seed) settings.seed = *opt.seed;
     if (opt.seed) Vessa::advertisement::AdvertPlacement::seedRandom(*opt.seed);  // else a draw of its own per run
     eng::Engine engine(settings);
+    app::endRunOnQuitSignals(engine);  // before the window: SDL then leaves them to us
     content::installScenes(engine);
     eng::installTapRouting(engine);
     eng::setClickSound(art::clickSound());
@@ -235,6 +237,7 @@ int main(int argc, char** argv) {
              : opt.player   ? app::runPlayerSession(engine, opt)
              : opt.headless ? runHeadless(engine, opt)
                             : app::runWindowed(engine, windowOptions(opt));
+    engine.notifyQuit();  // a win still in its sequence is stored
     if (content::levelFileRefused()) rc = 1;
     if (recorder) recorder->finish(engine.frameCount());
     if (opt.printScreen) std::cout << app::screenText(engine) << std::flush;

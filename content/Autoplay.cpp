@@ -179,6 +179,7 @@ struct AutoplayBot::State {
     AutoplayOptions options;
     std::vector<AutoplayLevelResult> results;
     std::function<void(const AutoplayLevelResult&)> onEnd;
+    std::optional<int> interruptedAt;
     Predictor predictor;
 
     const eng::Scene* scene = nullptr;  // the scene being played
@@ -238,6 +239,13 @@ struct AutoplayBot::State {
     void stop() {
         noteScene();
         endUnfinished();
+    }
+
+    void interrupt() {
+        noteScene();
+        if (!finished) interruptedAt = level;
+        playing = false;
+        finished = true;
     }
 
     void end(bool won, const ButtonCanvas* bc) {
@@ -444,6 +452,12 @@ void AutoplayBot::stop() {
     s_->stop();
     s_->finished = true;
 }
+void AutoplayBot::interrupt() {
+    s_->interrupt();
+}
+std::optional<int> AutoplayBot::interruptedLevel() const {
+    return s_->interruptedAt;
+}
 bool AutoplayBot::done() const {
     return s_->finished;
 }
@@ -454,8 +468,8 @@ void AutoplayBot::onLevelEnd(std::function<void(const AutoplayLevelResult&)> fn)
     s_->onEnd = std::move(fn);
 }
 
-std::vector<AutoplayLevelResult> runAutoplayHeadless(eng::Engine& engine, const AutoplayOptions& options,
-                                                     bool progress) {
+std::vector<AutoplayLevelResult> runAutoplayHeadless(eng::Engine& engine, const AutoplayOptions& options, bool progress,
+                                                     std::optional<int>* interrupted) {
     AutoplayBot bot(engine, options);
     if (progress)
         bot.onLevelEnd([](const AutoplayLevelResult& r) { std::printf("%s\n", autoplayProgressLine(r).c_str()); });
@@ -470,7 +484,11 @@ std::vector<AutoplayLevelResult> runAutoplayHeadless(eng::Engine& engine, const 
     }
     if (!bot.done() && !engine.quitRequested())
         eng::Log::error("Autoplay: stopped after " + std::to_string(cap) + " frames without finishing");
-    bot.stop();
+    if (!bot.done() && engine.quitRequested())
+        bot.interrupt();
+    else
+        bot.stop();
+    if (interrupted) *interrupted = bot.interruptedLevel();
     return bot.results();
 }
 

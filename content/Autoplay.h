@@ -50,6 +50,12 @@ public:
     void beforeFrame(float dt);
     /// Ends the run; a level under way counts as lost.
     void stop();
+    /// Ends the run early (a closed window, a signal): a level under way is left out of the
+    /// results, not counted as lost.
+    void interrupt();
+    /// The level the bot was at (playing it, or in its win sequence) when the run was
+    /// interrupted; none when it was not.
+    [[nodiscard]] std::optional<int> interruptedLevel() const;
     /// Every level in the range has ended (won, lost or timed out).
     [[nodiscard]] bool done() const;
     [[nodiscard]] const std::vector<AutoplayLevelResult>& results() const;
@@ -62,9 +68,11 @@ private:
 };
 
 /// Plays the range headless at fixed 1/60 s frames, as fast as the CPU allows. Prints one
-/// line per level when `progress` is set.
+/// line per level when `progress` is set. A quit asked for meanwhile (a signal) interrupts
+/// the run; `interrupted` then gets the level that was under way, if any.
 [[nodiscard]] std::vector<AutoplayLevelResult> runAutoplayHeadless(eng::Engine& engine, const AutoplayOptions& options,
-                                                                   bool progress = true);
+                                                                   bool progress = true,
+                                                                   std::optional<int>* interrupted = nullptr);
 
 /// {"levels": [{"level": 1, "won": true, "axes": 3, "seconds": 4.2, "score": 10}, ...]}
 [[nodiscard]] std::string autoplayReportJson(const std::vector<AutoplayLevelResult>& results);

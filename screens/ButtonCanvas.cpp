@@ -243,8 +243,7 @@ eng::Sequence ButtonCanvas::PostWin() {
     if (winParticles) scene()->instantiate(*winParticles);
     co_await eng::waitSeconds(1.5);
     const std::string name = levelName();
-    SavedProgress::setLevelValue(name, 1);
-    SavedProgress::raiseLevelStars(m_level, earnedStars());
+    storeWin();
     if (name == lastLevelName) {
         sceneManager().loadScene("LevelSelection");
         co_return;
@@ -252,6 +251,20 @@ eng::Sequence ButtonCanvas::PostWin() {
     sceneManager().loadScene(scene()->buildIndex() + 1);
     Vessa::VESSAManager::levelSuccess(&gameObject(), levelName(), m_level, formatDuration(m_gameSeconds), kUserLevel,
                                       true);
+}
+
+void ButtonCanvas::storeWin() {
+    SavedProgress::setLevelValue(levelName(), 1);
+    SavedProgress::raiseLevelStars(m_level, earnedStars());
+    winStored_ = true;
+}
+
+void ButtonCanvas::OnApplicationQuit() {
+    // Closed (window, signal, shutdown) during the win sequence: the win is kept. A load the
+    // player asked for meanwhile (Escape, a button) keeps its meaning: nothing is stored.
+    if (!win || winStored_ || sceneManager().hasPendingLoad()) return;
+    storeWin();
+    eng::Log::info("Level " + levelName() + " won as the game closed: stored");
 }
 
 void ButtonCanvas::Restart() {

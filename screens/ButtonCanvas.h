@@ -63,6 +63,8 @@ public:
     void Start() override;
     /// The per-frame refresh: win and loss decision, panel, texts, timer, boss bar, back key.
     void Update() override;
+    /// A win whose sequence has not stored it yet is stored now.
+    void OnApplicationQuit() override;
 
     /// One axe thrown: its icon is spent from the end of the row.
     void Axed();
@@ -123,6 +125,9 @@ private:
     void reportFailure();
     bool failureReported_ = false;  ///< this loss was reported; cleared with the round's flags
     eng::Sequence PostWin();
+    /// The won level marked completed, with its stars.
+    void storeWin();
+    bool winStored_ = false;
 
     [[nodiscard]] std::int32_t axeBudget() const;
     [[nodiscard]] std::int32_t reviveBudget() const;

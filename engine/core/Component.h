@@ -26,6 +26,9 @@ public:
     virtual void Update() {}
     virtual void OnTriggerEnter(GameObject& /*other*/) {}
     virtual void OnCollisionEnter(GameObject& /*other*/) {}
+    /// The app is about to end (a closed window, a signal, the end of a bounded run): called
+    /// once on the components of the active scene's active objects (Engine::notifyQuit).
+    virtual void OnApplicationQuit() {}
     /// Called after a template is instantiated, so references into the template can be
     /// pointed at the matching objects and components of the copy.
     virtual void remapReferences(const CloneMap& /*map*/) {}

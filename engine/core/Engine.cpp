@@ -85,6 +85,21 @@ Engine* Engine::current() {
     return g_current;
 }
 
+void Engine::notifyQuit() {
+    if (quitNotified_) return;
+    quitNotified_ = true;
+    Scene* s = scene();
+    if (!s) return;
+    std::vector<Component*> hearing;
+    s->forEachObject([&](GameObject& o) {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        for (auto& c : o.components())
+            if (!c->removed()) hearing.push_back(c.get());
+    });
+    for (Component* c : hearing)
+        if (!c->removed()) c->OnApplicationQuit();
+}
+
 void Engine::frame(float dt) {
     if (dt < 0) dt = 0;
     unscaledDeltaTime_ = dt;

@@ -110,6 +110,9 @@ public:
     int targetFrameRate = -1;
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
+    /// The run has ended: every component of the active scene's active objects hears
+    /// OnApplicationQuit, once per process, before the app shuts down.
+    void notifyQuit();
 
     /// Hook run after input, before physics (the UI routes taps to widgets here).
     void addPreUpdateHook(std::function<void(Engine&)> h) { preUpdate_.push_back(std::move(h)); }
@@ -130,6 +133,7 @@ private:
     double physicsAccumulator_ = 0;
     std::uint64_t frameCount_ = 0;
     bool quit_ = false;
+    bool quitNotified_ = false;
     std::vector<std::function<void(Engine&)>> preUpdate_, preSwitch_, postFrame_;
 };
 

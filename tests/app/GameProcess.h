@@ -104,6 +104,43 @@ inline pid_t start(const Launch& l, int outFd) {
     _exit(127);
 }
 
+/// Runs the game and sends it `signal` `after` its output first holds `cue` (never, if it
+/// does not).
+inline Finished runAndSignalAt(const Launch& l, const std::string& cue, int signal,
+                               std::chrono::milliseconds after = std::chrono::milliseconds(0)) {
+    int fds[2];
+    Finished f;
+    if (pipe2(fds, O_CLOEXEC) != 0) return f;
+    pid_t pid = start(l, fds[1]);
+    close(fds[1]);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(l.timeoutSeconds);
+    int status = 0;
+    bool sent = false;
+    std::optional<std::chrono::steady_clock::time_point> cued;
+    for (;;) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) f.output.append(buf, static_cast<std::size_t>(n));
+        if (!cued && f.output.find(cue) != std::string::npos) cued = std::chrono::steady_clock::now();
+        if (!sent && cued && std::chrono::steady_clock::now() >= *cued + after) sent = kill(pid, signal) == 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            f.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) f.output.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    f.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return f;
+}
+
 inline Finished run(const Launch& l) {
     int fds[2];
     Finished f;

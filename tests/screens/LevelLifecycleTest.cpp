@@ -75,6 +75,24 @@ TEST_F(LevelLifecycleTest, WinStoresTheLevelAndMovesOn) {
     }
 }
 
+TEST_F(LevelLifecycleTest, QuittingDuringTheWinSequenceStoresTheWin) {
+    loadOneTarget("7");
+    winByThrow();
+    run(1.0);
+    ASSERT_EQ(pref("7"), 0);
+    engine().notifyQuit();  // the window closed, a signal
+    EXPECT_EQ(pref("7"), 1);
+}
+
+TEST_F(LevelLifecycleTest, EscapeDuringTheWinSequenceLeavesWithoutStoringEvenAsTheGameCloses) {
+    loadOneTarget("7");
+    winByThrow();
+    run(1.0);
+    canvas().Back();  // the Escape key's action; the load waits for the frame's end
+    engine().notifyQuit();
+    EXPECT_EQ(pref("7"), 0);
+}
+
 TEST_F(LevelLifecycleTest, TheScoreIsCarriedAcrossAWin) {
     setPref("Score", 40);
     loadOneTarget("7");
