@@ -87,6 +87,14 @@ def expected(players):
     return rows
 
 
+# The guide shows the query the funnel runs, as it is.
+with open(os.path.join(ROOT, "docs", "publisher.md")) as f:
+    guide = f.read()
+with open(os.path.join(ROOT, "tools", "funnel", "funnel.sql")) as f:
+    query = f.read()
+check("<!-- funnel query: tools/funnel/funnel.sql -->\n```sql\n" + query + "```" in guide,
+      "docs/publisher.md shows tools/funnel/funnel.sql as it is")
+
 with tempfile.TemporaryDirectory(prefix="timberline-funnel-") as tmp:
     pop, out = os.path.join(tmp, "pop"), os.path.join(tmp, "out")
     n = 24
