@@ -2,6 +2,8 @@
 // whatever the number of workers, and the better the player, the more it wins.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,52 @@ TEST_F(DifficultyTool, SameSeedSameFilesAndBetterPlayersWinMore) {
     std::vector<std::string> otherNovices;
     for (std::size_t i = 1; i < other.size(); ++i) otherNovices.push_back(other[i][3]);
     EXPECT_NE(novices, otherNovices);
+}
+
+// docs/difficulty.csv is what the tool measures on the shipped levels: for each profile, the
+// three levels whose published rate lies nearest 50 % (where a change of a level or of the
+// players moves it most) are measured again with the file's own trial count and the tool's
+// default seed, and must lie within a few points. Re-measure the curve (scripts/difficulty)
+// whenever a level or the simulated players change.
+TEST_F(DifficultyTool, ThePublishedCurveIsWhatTheToolMeasures) {
+    const auto published = csvRows(slurp(fs::path(TIMBERLINE_SOURCE_DIR) / "docs" / "difficulty.csv"));
+    ASSERT_GT(published.size(), 10u);
+    const auto& header = published[0];
+    auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    ASSERT_LT(column("trials"), header.size());
+    constexpr double kPoints = 3.0;
+    for (const char* profile : {"novice", "casual", "expert"}) {
+        SCOPED_TRACE(profile);
+        const std::size_t at = column(profile);
+        ASSERT_LT(at, header.size()) << "docs/difficulty.csv has no column " << profile;
+        std::vector<std::pair<double, std::size_t>> byDistance;  // |rate - 50|, row
+        for (std::size_t r = 1; r < published.size(); ++r) {
+            const double rate = std::stod(published[r][at]);
+            if (rate > 0 && rate < 100) byDistance.emplace_back(std::abs(rate - 50.0), r);
+        }
+        ASSERT_GE(byDistance.size(), 3u);
+        std::sort(byDistance.begin(), byDistance.end());
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto& row = published[byDistance[k].second];
+            const std::string level = row[column("level")];
+            SCOPED_TRACE("level " + level);
+            const fs::path out = dir / (std::string(profile) + level);
+            ASSERT_EQ(runTool(out, "--profile " + std::string(profile) + " --levels " + level + "-" + level +
+                                       " --trials " + row[column("trials")] + " --jobs 2"),
+                      0)
+                << slurp(dir / (out.filename().string() + ".log"));
+            const auto measured = csvRows(slurp(out / "difficulty.csv"));
+            ASSERT_EQ(measured.size(), 2u);
+            const auto& mHeader = measured[0];
+            const auto mAt =
+                static_cast<std::size_t>(std::find(mHeader.begin(), mHeader.end(), profile) - mHeader.begin());
+            ASSERT_LT(mAt, measured[1].size());
+            EXPECT_NEAR(std::stod(measured[1][mAt]), std::stod(row[at]), kPoints)
+                << "docs/difficulty.csv is out of date: run scripts/difficulty";
+        }
+    }
 }
 
 TEST_F(DifficultyTool, RefusesWhatItCannotPlay) {
