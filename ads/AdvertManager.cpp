@@ -41,11 +41,12 @@ const char* trueFalse(bool b) {
     return b ? "True" : "False";
 }
 
-// A credential shown in a log line: all but its last 4 characters replaced by '*'
-// (a key of 4 characters or fewer is masked whole).
+// A credential shown in a log line: all but its last characters replaced by '*', at most 4
+// of them and never more than a third, so a short key is not all but given away (one of 3
+// to 5 characters shows 1, of 1 or 2 none).
 std::string maskSecret(const std::string& secret) {
-    if (secret.size() <= 4) return std::string(secret.size(), '*');
-    return std::string(secret.size() - 4, '*') + secret.substr(secret.size() - 4);
+    const std::size_t shown = std::min<std::size_t>(4, secret.size() / 3);
+    return std::string(secret.size() - shown, '*') + secret.substr(secret.size() - shown);
 }
 
 // Text that does not parse (a cut or broken document) still carries its keys: each

@@ -131,7 +131,7 @@ private:
 };
 
 /// A TopOn "id|key" as it may be shown (log lines, reports): the key masked but for its last
-/// 4 characters; a text without "|" unchanged.
+/// 4 characters, or a third of a key shorter than 12; a text without "|" unchanged.
 [[nodiscard]] std::string maskTopOnAppId(const std::string& appId);
 
 }  // namespace Vessa::advertisement

@@ -76,7 +76,7 @@ TEST_F(AdvertManagerTest, NotinitRecordsTheVendorWithoutStartingIt) {
         EXPECT_EQ(m->getAppId(std::string("TopOn")), appid);
         EXPECT_EQ(m->getPlacement(std::string("levelend_it"))->controllers().size(), 1u) << appid;
     }
-    EXPECT_TRUE(log_.contains("VESSAMSG AdvertManager initVendor source TopOn appId a|***efgh notinit True"));
+    EXPECT_TRUE(log_.contains("VESSAMSG AdvertManager initVendor source TopOn appId a|*****gh notinit True"));
 }
 
 TEST_F(AdvertManagerTest, VendorsTakeEffectBeforePlacementsAndAThirdTableIsRefused) {
@@ -240,6 +240,28 @@ TEST_F(AdvertManagerTest, TopOnApplicationKeyNeverReachesTheLogInTheClear) {
                               " ifdebug False"));
     for (const auto& line : log_.lines()) EXPECT_EQ(line.text.find("key-abcdef"), std::string::npos) << line.text;
     EXPECT_EQ(sb::TopOnSdk::appId(), "app-1");
+}
+
+TEST(TopOnAppIdMask, ShortKeysShowAtMostAThirdOfThemselves) {
+    const struct {
+        const char* appId;
+        const char* shown;
+    } cases[] = {
+        {"app|", "app|"},
+        {"app|k", "app|*"},
+        {"app|ke", "app|**"},
+        {"app|key", "app|**y"},
+        {"app|keys", "app|***s"},
+        {"app|key-5", "app|****5"},
+        {"app|key-56", "app|****56"},
+        {"app|key-5678", "app|******78"},
+        {"app|key-567890", "app|*******890"},
+        {"app|key-56789012", "app|********9012"},
+        {"app|a-much-longer-key", "app|*************-key"},
+        {"no-bar", "no-bar"},
+        {"app|key|more", "app|******re"},  // everything after the first bar is the key
+    };
+    for (const auto& c : cases) EXPECT_EQ(ad::maskTopOnAppId(c.appId), c.shown) << c.appId;
 }
 
 TEST_F(AdvertManagerTest, TopOnKeyIsMaskedInConfigurationTextThatDoesNotParse) {

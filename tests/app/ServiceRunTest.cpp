@@ -238,4 +238,28 @@ TEST_F(RemoteServiceRunTest, UpdateConfigIsNoRunOfTheGame) {
     EXPECT_EQ(storedInt("appruncount"), 1) << "the first run of the game";
 }
 
+TEST_F(ServiceRunTest, AShortTopOnKeyIsNotGivenAwayInTheLogOrTheReport) {
+    const struct {
+        const char* key;
+        const char* shown;
+    } cases[] = {{"Qz", "**"}, {"Qz7x9", "****9"}, {"Qz7x9w", "****9w"}, {"Qz7x9wVb3kLm", "********3kLm"}};
+    const std::string shipped = readAll(streaming("adcfg.json"));
+    const std::string shippedId = "sandbox-topon-app|sandbox-topon-key-1234";
+    ASSERT_NE(shipped.find(shippedId), std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        fs::remove_all(data());
+        std::string config = shipped;
+        config.replace(config.find(shippedId), shippedId.size(), std::string("app|") + c.key);
+        write(streaming("adcfg.json"), config);
+        const auto r = game({"--headless", "--frames", "120", "--ad-report", "--verbose"});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const std::string log = readAll(data() / "timberline.log");
+        EXPECT_NE(r.output.find(std::string("app|") + c.shown), std::string::npos) << r.output;
+        EXPECT_NE(log.find(std::string("appId app|") + c.shown), std::string::npos) << log;
+        for (const std::string& where : {r.output, log, analytics()})
+            EXPECT_EQ(where.find(c.key), std::string::npos) << where;
+    }
+}
+
 }  // namespace
