@@ -4,7 +4,7 @@ script inside), the game's files named by their content, the web app manifest, t
 painted by the build's icon tool, the service worker that keeps the build for offline
 starts, and a gzip copy of every file worth compressing (served in place of the file).
 
-Usage: site.py BUILD_WEB_DIR ICON_TOOL OUT_DIR
+Usage: site.py BUILD_WEB_DIR ICON_TOOL OUT_DIR   (prints the bytes a first visit downloads)
 """
 import gzip
 import hashlib
@@ -85,25 +85,29 @@ def main():
     with open(os.path.join(out, 'index.html'), 'w', encoding='utf-8') as f:
         f.write(page)
 
-    kept = ['index.html', 'manifest.webmanifest'] + list(ICONS) + list(files.values())
+    # What a first visit fetches and keeps offline; the large icons are the browser's to
+    # fetch when the game is installed.
+    kept = ['index.html', 'manifest.webmanifest', 'favicon.png', 'icon-192.png'] + list(files.values())
     with open(os.path.join(HERE, 'sw.js'), encoding='utf-8') as f:
         worker = f.read()
     worker = worker.replace('@BUILD@', build_id).replace('@FILES@', json.dumps(kept))
     with open(os.path.join(out, 'sw.js'), 'w', encoding='utf-8') as f:
         f.write(worker)
 
-    total = 0
     for name in sorted(os.listdir(out)):
-        path = os.path.join(out, name)
         if name.endswith(COMPRESSED):
+            path = os.path.join(out, name)
             with open(path, 'rb') as f:
                 packed = gzip.compress(f.read(), 9, mtime=0)
             with open(path + '.gz', 'wb') as f:
                 f.write(packed)
-            total += len(packed)
-        else:
-            total += os.path.getsize(path)
-    print(f'{total}')
+
+    def sent(name):
+        gz = os.path.join(out, name + '.gz')
+        return os.path.getsize(gz if os.path.exists(gz) else os.path.join(out, name))
+
+    # The bytes a first visit downloads: the kept files and the service worker.
+    print(sum(sent(n) for n in kept + ['sw.js']))
 
 
 if __name__ == '__main__':

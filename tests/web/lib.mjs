@@ -18,10 +18,11 @@ const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
                 '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
 /// Serves `dir` on loopback. `faults[kind]` ('js', 'wasm', 'data') answers that file with a
-/// 404, an HTML error page or a cut connection; `requests` counts what was asked for.
+/// 404, an HTML error page or a cut connection; `requests` lists what was asked for and
+/// `bytes` counts the bytes of the files sent.
 export async function serve(dir) {
   const root = path.resolve(dir);
-  const site = { faults: {}, requests: [] };
+  const site = { faults: {}, requests: [], bytes: 0 };
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
     site.requests.push(name);
@@ -45,6 +46,7 @@ export async function serve(dir) {
       'Cache-Control': /\.[0-9a-f]{16}\.[a-z]+$/.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
       ...(packed ? { 'Content-Encoding': 'gzip' } : {}),
     });
+    site.bytes += fs.statSync(packed ? file + '.gz' : file).size;
     fs.createReadStream(packed ? file + '.gz' : file).pipe(res);
   });
   await new Promise(r => server.listen(0, '127.0.0.1', r));
@@ -61,10 +63,22 @@ export function chromiumPath() {
   }
   return '/usr/bin/chromium';
 }
+
 export const chromiumArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'];
 
-export const decode = (buf) => pngjs.PNG.sync.read(buf);
+export const decode = (buf) => pngjs.PNG.sync.read(Buffer.from(buf));
+export const sleep = (ms) => new Promise(r => setTimeout(r, ms));
+/// Polls `f` in the page until it returns true; false after `ms`. (Playwright's and
+/// puppeteer's own waits take their arguments differently.)
+export async function until(page, f, arg, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await page.evaluate(f, arg).catch(() => false)) return true;
+    if (Date.now() > end) return false;
+    await sleep(100);
+  }
+}
 /// Pixels in a box that satisfy `pred`.
 export function count(img, x, y, w, h, pred) {
   let n = 0;
@@ -102,7 +116,7 @@ export async function waitForFrame(page, shot, pred, ms, name) {
   for (;;) {
     const img = await shot(page, name);
     if (pred(img) || Date.now() > end) return img;
-    await page.waitForTimeout(250);
+    await sleep(250);
   }
 }
 export const bullseye = (img) => count(img, target.x - 6, target.y - 6, 12, 12, red) > 100;
@@ -118,15 +132,14 @@ export async function board(page) {
   });
 }
 export async function waitForBoard(page, kind, ms = 30000) {
-  await page.waitForFunction((k) => {
+  await until(page, (k) => {
     const b = document.getElementById('board');
-    return b && !b.hidden && b.dataset.kind === k;
-  }, kind, { timeout: ms }).catch(() => {});
+    return !!b && !b.hidden && b.dataset.kind === k;
+  }, kind, ms);
   return board(page);
 }
 export async function started(page, ms = 60000) {
-  return page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, null, { timeout: ms })
-    .then(() => true, () => false);
+  return until(page, () => typeof Module !== 'undefined' && !!Module.calledRun, null, ms);
 }
 
 /// The saved progress as this page's data folder holds it, read by the native game.
@@ -149,6 +162,6 @@ export async function waitForPrefs(page, nativeGame, pred, ms) {
   for (;;) {
     const p = await prefs(page, nativeGame);
     if (pred(p) || Date.now() > end) return p;
-    await page.waitForTimeout(200);
+    await sleep(200);
   }
 }

@@ -166,15 +166,19 @@ for (const query of ['?level=999', '?level=0', '?level=abc', '?scene=menu']) {
   await context.close();
 }
 
-// 5. Offline after a first visit: the service worker starts the game; the bar counted every byte.
+// 5. A first visit downloads at most 2 MB; offline after it, the service worker starts the
+//    game; the bar counted every byte.
 {
   const context = await browser.newContext({ viewport });
+  site.bytes = 0;
   const page = await open(context, '?level=1&seed=1', 'offline');
   await started(page);
   const bar = await page.evaluate(() => document.getElementById('status-fill').style.width);
   check(bar === '100%', `the loading bar filled with the bytes of every file (${bar})`);
   const kept = await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 })
     .then(() => true, () => false);
+  await page.waitForTimeout(1000);  // the service worker's copies
+  check(site.bytes <= 2e6, `a first visit downloads ${(site.bytes / 1e6).toFixed(2)} MB (at most 2 MB)`);
   await context.setOffline(true);
   await page.reload();
   const ok = await started(page, 30000);
@@ -245,6 +249,17 @@ for (const query of ['?level=999', '?level=0', '?level=abc', '?scene=menu']) {
   check(state.mostInFlight === 1 && state.copies <= 2 * seconds,
         `copies ran one at a time (${state.copies} in ${seconds.toFixed(1)} s, at most ${state.mostInFlight} at once)`);
   const next = await open(context, '?level=1&seed=1', 'reopened');
+  await started(next);
+  // Writes during a copy ask for exactly one more copy, however many there are.
+  const burst = await next.evaluate(() => new Promise(done => {
+    const s = Module.timberlineStorage, FS = s.fs.FS, syncfs = FS.syncfs;
+    let calls = 0;
+    FS.syncfs = (populate, cb) => { calls++; setTimeout(() => syncfs.call(FS, populate, cb), 300); };
+    s.written();
+    setTimeout(() => { for (let i = 0; i < 5; i++) { s.written(); s.appended(); } }, 100);
+    setTimeout(() => { FS.syncfs = syncfs; done({ calls, most: s.mostInFlight }); }, 1500);
+  }));
+  check(burst.calls === 2 && burst.most === 1, `ten writes during a copy asked for one more (${burst.calls} copies, ${burst.most} at once)`);
   await started(next);
   const kept = await prefs(next, nativeGame);
   check(won['1'] === '1' && kept['1'] === '1', `closed 1 s after the win, level 1 is still stored (${kept['1']})`);
