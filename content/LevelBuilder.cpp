@@ -157,19 +157,9 @@ eng::GameObject& placeTarget(eng::Scene& scene, eng::GameObject* parent, const L
 void placeDanger(eng::Scene& scene, const LevelElement& e) {
     eng::GameObject* group = nullptr;
     addRoot(scene, nullptr, "Danger", e, group).addComponent<BombBlast>();
+    // Every danger is the round bomb with its burning fuse, whatever shape the file names
+    // ("barrel" included): a player learns one look for what loses the round.
     const Look look{art::bombSkin(), 0.6f};
-    if (e.shape == Shape::Barrel) {
-        // Stacked drums, one piece each.
-        int n = piecesOf(e, 2);
-        float h = e.size.y / static_cast<float>(n);
-        for (int i = 0; i < n; ++i) {
-            PieceShape drum{art::cylinder(e.size.x * 0.5f, h * 0.96f, 18),
-                            {0, e.size.y * 0.5f - h * (static_cast<float>(i) + 0.5f), 0},
-                            {e.size.x, h, e.size.z}};
-            addPiece(scene, *group, "DangerPiece" + std::to_string(i), "Danger", drum, look, true, false);
-        }
-        return;
-    }
     float radius = std::min(e.size.x, e.size.y) * 0.5f;
     std::vector<PieceShape> shapes;
     for (const art::Piece& p : art::sphereSegments(radius, piecesOf(e, 4))) shapes.push_back(fromArt(p));

@@ -1,4 +1,5 @@
 #include "engine/core/Camera.h"
+#include <cmath>
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -40,6 +41,16 @@ Mat4 Camera::projectionMatrix() const {
     p.m[10] = -2.0f / (farClip - nearClip);
     p.m[14] = -(farClip + nearClip) / (farClip - nearClip);
     return p;
+}
+
+Vec2 Camera::shakeScreenOffset(float depth) const {
+    const Transform& t = transform();
+    const Vec3 ahead = t.position() + t.rotation() * Vec3{0, 0, depth};
+    const Vec4 clip = projectionMatrix() * viewMatrix() * Vec4{ahead.x, ahead.y, ahead.z, 1};
+    if (std::abs(clip.w) < 1e-6f) return {};
+    // At rest the point is the screen's centre, (0, 0) in normalised coordinates.
+    const Vec2 s = screenSize();
+    return {clip.x / clip.w * 0.5f * s.x, clip.y / clip.w * 0.5f * s.y};
 }
 
 Vec3 Camera::screenToWorldPoint(const Vec3& screen) const {

@@ -37,6 +37,9 @@ public:
     /// Camera-shake offset added to the view (written by a shaker; world units / degrees).
     Vec3 shakePosition{};
     Vec3 shakeRotation{};
+    /// Pixels the shake moves the point `depth` world units ahead of the camera on screen
+    /// (x right, y up); (0, 0) at rest.
+    [[nodiscard]] Vec2 shakeScreenOffset(float depth) const;
 };
 
 }  // namespace eng

@@ -32,6 +32,7 @@ bool Renderer::Impl::initPrograms() {
     skyNear = glGetUniformLocation(skyProgram, "uNear");
     skyAspect = glGetUniformLocation(skyProgram, "uAspect");
     skySpan = glGetUniformLocation(skyProgram, "uSpan");
+    copyShift = glGetUniformLocation(copyProgram, "uShift");
     pViewProj = glGetUniformLocation(particleProgram, "uViewProj");
     pShape = glGetUniformLocation(particleProgram, "uShape");
     return true;

@@ -137,6 +137,7 @@ struct Renderer::Impl {
             camPos, specular, shininess, fogColor, fog;
     } mu{};
     GLint skyTop = -1, skyHorizon = -1, skyFar = -1, skyNear = -1, skyAspect = -1, skySpan = -1;
+    GLint copyShift = -1;
     GLint pViewProj = -1, pShape = -1;
 
     // --- setup and teardown (Renderer.cpp) -----------------------------------------------

@@ -153,8 +153,9 @@ const char* const kCopyFs = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D uTex;
+uniform vec2 uShift;  // texture units: the shaken camera moves the backdrop with the scene
 out vec4 frag;
-void main() { frag = texture(uTex, vUv); }
+void main() { frag = texture(uTex, vUv - uShift); }
 )";
 
 const char* const kParticleVs = R"(#version 300 es

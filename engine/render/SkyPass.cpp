@@ -7,6 +7,10 @@ namespace eng {
 
 using namespace render_detail;
 
+namespace {
+constexpr float kBackdropShakeDepth = 12;  ///< world units in front of the camera
+}  // namespace
+
 void Renderer::Impl::paintSky(Color bg, int w, int h, float span) {
     Vec3 b = rgb(bg);
     Vec3 top = b * 0.78f + Vec3{0.0f, 0.02f, 0.08f};
@@ -41,6 +45,9 @@ void Renderer::Impl::drawSky(const Camera* cam, int w, int h, GLuint target) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // A shaken copy reads past the edges: the edge rows stretch for that moment.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, skyTex, 0);
         paintSky(bg, w, h, span);
@@ -52,6 +59,10 @@ void Renderer::Impl::drawSky(const Camera* cam, int w, int h, GLuint target) {
         skyPaintedSpan = span;
     }
     glUseProgram(copyProgram);
+    // The backdrop shakes as the play field does: by the shake's move of a point at the
+    // field's depth.
+    const Vec2 shift = cam ? cam->shakeScreenOffset(kBackdropShakeDepth) : Vec2{};
+    glUniform2f(copyShift, w > 0 ? shift.x / float(w) : 0.0f, h > 0 ? shift.y / float(h) : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, skyTex);
     glBindVertexArray(skyVao);

@@ -7,6 +7,7 @@
 #include "PixelProbe.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
+#include "engine/anim/CameraShaker.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Image.h"
@@ -125,6 +126,31 @@ TEST_F(RenderLevelTest, FrameAfterATargetHitShowsTheBurstAndTheScore) {
     auto* score = canvas->transform().find("Score")->gameObject().getComponent<eng::TextWidget>();
     EXPECT_EQ(score->text, "10");
     expectText(after, rectOf("Score"), "score after the hit");
+}
+
+TEST_F(RenderLevelTest, AHitsShakeMovesTheWholePictureBackdropIncludedAndSettles) {
+    steps(10);
+    test::Frame rest = grab("level1_rest.png");
+    // The target hit's shake, without the hit: only the camera moves.
+    eng::CameraShaker* shaker = eng::CameraShaker::instance(engine->scene());
+    ASSERT_TRUE(shaker);
+    shaker->shakeOnce(3, 7, 0, 0.8f);
+    steps(4);
+    test::Frame shaken = grab("level1_shaken.png");
+    steps(60);
+    test::Frame settled = grab("level1_settled.png");
+    // The firs between the play field and the hint: nothing but the backdrop stands there.
+    auto changedPixels = [](const test::Frame& a, const test::Frame& b) {
+        int n = 0;
+        for (int y = 245; y < 320; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                test::Rgb p = a.at(x, y), q = b.at(x, y);
+                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(changedPixels(rest, shaken), 1500) << "the backdrop moves with the shake";
+    EXPECT_LT(changedPixels(rest, settled), 50) << "and is back in place when it has faded";
 }
 
 TEST_F(RenderLevelTest, FourteenAxesFitTheirRowBesideTheScore) {

@@ -93,6 +93,10 @@ TEST_F(LevelScenes, EveryLevelBuildsWhatItsFileSays) {
         expectPieces(s, "Boss", "BossParent");
         for (eng::GameObject* wall : s.findGameObjectsWithTag("Wall"))
             EXPECT_FALSE(wall->getComponent<eng::BoxCollider>()->isTrigger());
+        // One look for every bomb, whatever shape its file names: the round bomb with a fuse.
+        int fuses = 0;
+        s.forEachObject([&](eng::GameObject& o) { fuses += o.name == "Fuse"; });
+        EXPECT_EQ(fuses, static_cast<int>(L.danger.size()));
 
         eng::GameObject* canvasObj = s.findWithTag("ButtonCanvas");
         ASSERT_NE(canvasObj, nullptr);
