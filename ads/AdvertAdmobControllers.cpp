@@ -27,6 +27,7 @@ public:
 
 private:
     void request() override;
+    [[nodiscard]] bool requestDropsEarlierAnswers() const override { return true; }
     void onLoaded();
     void onFailedToLoad(const std::string& message);
     void onOpening();
@@ -48,6 +49,7 @@ public:
 
 private:
     void request() override;
+    [[nodiscard]] bool requestDropsEarlierAnswers() const override { return true; }
     void onLoaded();
     void onFailedToLoad(const std::string& message);
     void onOpening();
@@ -72,6 +74,7 @@ public:
 
 private:
     void request() override;
+    [[nodiscard]] bool requestDropsEarlierAnswers() const override { return true; }
     void onLoaded();
     void onFailedToLoad(const std::string& message);
     void onOpening();
@@ -151,7 +154,7 @@ void AdvertAdmobBannerController::onLoaded() {
 void AdvertAdmobBannerController::onFailedToLoad(const std::string& message) {
     const std::string text = "errcode " + message;
     adapterLog(kErrorLine, "Banner onAdFailed message " + text);
-    baseOnError(text);
+    baseOnLoadFailed(text);
 }
 
 void AdvertAdmobBannerController::onOpening() {
@@ -225,7 +228,7 @@ void AdvertAdmobInterstitialController::onLoaded() {
 
 void AdvertAdmobInterstitialController::onFailedToLoad(const std::string& message) {
     adapterLog(kErrorLine, "Interstitial onError message " + message);
-    baseOnError(message);
+    baseOnLoadFailed(message);
 }
 
 void AdvertAdmobInterstitialController::onOpening() {
@@ -298,7 +301,7 @@ void AdvertAdmobRewardedVideoController::onLoaded() {
 
 void AdvertAdmobRewardedVideoController::onFailedToLoad(const std::string& message) {
     adapterLog(kErrorLine, "RewardVideo onError message " + message);
-    baseOnError(message);
+    baseOnLoadFailed(message);
 }
 
 void AdvertAdmobRewardedVideoController::onOpening() {

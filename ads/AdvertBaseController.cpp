@@ -117,6 +117,7 @@ bool AdvertBaseController::requestLoad(eng::ObjectRef host, AdvertControllerList
         log(VESSAUtil::LOG_TYPE_DEBUG,
             " load asked for by the player: at once, after " + std::to_string(m_failedRequests) + " failed loads");
     }
+    if (requestDropsEarlierAnswers()) m_timedOutRequests.clear();
     m_state = STATE_LOADING;
     m_requestDate = now();
     watchRequest(*m_requestDate);
@@ -140,8 +141,21 @@ void AdvertBaseController::expireRequest() {
     if (m_state != STATE_LOADING || !m_requestDate) return;
     if (now() - *m_requestDate >= std::chrono::seconds(LOAD_TIMEOUT_SECONDS)) {
         ++m_stats.timeouts;
+        m_timedOutRequests.push_back(*m_requestDate);
         baseOnError(std::string(LOAD_TIMEOUT_ERROR));
     }
+}
+
+bool AdvertBaseController::lateAnswer() {
+    const auto horizon = now() - std::chrono::seconds(LATE_ANSWER_SECONDS);
+    while (!m_timedOutRequests.empty() && m_timedOutRequests.front() < horizon) m_timedOutRequests.pop_front();
+    if (m_timedOutRequests.empty()) return false;
+    const auto age = std::chrono::duration_cast<std::chrono::seconds>(now() - m_timedOutRequests.front()).count();
+    m_timedOutRequests.pop_front();
+    // Taken as the answer to a later request, it would fill that one as if fresh.
+    log(VESSAUtil::LOG_TYPE_DEBUG,
+        " late answer to a load that timed out, " + std::to_string(age) + " seconds after its request: dropped");
+    return true;
 }
 
 std::int64_t AdvertBaseController::backoffLeft() const {
@@ -208,6 +222,7 @@ void AdvertBaseController::baseOnRequest() {
 }
 
 void AdvertBaseController::baseOnLoaded() {
+    if (lateAnswer()) return;
     log(VESSAUtil::LOG_TYPE_DEBUG, " baseOnLoaded ");
     ++m_stats.fills;
     m_loadDate = now();
@@ -267,6 +282,11 @@ void AdvertBaseController::baseOnError(const OptString& error) {
     m_ifLoadAndShow = false;
     m_gameObject = {};
     report("onAdFailed", &error);
+}
+
+void AdvertBaseController::baseOnLoadFailed(const OptString& error) {
+    if (lateAnswer()) return;
+    baseOnError(error);
 }
 
 void AdvertBaseController::baseOnFinish(const OptString& info) {

@@ -10,6 +10,7 @@
 // controller has ended meanwhile. Every base event runs on the main thread.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,9 @@ public:
     static constexpr int LOAD_BACKOFF_SECONDS = 10;
     static constexpr int LOAD_BACKOFF_MAX_SECONDS = 300;
     static constexpr const char* LOAD_TIMEOUT_ERROR = "load timeout";
+    /// The answer a timed-out request still owes is expected for this long after the
+    /// request; it is dropped when it comes (its request was already reported failed).
+    static constexpr int LATE_ANSWER_SECONDS = 120;
 
     /// The clock of load times; tests replace it.
     using Clock = std::chrono::system_clock;
@@ -116,6 +120,9 @@ protected:
     bool requestLoad(eng::ObjectRef host, AdvertControllerListener* listener);
     /// The network call of a load with its log line; adapters that use `requestLoad` make it.
     virtual void request() {}
+    /// A new request ends the earlier ones, whose answers then never come (Admob makes a new
+    /// ad object per load); otherwise every request is answered, in order.
+    [[nodiscard]] virtual bool requestDropsEarlierAnswers() const { return false; }
 
     virtual void baseOnRequest();
     virtual void baseOnLoaded();
@@ -123,6 +130,9 @@ protected:
     virtual void baseOnClicked();
     virtual void baseOnRewarded(const OptString& message);
     virtual void baseOnError(const OptString& error);
+    /// The network's answer that a load failed: `baseOnError`, unless it is the late
+    /// answer of a request that timed out.
+    void baseOnLoadFailed(const OptString& error);
     virtual void baseOnFinish(const OptString& info);
     virtual void baseOnDislike(const OptString& info);
 
@@ -172,13 +182,17 @@ private:
     /// Checks the request made at `started` once a frame (on the main thread) until it is
     /// answered, fails or is replaced.
     void watchRequest(Clock::time_point started);
+    /// A load answer (fill or failure) that belongs to a request which timed out: true,
+    /// and the request is forgotten. Answers come in the order of their requests.
+    bool lateAnswer();
     /// Seconds until failed requests allow the next one; 0 when it may go now.
     [[nodiscard]] std::int64_t backoffLeft() const;
     void log(int type, const std::string& suffix) const;
     void report(const char* eventName, const OptString* value) const;
     std::shared_ptr<eng::AliveToken> m_alive = std::make_shared<eng::AliveToken>();
-    std::optional<Clock::time_point> m_requestDate;  ///< the pending request's start
-    std::int32_t m_failedRequests = 0;               ///< failed requests in a row
+    std::optional<Clock::time_point> m_requestDate;    ///< the pending request's start
+    std::deque<Clock::time_point> m_timedOutRequests;  ///< starts of timed-out requests still owing an answer
+    std::int32_t m_failedRequests = 0;                 ///< failed requests in a row
     std::optional<Clock::time_point> m_nextRequestDate;
     AdvertUnitStats m_stats;
     bool m_retired = false;

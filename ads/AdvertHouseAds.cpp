@@ -149,7 +149,7 @@ void AdvertHouseController::onFilled() {
 
 void AdvertHouseController::onNoFill() {
     adapterLog(kErrorLine, std::string("no promotion to show (") + PROMOTIONS_FILE + ")");
-    baseOnError(std::string("no promotion"));
+    baseOnLoadFailed(std::string("no promotion"));
 }
 
 bool AdvertHouseController::show(eng::ObjectRef host, AdvertControllerListener* listener) {

@@ -200,7 +200,7 @@ void AdvertTopOnBannerController::onLoaded(const std::string&) {
 
 void AdvertTopOnBannerController::onLoadFailed(const std::string&, const std::string&, const std::string& msg) {
     adapterLog(kErrorLine, "Banner onAdFailed message " + msg);
-    baseOnError(msg);
+    baseOnLoadFailed(msg);
 }
 
 void AdvertTopOnBannerController::onImpression(const std::string& id) {
@@ -286,7 +286,7 @@ void AdvertTopOnInterstitialController::onLoaded(const std::string& id) {
 
 void AdvertTopOnInterstitialController::onLoadFailed(const std::string&, const std::string&, const std::string& msg) {
     adapterLog(kErrorLine, "Interstitial onError message " + msg);
-    baseOnError(msg);
+    baseOnLoadFailed(msg);
 }
 
 void AdvertTopOnInterstitialController::onShown(const std::string& id) {
@@ -381,7 +381,7 @@ void AdvertTopOnRewardedVideoController::onLoaded(const std::string& id) {
 
 void AdvertTopOnRewardedVideoController::onLoadFailed(const std::string&, const std::string&, const std::string& msg) {
     adapterLog(kErrorLine, "RewardVideo onError message " + msg);
-    baseOnError(msg);
+    baseOnLoadFailed(msg);
 }
 
 void AdvertTopOnRewardedVideoController::onPlayStarted(const std::string& id) {

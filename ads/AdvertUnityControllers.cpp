@@ -129,7 +129,7 @@ void AdvertUnityBannerController::onBannerLoaded() {
 
 void AdvertUnityBannerController::onBannerError(const std::string& message) {
     adapterLog(kErrorLine, message);
-    baseOnError(message);
+    baseOnLoadFailed(message);
 }
 
 void AdvertUnityBannerController::onBannerShown() {

@@ -433,12 +433,11 @@ TEST_F(AdvertLoadTimingTest, ARequestWithoutAnAnswerFailsAfter30SecondsAndIsAske
         const char* source;
         const char* type;
         const char* eventTag;
-        int fills;     ///< the timed-out request's late answer fills too, unless a new request dropped it
         bool byFrame;  ///< noticed by the next frame; else by the next ask
     };
-    for (const Case& k : {Case{"TopOn", "Interstitial", "TopOn-Interstitial", 2, true},
-                          Case{"Admob", "RewardVideo", "Admob-RewardVideo", 1, false},
-                          Case{"Unity", "Banner", "Unity-Banner", 2, true}}) {
+    for (const Case& k :
+         {Case{"TopOn", "Interstitial", "TopOn-Interstitial", true},
+          Case{"Admob", "RewardVideo", "Admob-RewardVideo", false}, Case{"Unity", "Banner", "Unity-Banner", true}}) {
         resetAll();
         sb::Sandbox::setImmediate(true);
         auto* p = placementOf(k.source, k.type, 60);  // the answer waits for a settle that never comes
@@ -473,10 +472,58 @@ TEST_F(AdvertLoadTimingTest, ARequestWithoutAnAnswerFailsAfter30SecondsAndIsAske
         // The unit's figures for the inspector: a time-out is an error of its own kind.
         const ad::AdvertUnitStats& st = c.stats();
         EXPECT_EQ(st.requests, 2) << k.eventTag;
-        EXPECT_EQ(st.fills, k.fills) << k.eventTag;
+        // The timed-out request's late answer is dropped; the new request's fills.
+        EXPECT_EQ(st.fills, 1) << k.eventTag;
         EXPECT_EQ(st.errors, 1) << k.eventTag;
         EXPECT_EQ(st.timeouts, 1) << k.eventTag;
         EXPECT_EQ(st.lastError, std::string("load timeout")) << k.eventTag;
+    }
+}
+
+TEST_F(AdvertLoadTimingTest, TheLateAnswerOfATimedOutRequestIsDroppedNotTakenForTheNextOne) {
+    struct Case {
+        const char* what;
+        int answerAfter;  ///< seconds after the first request when the answers come
+        bool lateFill;    ///< the first request's answer: a fill or a failure
+        bool askedAgain;  ///< a second request (that fills) went out after the time-out
+        int fills;        ///< fills counted once the answers are in
+        bool late;        ///< an answer was dropped as late
+    };
+    const Case cases[] = {
+        {"late fill, nothing asked since", 42, true, false, 0, true},
+        {"late fill while the next request waits: the next one's own answer fills", 42, true, true, 1, true},
+        {"late failure while the next request waits: no second error", 42, false, true, 1, true},
+        {"an answer two minutes after its request is taken as it comes", 125, true, false, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        resetAll();
+        log_.clear();
+        sb::Sandbox::setImmediate(true);
+        sb::NetworkBehaviour b = sb::Sandbox::behaviour(sb::Sandbox::TOPON);
+        b.fillRate = k.lateFill ? 1.0 : 0.0;  // decided when asked; answered at the flush below
+        sb::Sandbox::setBehaviour(sb::Sandbox::TOPON, b);
+        auto* p = placementOf("TopOn", "Interstitial", 3600);
+        auto& c = *p->controllers()[0];
+        ASSERT_TRUE(p->load({}, {}));
+        advanceSeconds(30);
+        eng::MainThread::drain();
+        ASSERT_EQ(c.state(), AdvertBaseController::STATE_ERROR);
+        if (k.askedAgain) {
+            b.fillRate = 1.0;
+            sb::Sandbox::setBehaviour(sb::Sandbox::TOPON, b);
+            ASSERT_TRUE(p->load({}, {}));
+            ASSERT_EQ(c.state(), AdvertBaseController::STATE_LOADING);
+        }
+        advanceSeconds(k.answerAfter - 30);
+        settle();  // the answers, oldest first
+        EXPECT_EQ(c.stats().fills, k.fills);
+        EXPECT_EQ(c.stats().errors, 1) << "the time-out only";
+        EXPECT_EQ(c.state() == AdvertBaseController::STATE_LOADED, k.fills == 1);
+        if (k.fills == 1) EXPECT_EQ(c.loadAgeSeconds(), 0.0) << "a fill's age counts from its own answer";
+        EXPECT_EQ(log_.contains("late answer to a load that timed out, " + std::to_string(k.answerAfter) +
+                                " seconds after its request: dropped"),
+                  k.late);
     }
 }
 

@@ -107,6 +107,32 @@ TEST_F(ServiceRunTest, AnalyticsValuesDecodeToWhatTheNetworkSaid) {
     EXPECT_GT(countOf(events, "|ad-id,sandbox-topon-interstitial|event-name,request\""), 0) << events;
 }
 
+TEST_F(ServiceRunTest, AnAnswerAfterTheLoadTimeOutFillsNothing) {
+    // A recorded run keeps every clock on game time: the networks' latencies and the
+    // 30-second time-out of a request alike, so a minute passes in a moment.
+    const struct {
+        const char* latency;  // seconds, in the sandbox's terms
+        bool filled;
+    } cases[] = {{R"("latencyMin": 40, "latencyMax": 45)", false}, {R"("latencyMin": 20, "latencyMax": 25)", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.latency);
+        fs::remove_all(data());
+        write(root / "sandbox.json", std::string(R"({"default": {"fillRate": 1, )") + c.latency + "}}");
+        const auto r = game({"--headless", "--frames", "4000", "--record", (root / "run.json").string(), "--ad-sandbox",
+                             (root / "sandbox.json").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const std::string events = analytics();
+        for (const char* unit : {"sandbox-topon-interstitial", "sandbox-topon-rewardvideo",
+                                 "sandbox-admob-interstitial", "sandbox-admob-rewardvideo"}) {
+            const std::string of = std::string("|ad-id,") + unit + "|event-name,";
+            EXPECT_EQ(countOf(events, of + "request\""), 1) << unit << "\n" << events;
+            EXPECT_EQ(countOf(events, of + "onAdReady\""), c.filled ? 1 : 0) << unit << "\n" << events;
+            EXPECT_EQ(countOf(events, of + "onAdFailed|event-value,load timeout\""), c.filled ? 0 : 1) << unit;
+        }
+        EXPECT_EQ(countOf(log(), "late answer to a load that timed out"), c.filled ? 0 : 4) << log();
+    }
+}
+
 TEST_F(ServiceRunTest, ABadPacingValueIsNamedAndTheShippedValueKept) {
     // Interval 1 from level 1: only the cooling time keeps the ad from every level end.
     const struct {
