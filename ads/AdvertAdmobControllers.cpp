@@ -21,7 +21,6 @@ public:
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool Loaded() override;
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool close() override;
     [[nodiscard]] bool hasBannerView() const { return m_BannerAd != nullptr; }
 
@@ -44,8 +43,6 @@ public:
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool Loaded() override;
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool close() override;
 
 private:
     void request() override;
@@ -69,8 +66,6 @@ public:
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool Loaded() override;
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool close() override;
 
 private:
     void request() override;
@@ -132,10 +127,6 @@ bool AdvertAdmobBannerController::Loaded() {
 
 bool AdvertAdmobBannerController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
     return AdvertBaseController::show(host, listener);  // the view is on screen once loaded
-}
-
-bool AdvertAdmobBannerController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
-    return AdvertBaseController::loadAndShow(host, listener);
 }
 
 bool AdvertAdmobBannerController::close() {
@@ -213,14 +204,6 @@ bool AdvertAdmobInterstitialController::show(eng::ObjectRef host, AdvertControll
     return true;
 }
 
-bool AdvertAdmobInterstitialController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
-    return AdvertBaseController::loadAndShow(host, listener);
-}
-
-bool AdvertAdmobInterstitialController::close() {
-    return AdvertBaseController::close();
-}
-
 void AdvertAdmobInterstitialController::onLoaded() {
     adapterLog(kDebugLine, "Interstitial onInteractionAdLoad");
     baseOnLoaded();
@@ -284,14 +267,6 @@ bool AdvertAdmobRewardedVideoController::show(eng::ObjectRef host, AdvertControl
     if (!AdvertBaseController::show(host, listener)) return false;
     m_RewardedAd->Show();
     return true;
-}
-
-bool AdvertAdmobRewardedVideoController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
-    return AdvertBaseController::loadAndShow(host, listener);
-}
-
-bool AdvertAdmobRewardedVideoController::close() {
-    return AdvertBaseController::close();
 }
 
 void AdvertAdmobRewardedVideoController::onLoaded() {

@@ -25,7 +25,6 @@ public:
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool Loaded() override;
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool close() override;
 
 private:
@@ -46,8 +45,6 @@ public:
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool Loaded() override;
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool close() override;
 
 private:
     void request() override;
@@ -68,8 +65,6 @@ public:
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool Loaded() override;
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool close() override;
 
 private:
     void request() override;
@@ -183,10 +178,6 @@ bool AdvertTopOnBannerController::show(eng::ObjectRef host, AdvertControllerList
     return true;
 }
 
-bool AdvertTopOnBannerController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
-    return AdvertBaseController::loadAndShow(host, listener);
-}
-
 bool AdvertTopOnBannerController::close() {
     AdvertBaseController::close();
     TopOnSdk::removeBanner(ID());
@@ -269,14 +260,6 @@ bool AdvertTopOnInterstitialController::show(eng::ObjectRef host, AdvertControll
     if (!AdvertBaseController::show(host, listener)) return false;
     TopOnSdk::showInterstitial(ID());
     return true;
-}
-
-bool AdvertTopOnInterstitialController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
-    return AdvertBaseController::loadAndShow(host, listener);
-}
-
-bool AdvertTopOnInterstitialController::close() {
-    return AdvertBaseController::close();
 }
 
 void AdvertTopOnInterstitialController::onLoaded(const std::string& id) {
@@ -364,14 +347,6 @@ bool AdvertTopOnRewardedVideoController::show(eng::ObjectRef host, AdvertControl
     if (!AdvertBaseController::show(host, listener)) return false;
     TopOnSdk::showRewardedVideo(ID());
     return true;
-}
-
-bool AdvertTopOnRewardedVideoController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
-    return AdvertBaseController::loadAndShow(host, listener);
-}
-
-bool AdvertTopOnRewardedVideoController::close() {
-    return AdvertBaseController::close();
 }
 
 void AdvertTopOnRewardedVideoController::onLoaded(const std::string& id) {

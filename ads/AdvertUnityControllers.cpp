@@ -19,7 +19,6 @@ public:
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool Loaded() override;
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
-    bool loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool close() override;
 
 private:
@@ -110,10 +109,6 @@ bool AdvertUnityBannerController::show(eng::ObjectRef host, AdvertControllerList
     adapterLog(kDebugLine, "AdvertUnityBanner Show called");
     UnityAds::Banner::Show(ID(), m_options);
     return true;
-}
-
-bool AdvertUnityBannerController::loadAndShow(eng::ObjectRef host, AdvertControllerListener* listener) {
-    return AdvertBaseController::loadAndShow(host, listener);
 }
 
 bool AdvertUnityBannerController::close() {
