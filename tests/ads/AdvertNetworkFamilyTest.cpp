@@ -61,13 +61,17 @@ TEST_F(AdvertNetworkFamilyTest, StartedFamiliesAreReportedStartedUntilTheSandbox
 
 TEST_F(AdvertNetworkFamilyTest, TheConsentReachesEverySandboxedFamily) {
     Vessa::VESSAConsent::setPersonalised(false);
-    for (const ad::AdvertNetworkFamily* family : ad::advertNetworkFamilies())
-        if (family->sandboxed)
+    for (const ad::AdvertNetworkFamily* family : ad::advertNetworkFamilies()) {
+        if (family->sandboxed) {
             EXPECT_EQ(sb::Sandbox::consent(family->source), sb::AdConsent::NonPersonalised) << family->source;
+        }
+    }
     Vessa::VESSAConsent::setPersonalised(true);
-    for (const ad::AdvertNetworkFamily* family : ad::advertNetworkFamilies())
-        if (family->sandboxed)
+    for (const ad::AdvertNetworkFamily* family : ad::advertNetworkFamilies()) {
+        if (family->sandboxed) {
             EXPECT_EQ(sb::Sandbox::consent(family->source), sb::AdConsent::Personalised) << family->source;
+        }
+    }
 }
 
 }  // namespace
