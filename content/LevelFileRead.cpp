@@ -143,7 +143,10 @@ std::optional<Boss> readBoss(LevelReader& r, const Json& j, int targetGroups) {
     if (b.health <= 0) r.fail(el, "health", "must be above 0");
     if (b.damage <= 0) r.fail(el, "damage", "must be above 0");
     if (b.noOfAxeRequired < 1) r.fail(el, "noOfAxeRequired", "must be at least 1");
-    if (b.health <= 0 || b.damage <= 0 || b.noOfAxeRequired < 1) return std::nullopt;
+    if (b.noOfAxeRequired > kMaxAxesRequired)
+        r.fail(el, "noOfAxeRequired", "must be at most " + std::to_string(kMaxAxesRequired));
+    if (b.health <= 0 || b.damage <= 0 || b.noOfAxeRequired < 1 || b.noOfAxeRequired > kMaxAxesRequired)
+        return std::nullopt;
     int hits = bossHits(b.health, b.damage);
     if (hits > kMaxBossHits) {
         r.fail(el, "damage", "too small for the boss's health");

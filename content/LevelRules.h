@@ -30,6 +30,9 @@ constexpr int kMaxBossHits = 1000;
 /// Most elements a level holds (each random group counts its three targets, the boss one):
 /// far above the shipped levels, and small enough that any layout plays at full speed.
 constexpr int kMaxElements = 100;
+/// Most axes a boss may ask for: every hit it can take and one per element besides. Each axe
+/// is an icon built at the level's start, so a million would stall it.
+constexpr int kMaxAxesRequired = kMaxBossHits + kMaxElements;
 /// Elements the document's arrays hold, as kMaxElements counts them (read before them).
 int elementCount(const Json& doc);
 

@@ -185,6 +185,93 @@ TEST_P(BrokenLevel, IsRefusedWithANamedError) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenLevel, ::testing::ValuesIn(kBroken));
 
+// The reader at the edges of what it takes: array lengths one short and one over, numbers
+// at and past their limits. Empty `error`: the level is taken.
+struct EdgeCase {
+    const char* what;
+    std::string text;
+    const char* error;
+};
+
+std::string withTarget(const std::string& target) {
+    return R"({"level": 1, "targets": [)" + target + "]}";
+}
+std::string withBoss(const std::string& numbers) {
+    return R"({"level": 1, "boss": {"position": [0, 1, 14], "size": [2, 3, 1], )" + numbers + "}}";
+}
+std::string withMover(const std::string& mover) {
+    return withTarget(R"({"position": [0, 0, 12], "size": [1, 1, 0.4], "mover": )" + mover + "}");
+}
+
+TEST(LevelFile, TheReaderAtItsEdges) {
+    const EdgeCase cases[] = {
+        {"position of 2 numbers", withTarget(R"({"position": [0, 0], "size": [1, 1, 0.4]})"),
+         "targets[0]: position: expected 3 numbers, got 2"},
+        {"position of 4 numbers", withTarget(R"({"position": [0, 0, 12, 1], "size": [1, 1, 0.4]})"),
+         "targets[0]: position: expected 3 numbers, got 4"},
+        {"empty size", withTarget(R"({"position": [0, 0, 12], "size": []})"),
+         "targets[0]: size: expected 3 numbers, got 0"},
+        {"offset of 3 numbers", withTarget(R"({"position": [0, 0, 12], "size": [1, 1, 0.4], "offset": [0, 0, 0]})"),
+         "targets[0]: offset: expected 2 numbers, got 3"},
+        {"offset of 2 numbers", withTarget(R"({"position": [0, 0, 12], "size": [1, 1, 0.4], "offset": [0.1, 0]})"), ""},
+        {"rotVal of 1 number", withMover(R"({"rotate": true, "rotVal": [10]})"),
+         "targets[0].mover: rotVal: expected 2 numbers, got 1"},
+        {"rotVal of 3 numbers", withMover(R"({"rotate": true, "rotVal": [10, 20, 30]})"),
+         "targets[0].mover: rotVal: expected 2 numbers, got 3"},
+        {"four variants", R"({"level": 1, "randomTargets": [{"variants": [)" T0 "," T0 "," T0 "," T0 R"(]}]})",
+         "randomTargets[0]: variants: needs exactly 3 targets, has 4"},
+        {"no variants", R"({"level": 1, "randomTargets": [{"variants": []}]})",
+         "randomTargets[0]: variants: needs exactly 3 targets, has 0"},
+        {"empty target list and nothing else", R"({"level": 1, "targets": []})", "level: nothing to win"},
+        {"a side of 0.001", withTarget(R"({"position": [0, 0, 12], "size": [0.001, 1, 0.4]})"), ""},
+        {"a negative side", withTarget(R"({"position": [0, 0, 12], "size": [1, -1, 0.4]})"),
+         "targets[0]: size: every side must be above 0"},
+        {"a side beyond a float", withTarget(R"({"position": [0, 0, 12], "size": [1e39, 1, 0.4]})"),
+         "targets[0]: size"},
+        {"pieces 1", withTarget(R"({"position": [0, 0, 12], "size": [1, 1, 0.4], "pieces": 1})"), ""},
+        {"pieces 12", withTarget(R"({"position": [0, 0, 12], "size": [1, 1, 0.4], "pieces": 12})"), ""},
+        {"pieces 0", withTarget(R"({"position": [0, 0, 12], "size": [1, 1, 0.4], "pieces": 0})"),
+         "targets[0]: pieces: must be 1 to 12"},
+        {"pieces 13", withTarget(R"({"position": [0, 0, 12], "size": [1, 1, 0.4], "pieces": 13})"),
+         "targets[0]: pieces: must be 1 to 12"},
+        {"pieces 2.5", withTarget(R"({"position": [0, 0, 12], "size": [1, 1, 0.4], "pieces": 2.5})"),
+         "targets[0]: pieces: expected a whole number, got a fraction"},
+        {"pieces beyond 32 bits", withTarget(R"({"position": [0, 0, 12], "size": [1, 1, 0.4], "pieces": 4294967297})"),
+         "targets[0]: pieces: out of range"},
+        {"level 0", R"({"level": 0, "targets": [)" T0 "]}", "level: level: must be 1 to"},
+        {"level 101", R"({"level": 101, "targets": [)" T0 "]}", "level: level: must be 1 to"},
+        {"boss health 0", withBoss(R"("health": 0, "damage": 1, "noOfAxeRequired": 3)"),
+         "boss: health: must be above 0"},
+        {"boss damage below 0", withBoss(R"("health": 3, "damage": -1, "noOfAxeRequired": 3)"),
+         "boss: damage: must be above 0"},
+        {"boss needing exactly its hits", withBoss(R"("health": 3, "damage": 1, "noOfAxeRequired": 3)"), ""},
+        {"boss of 1000 hits", withBoss(R"("health": 1000, "damage": 1, "noOfAxeRequired": 1000)"), ""},
+        {"boss of 1001 hits", withBoss(R"("health": 1001, "damage": 1, "noOfAxeRequired": 1001)"),
+         "boss: damage: too small for the boss's health"},
+        {"boss damage that never wears it down", withBoss(R"("health": 3, "damage": 1e-30, "noOfAxeRequired": 3)"),
+         "boss: damage: too small for the boss's health"},
+        {"boss needing 1100 axes", withBoss(R"("health": 3, "damage": 1, "noOfAxeRequired": 1100)"), ""},
+        {"boss needing 1101 axes", withBoss(R"("health": 3, "damage": 1, "noOfAxeRequired": 1101)"),
+         "boss: noOfAxeRequired: must be at most 1100"},
+        {"boss needing a million axes", withBoss(R"("health": 3, "damage": 1, "noOfAxeRequired": 1000000)"),
+         "boss: noOfAxeRequired: must be at most 1100"},
+        {"moveTime below 0", withMover(R"({"X": true, "moveXVal": 1, "moveTime": -1})"),
+         "targets[0].mover: moveTime: must be above 0"},
+        {"moveTime 0", withMover(R"({"X": true, "moveXVal": 1, "moveTime": 0})"),
+         "targets[0].mover: moveTime: must be above 0"},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = content::parseLevel(c.text, "1.json", 1);
+        if (!*c.error) {
+            EXPECT_TRUE(r.ok()) << r.message();
+        } else {
+            EXPECT_FALSE(r.ok());
+            EXPECT_NE(r.message().find(std::string("1.json: ") + c.error), std::string::npos) << r.message();
+        }
+    }
+}
+
 TEST(LevelFile, ALevelHoldsAtMostAHundredElements) {
     // Each random group counts its three targets.
     auto level = [](int targets) {
