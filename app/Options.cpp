@@ -94,11 +94,12 @@ std::string usage() {
            "~/.local/share/timberline; it holds prefs.db (saved progress), timberline.log and\n"
            "analytics.jsonl.\n"
            "\n"
-           "Exit codes: 0 done; 1 the window, the screenshot, --print-timing's first frame or the\n"
-           "bot's report failed, a level file was refused (the game goes back to the level\n"
-           "selection and plays on), the bot lost a level, the data folder cannot be used,\n"
-           "another timberline has it or its lock cannot be taken, or --print-prefs found the\n"
-           "store damaged; 2 a wrong command line.\n";
+           "Exit codes: 0 done; 1 the window, the screenshot, the recording, --print-timing's\n"
+           "first frame or the bot's report failed, a level file was refused (the game goes\n"
+           "back to the level selection and plays on), the bot lost a level, the data folder\n"
+           "cannot be used, another timberline has it or its lock cannot be taken, or\n"
+           "--print-prefs found no store it could read (none there, damaged, a link, not\n"
+           "readable); 2 a wrong command line.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {

@@ -1,6 +1,8 @@
 #include "app/Replay.h"
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <utility>
@@ -23,6 +25,12 @@ eng::Vec2 scaled(eng::Vec2 p, float sx, float sy) {
 
 struct RunRecorder::State {
     std::FILE* file = nullptr;
+    std::string path;
+    int failure = 0;  // errno of the first write that failed
+
+    void check(bool ok) {
+        if (!ok && !failure) failure = errno ? errno : EIO;
+    }
     Recording header;
     bool headerWritten = false;
     bool pointerHeld = false;
@@ -31,7 +39,7 @@ struct RunRecorder::State {
         if (headerWritten) return;
         header.screenWidth = engine.settings().screenWidth;
         header.screenHeight = engine.settings().screenHeight;
-        std::fputs(recordingHeader(header).c_str(), file);
+        check(std::fputs(recordingHeader(header).c_str(), file) >= 0);
         headerWritten = true;
     }
 
@@ -44,7 +52,7 @@ struct RunRecorder::State {
         bool wrote = false;
         auto write = [&](eng::InputEvent e) {
             e.pos = scaled(e.pos, sx, sy);
-            std::fprintf(file, "%s\n", recordingLine({engine.frameCount(), e}).c_str());
+            check(std::fprintf(file, "%s\n", recordingLine({engine.frameCount(), e}).c_str()) >= 0);
             wrote = true;
         };
         for (const eng::InputEvent& e : events) {
@@ -59,7 +67,7 @@ struct RunRecorder::State {
             write(e);
         }
         if (lastMove) write(*lastMove);
-        if (wrote) std::fflush(file);
+        if (wrote) check(std::fflush(file) == 0);
     }
 };
 
@@ -68,6 +76,7 @@ std::shared_ptr<RunRecorder> RunRecorder::start(eng::Engine& engine, const Optio
     std::shared_ptr<RunRecorder> rec(new RunRecorder());
     rec->s_ = std::make_unique<State>();
     rec->s_->file = std::fopen(path.c_str(), "w");
+    rec->s_->path = path;
     if (!rec->s_->file) {
         if (error) *error = "cannot be written";
         return nullptr;
@@ -83,12 +92,18 @@ std::shared_ptr<RunRecorder> RunRecorder::start(eng::Engine& engine, const Optio
     return rec;
 }
 
-void RunRecorder::finish(std::uint64_t frames) {
-    if (!s_->file) return;
-    if (auto* engine = eng::Engine::current()) s_->writeHeader(*engine);
-    std::fprintf(s_->file, "end %llu\n", static_cast<unsigned long long>(frames));
-    std::fclose(s_->file);
-    s_->file = nullptr;
+bool RunRecorder::finish(std::uint64_t frames, std::string* error) {
+    State& st = *s_;
+    if (!st.file) return st.failure == 0;
+    if (auto* engine = eng::Engine::current()) st.writeHeader(*engine);
+    st.check(std::fprintf(st.file, "end %llu\n", static_cast<unsigned long long>(frames)) >= 0);
+    st.check(std::fflush(st.file) == 0 && !std::ferror(st.file));
+    st.check(std::fclose(st.file) == 0);
+    st.file = nullptr;
+    if (!st.failure) return true;
+    std::remove(st.path.c_str());  // a recording cut short would replay another run
+    if (error) *error = std::string("cannot be written (") + std::strerror(st.failure) + ")";
+    return false;
 }
 
 RunRecorder::~RunRecorder() {

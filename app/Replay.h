@@ -23,8 +23,9 @@ public:
     /// nullptr, with the reason in `error`, when it cannot be written.
     [[nodiscard]] static std::shared_ptr<RunRecorder> start(eng::Engine& engine, const Options& opt,
                                                             const std::string& path, std::string* error);
-    /// Writes the last line: the run lasted `frames` frames.
-    void finish(std::uint64_t frames);
+    /// Writes the last line: the run lasted `frames` frames. False, with the reason in
+    /// `error`, when any write failed (a full disk): the file is removed then.
+    [[nodiscard]] bool finish(std::uint64_t frames, std::string* error = nullptr);
     ~RunRecorder();
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;

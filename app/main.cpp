@@ -1,4 +1,5 @@
 // timberline: command line, then the window loop or the headless loop.
+#include <sys/stat.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -56,11 +57,26 @@ bool useAdSandbox(const std::string& path) {
     return false;
 }
 
-/// Prints the store as it is: read-only, nothing made, moved or written.
+/// Prints the store as it is: read-only, nothing made, moved or written. 1, with a line
+/// saying why, when there is no store to print or it cannot be read.
 int printPrefs(const std::string& dataDir) {
-    eng::Preferences prefs(dataDir + "/prefs.db", eng::Preferences::Access::ReadOnly);
+    const std::string path = dataDir + "/prefs.db";
+    struct stat st {};
+    std::string missing;
+    if (::stat(dataDir.c_str(), &st) != 0)
+        missing = "the data folder " + dataDir + (errno == ENOENT ? " does not exist" : " cannot be read: ") +
+                  (errno == ENOENT ? "" : std::strerror(errno));
+    else if (!S_ISDIR(st.st_mode))
+        missing = "the data folder " + dataDir + " is not a folder";
+    else if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        missing = path + " does not exist";
+    if (!missing.empty()) {
+        std::fprintf(stderr, "timberline: %s; nothing is stored there\n", missing.c_str());
+        return 1;
+    }
+    eng::Preferences prefs(path, eng::Preferences::Access::ReadOnly);
     for (auto& [key, value] : prefs.all()) std::cout << key << '\t' << value << '\n';
-    return prefs.damaged() ? 1 : 0;
+    return prefs.damaged() || prefs.readFailed() ? 1 : 0;
 }
 
 int runHeadless(eng::Engine& engine, const app::Options& opt) {
@@ -239,7 +255,10 @@ int main(int argc, char** argv) {
                             : app::runWindowed(engine, windowOptions(opt));
     engine.notifyQuit();  // a win still in its sequence is stored
     if (content::levelFileRefused()) rc = 1;
-    if (recorder) recorder->finish(engine.frameCount());
+    if (std::string error; recorder && !recorder->finish(engine.frameCount(), &error)) {
+        std::fprintf(stderr, "timberline: --record %s: %s\n", opt.record->c_str(), error.c_str());
+        rc = 1;
+    }
     if (opt.printScreen) std::cout << app::screenText(engine) << std::flush;
     if (opt.adReport) {
         namespace ad = Vessa::advertisement;

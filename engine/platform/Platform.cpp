@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,30 @@ const std::string& Paths::assetsDir() {
 
 void Paths::setAssetsDir(const std::string& dir) {
     assetsDirSlot() = dir;
+}
+
+bool Paths::writeFile(const std::string& path, std::string_view bytes, std::string* error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    int failure = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && !failure) failure = errno;
+    if (!failure) return true;
+    ::unlink(path.c_str());  // no half a file left behind
+    if (error) *error = std::strerror(failure);
+    return false;
 }
 
 std::optional<std::string> Paths::readFile(const std::string& path, std::size_t limit) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -27,6 +28,9 @@ struct Paths {
     /// Reads a whole regular file; nullopt when it cannot be read. A file that is not a
     /// regular file or is larger than `limit` bytes is refused with an error line naming it.
     static std::optional<std::string> readFile(const std::string& path, std::size_t limit = kReadLimit);
+    /// Writes `bytes` to `path` (created 0644 less the umask, or truncated), checking every
+    /// write and the close. On failure the part written is removed and `error` says why.
+    static bool writeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 };
 
 struct Device {

@@ -104,6 +104,7 @@ struct Preferences::Impl {
     std::optional<std::string> notSaved;
     bool behind = false;  // the file lacks some of the run's writes
     bool damaged = false;
+    bool readFailed = false;
 
     Failure failure(int code) {
         Failure f{code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code)};
@@ -364,6 +365,7 @@ Preferences::Preferences(const std::string& path, Access access) : impl_(std::ma
     if (access != Access::ReadWrite) {
         if (auto f = s.openReadOnly()) {
             s.damaged = isDamage(f->code);
+            s.readFailed = true;
             std::string aside;
             if (s.damaged && access == Access::Unsaved) {
                 const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -486,6 +488,11 @@ std::optional<std::string> Preferences::notSavedReason() const {
 bool Preferences::damaged() const {
     std::lock_guard lock(impl_->m);
     return impl_->damaged;
+}
+
+bool Preferences::readFailed() const {
+    std::lock_guard lock(impl_->m);
+    return impl_->readFailed;
 }
 
 namespace {

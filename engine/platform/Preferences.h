@@ -51,6 +51,9 @@ public:
     /// True when SQLite called the store damaged and it was not replaced by a new one
     /// (always so for a damaged ReadOnly store).
     [[nodiscard]] bool damaged() const;
+    /// True when a store opened to read only (ReadOnly, Unsaved) is there but could not be
+    /// read: a link, no permission, damage.
+    [[nodiscard]] bool readFailed() const;
 
     /// The store of this process (set by the app or a test fixture); an in-memory store
     /// is made on first use when none was set.

@@ -152,8 +152,8 @@ TEST_F(DataFolderTest, PrintPrefsChangesNothing) {
     EXPECT_EQ(bytesOf(db()), std::string(4000, 'x'));
     fs::remove_all(dir);
     r = run({printPrefs()});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.exitCode, 1) << r.output;  // nothing to print is said, not shown as an empty store
+    EXPECT_EQ(r.output, "timberline: the data folder " + dir.string() + " does not exist; nothing is stored there\n");
     EXPECT_FALSE(fs::exists(dir));
     // A store in a folder it cannot write is printed all the same, leaving no file beside it.
     fs::create_directories(dir);
@@ -166,6 +166,46 @@ TEST_F(DataFolderTest, PrintPrefsChangesNothing) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(showsProgress(r.output)) << r.output;
     EXPECT_EQ(names(), std::set<std::string>{"prefs.db"});
+}
+
+TEST_F(DataFolderTest, PrintPrefsWithNoStoreItCanReadExitsOne) {
+    writeFile(root / "a-file", "x");
+    fs::create_directories(root / "elsewhere");
+    writeProgress((root / "elsewhere" / "prefs.db").string());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool asNobody;
+        const char* says;
+    } cases[] = {
+        {"the folder is a file", [&] { fs::copy_file(root / "a-file", dir); }, false, "is not a folder"},
+        {"no store in the folder", [&] { fs::create_directories(dir); }, false, "prefs.db does not exist"},
+        {"the store a link to a good one",
+         [&] {
+             fs::create_directories(dir);
+             fs::create_symlink(root / "elsewhere" / "prefs.db", db());
+         },
+         false, "it is a symbolic link"},
+        {"a store it may not read",
+         [&] {
+             fs::create_directories(dir);
+             fs::permissions(dir, fs::perms(0755));
+             writeProgress(db());
+             fs::permissions(db(), fs::perms(0600));
+         },
+         true, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        c.make();
+        Launch l{printPrefs()};
+        l.asNobody = c.asNobody;
+        auto r = run(l);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_FALSE(showsProgress(r.output)) << r.output;
+    }
 }
 
 TEST_F(DataFolderTest, FolderThatCannotBeUsedEndsTheRunWithOneLine) {
