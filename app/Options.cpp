@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include "content/LevelManifest.h"
+#include "service/VESSALanguages.h"
 
 namespace app {
 
@@ -36,7 +37,8 @@ std::string usage() {
            "  --level N            open level N (1 to the number of levels, 100)\n"
            "  --window WxH         window size in pixels (default 540x960)\n"
            "  --screenshot FILE    save the last frame as a PNG and exit (with --frames)\n"
-           "  --lang en|zh         language of the texts for this run\n"
+           "  --lang CODE          language of the texts for this run: en, zh or ja (the table\n"
+           "                       Resources/localizations/languages.txt)\n"
            "  --scene NAME         open one screen and hold it: main, levels, about, lose (the\n"
            "                       lose panel over the level), ad (an ad over the level), pause,\n"
            "                       axes (the axe screen), locked (a locked level's tile tapped)\n"
@@ -186,7 +188,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
             o.screenshot = v;
         } else if (a == "--lang") {
-            if (!value(v) || (v != "en" && v != "zh")) return fail("--lang needs en or zh");
+            if (!value(v) || !Vessa::VESSALanguages::byCode(v))
+                return fail("--lang needs " + Vessa::VESSALanguages::codeList());
             o.lang = v;
         } else if (a == "--ad-sandbox") {
             if (!value(v) || v.empty()) return fail("--ad-sandbox needs a file name");

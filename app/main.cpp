@@ -38,10 +38,12 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/FontLookup.h"
 #include "engine/ui/UILayout.h"
 #include "screens/MainMenu.h"
 #include "screens/SoundSetting.h"
 #include "service/VESSAConsent.h"
+#include "service/VESSALanguages.h"
 #include "service/VESSAManager.h"
 #include "service/VessaSettings.h"
 
@@ -194,7 +196,13 @@ int main(int argc, char** argv) {
     // and replayed runs, whose inputs alone must decide them.
     Vessa::VESSAConsent::setAskingAllowed(!opt.headless && !opt.autoplay && !opt.screenshot && !opt.frames &&
                                           !opt.seed && !opt.record && !opt.replay);
-    if (opt.lang) eng::Device::setLanguage(*opt.lang == "zh" ? "zh_CN" : "en_US");
+    // --lang stands for the system language its row names first; the text face is the
+    // language's, asked for before anything draws or warms up a text.
+    if (opt.lang) eng::Device::setLanguage(Vessa::VESSALanguages::byCode(*opt.lang)->locales.front());
+    {
+        const Vessa::Language& language = Vessa::VESSALanguages::forLocale(eng::Device::systemLanguage());
+        eng::requestTextFace({language.face, language.webFace});
+    }
     // A recorded bot run follows the game from the menu, which resumes at the first level not
     // won; a range starting elsewhere opens its first level directly, as --level does (and
     // the recording keeps it), or the bot would find itself outside its range at once.

@@ -14,9 +14,9 @@ std::string idOf(const std::string& text) {
     return id;
 }
 
-bool known(const std::string& id) {
-    const auto& table = VESSALocalization::stringData();
-    return table && table->count(id) > 0;
+/// A text of its own in the language served, not the English one it would fall back to.
+bool translated(const std::string& id) {
+    return VESSALocalization::hasText(id);
 }
 
 /// "A, B and C" -> {"A", "B", "C"}.
@@ -41,11 +41,14 @@ std::vector<std::string> partsOf(const std::string& title) {
 std::string levelTitleText(const std::string& title) {
     (void)VESSALocalization::getString("level");  // builds the table on first use
     if (VESSALocalization::currentLanguageIndex() == VESSALocalization::STRING_ENGLISH) return title;
-    if (known(idOf(title))) return VESSALocalization::getString(idOf(title));
+    if (translated(idOf(title))) return VESSALocalization::getString(idOf(title));
     const std::vector<std::string> parts = partsOf(title);
     if (parts.empty()) return title;
+    // A title is joined in one language: with a part or a joiner untranslated (a language
+    // partly translated) the English title stands whole, spaces and all.
     for (const std::string& p : parts)
-        if (!known(idOf(p))) return title;
+        if (!translated(idOf(p))) return title;
+    if (!translated("lt.and") || (parts.size() > 2 && !translated("lt.comma"))) return title;
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) out += VESSALocalization::getString(i + 1 == parts.size() ? "lt.and" : "lt.comma");

@@ -1,7 +1,8 @@
 #pragma once
 // A level file's title in the player's language. Titles are English in the files; the
 // string table holds each whole title and each idea a mixed level's title joins
-// ("Bomb run, slide and shutter"), under ids "lt." + the text in lower case.
+// ("Bomb run, slide and shutter"), under ids "lt." + the text in lower case. A title is
+// shown in one language: one the table lacks a piece of stays English.
 #include <string>
 
 namespace content {

@@ -1,6 +1,8 @@
 #include "service/VESSALocalization.h"
 #include <string_view>
 #include "engine/platform/Platform.h"
+#include "engine/ui/FontLookup.h"
+#include "service/VESSALanguages.h"
 
 namespace Vessa {
 
@@ -94,8 +96,10 @@ void VESSALocalization::init() {
     state().m_stringData.emplace();
     parseStringData(VESSAUtil::getStringFromAssets(RES_VESSA_STRINGS));
     parseStringData(VESSAUtil::getStringFromAssets(RES_GAME_STRINGS));
-    bool chinese = eng::Device::isChinese(eng::Device::systemLanguage());
-    state().m_currentLanguageIndex = chinese ? STRING_CHINESE : STRING_ENGLISH;
+    // The column the system's language reads from (English, Chinese, ...), and its face.
+    const Language& language = VESSALanguages::forLocale(eng::Device::systemLanguage());
+    state().m_currentLanguageIndex = language.column;
+    eng::requestTextFace({language.face, language.webFace});
 }
 
 void VESSALocalization::parseStringData(const OptString& stringRes) {
@@ -139,6 +143,15 @@ std::string VESSALocalization::getString(const std::string& id) {
         logOnce(reported, VESSAUtil::LOG_TYPE_DEBUG, "can not find this language " + id);
     }
     return getDefault(id, fields);
+}
+
+bool VESSALocalization::hasText(const std::string& id) {
+    if (!state().m_stringData) init();
+    const auto& table = state().m_stringData;
+    auto it = table->find(id);
+    if (it == table->end()) return false;
+    auto index = static_cast<std::size_t>(state().m_currentLanguageIndex);
+    return index < it->second.size() && !trimWhiteSpace(it->second[index]).empty();
 }
 
 std::string VESSALocalization::getDefault(const std::string& id, const std::vector<std::string>& itemList) {

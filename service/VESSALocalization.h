@@ -1,10 +1,11 @@
 #pragma once
-// Localized strings in English and Chinese from two shipped resources, the service
-// layer's "localizations/vessastring" and the game's "localizations/string". Built on
-// first lookup; a missing translation falls back to English, a missing id to the id.
+// Localized strings from two shipped resources, the service layer's
+// "localizations/vessastring" and the game's "localizations/string", in the languages of
+// the table of languages (VESSALanguages: English, Chinese, Japanese, each with its column).
+// Built on first lookup; a missing translation falls back to English, a missing id to the id.
 //
-// Resource lines: `id|English|Chinese`; "#" starts a comment line; "\n" in a text is a
-// line break; a later line for the same id replaces the earlier one. A lookup that falls
+// Resource lines: `id|English|Chinese|Japanese`; "#" starts a comment line; "\n" in a text
+// is a line break; a later line for the same id replaces the earlier one. A lookup that falls
 // back says so once per id and kind, not at every lookup (labels look up every frame).
 #include <cstdint>
 #include <map>
@@ -25,7 +26,8 @@ public:
     static constexpr const char* RES_VESSA_STRINGS = "localizations/vessastring";
     static constexpr const char* RES_GAME_STRINGS = "localizations/string";
 
-    /// Id -> the fields of its line (0 the id as written, 1 English, 2 Chinese), untrimmed.
+    /// Id -> the fields of its line (0 the id as written, 1 English, 2 Chinese, 3 Japanese),
+    /// untrimmed.
     using StringTable = std::map<std::string, std::vector<std::string>>;
 
     /// The text to show for `id` in the device's language (built on first call).
@@ -38,9 +40,13 @@ public:
     /// The trimmed English text of `itemList`, or `id` when there is none.
     [[nodiscard]] static std::string getDefault(const std::string& id, const std::vector<std::string>& itemList);
 
+    /// `id` has a text of its own in the language served: `getString` needs no fallback.
+    [[nodiscard]] static bool hasText(const std::string& id);
+
     /// The table; none before the first lookup.
     [[nodiscard]] static const std::optional<StringTable>& stringData() { return state().m_stringData; }
-    /// The field index served: 1 until the table is built, then 1 or 2.
+    /// The field index served: 1 until the table is built, then the column of the system
+    /// language's row in the table of languages.
     [[nodiscard]] static std::int32_t currentLanguageIndex() { return state().m_currentLanguageIndex; }
     /// Back to "not built" (tests).
     static void reset() { state() = State{}; }

@@ -166,12 +166,6 @@ void Device::setLanguage(std::optional<std::string> lang) {
     languageSlot() = std::move(lang);
 }
 
-bool Device::isChinese(const std::string& lang) {
-    std::string base = lang.substr(0, lang.find_first_of(".@"));
-    return base == "zh" || base == "zh_CN" || base == "zh_TW" || base == "zh_HK" || base == "zh-CN" ||
-           base == "zh-TW" || base == "zh-HK" || base == "zh_SG" || base == "zh-Hans" || base == "zh-Hant";
-}
-
 // --- Shell -------------------------------------------------------------------------------
 
 namespace {

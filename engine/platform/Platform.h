@@ -44,8 +44,6 @@ struct Device {
     /// or the override set with `setLanguage`.
     static std::string systemLanguage();
     static void setLanguage(std::optional<std::string> lang);
-    /// True for the Chinese variants: zh, zh_CN, zh_TW, zh_HK (any encoding suffix).
-    static bool isChinese(const std::string& lang);
     /// Milliseconds since this process began, the loading of its libraries before main
     /// included (the kernel's start time has 10 ms steps: up to 10 ms too long); 0 if unknown.
     static double msSinceProcessStart();

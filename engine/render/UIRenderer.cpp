@@ -8,6 +8,7 @@
 #include "engine/render/GlUtil.h"
 #include "engine/render/RendererInternal.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/FontLookup.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/Widgets.h"
 
@@ -89,6 +90,7 @@ struct UIRenderer::Impl {
           uBorderColor = -1, uShade = -1;
     std::unique_ptr<Font> font;
     bool fontTried = false;
+    TextFaceRequest fontRequest;  ///< the face `font` was opened for
     std::unordered_map<const Picture*, CachedTexture> pictures;
     std::unordered_map<std::string, CachedTexture> texts;
     std::uint64_t frame = 0;
@@ -142,9 +144,14 @@ struct UIRenderer::Impl {
     }
 
     const CachedTexture* textTexture(const TextWidget& t, int px, int outline) {
-        if (!fontTried) {
+        if (!fontTried || fontRequest != requestedTextFace()) {
+            // The game may ask for another face (its language's) after a first text.
             fontTried = true;
+            fontRequest = requestedTextFace();
             font = Font::open();
+            for (auto& [key, c] : texts)
+                if (c.tex) glDeleteTextures(1, &c.tex);
+            texts.clear();
         }
         if (!font) return nullptr;
         auto byte = [](float v) { return std::to_string(int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f)); };

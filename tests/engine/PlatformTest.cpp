@@ -47,13 +47,8 @@ TEST(RandomTest, SeededAndInRange) {
     EXPECT_EQ(a.range(30.0f, 30.0f), 30.0f);
 }
 
-TEST(DeviceTest, ChineseVariantsAndStableId) {
-    struct Case {
-        const char* lang;
-        bool chinese;
-    } cases[] = {{"zh_CN.UTF-8", true},  {"zh_TW", true}, {"zh_HK.UTF-8", true}, {"zh", true},
-                 {"en_US.UTF-8", false}, {"", false},     {"C", false},          {"zu_ZA", false}};
-    for (auto& c : cases) EXPECT_EQ(Device::isChinese(c.lang), c.chinese) << c.lang;
+// Which locale is which language is the game's table (tests/service/VESSALanguagesTest.cpp).
+TEST(DeviceTest, StableId) {
     std::string id = Device::deviceId();
     EXPECT_EQ(id, Device::deviceId());
     EXPECT_EQ(id.size(), 32u);

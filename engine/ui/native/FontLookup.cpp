@@ -1,16 +1,18 @@
-// The desktop's text face: fontconfig's match for a sans-serif face that covers Chinese
-// ("sans-serif" alone gives DejaVu, which draws Chinese as boxes).
+// The desktop's text face: fontconfig's match for the requested pattern (the game names a
+// face that covers its language: "sans-serif" alone gives DejaVu, which draws Chinese as
+// boxes).
 #include "engine/ui/FontLookup.h"
 #include <fontconfig/fontconfig.h>
+#include <map>
+#include <mutex>
 #include "engine/core/Log.h"
 
 namespace eng {
 
 namespace {
 
-constexpr const char* kTextPattern = "sans-serif:lang=zh-cn";
-
-std::optional<FontFace> lookUp() {
+std::optional<FontFace> lookUp(const std::string& pattern) {
+    const char* kTextPattern = pattern.c_str();
     FcPattern* pat = FcInit() ? FcNameParse(reinterpret_cast<const FcChar8*>(kTextPattern)) : nullptr;
     if (!pat) {
         Log::error(std::string("Font: fontconfig has no match for '") + kTextPattern + "'");
@@ -38,10 +40,15 @@ std::optional<FontFace> lookUp() {
 }  // namespace
 
 std::optional<FontFace> findTextFace() {
-    // Looked up once: reading fontconfig's configuration and caches takes tens of
-    // milliseconds, which a warm-up thread can spend while the window opens.
-    static const std::optional<FontFace> face = lookUp();
-    return face;
+    // Each pattern is looked up once: reading fontconfig's configuration and caches takes
+    // tens of milliseconds, which a warm-up thread can spend while the window opens.
+    static std::mutex lock;
+    static std::map<std::string, std::optional<FontFace>> found;
+    const std::string pattern = requestedTextFace().pattern;
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = found.find(pattern);
+    if (it == found.end()) it = found.emplace(pattern, lookUp(pattern)).first;
+    return it->second;
 }
 
 }  // namespace eng
