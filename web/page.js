@@ -6,8 +6,8 @@
 (function () {
   'use strict';
 
-  // The page's texts, one row per language the game speaks; ?lang= takes a row's key. A
-  // new language is one row here (and its strings in the game).
+  // The page's texts, one row per language; a language the game speaks that has no row
+  // here shows the English row.
   const languages = {
     en: {
       htmlLang: 'en',
@@ -59,14 +59,45 @@
         cut: '下载中断',
       },
     },
+    ja: {
+      htmlLang: 'ja',
+      canvas: 'Timberline：タップして斧を投げよう',
+      loading: 'Timberline を読み込み中…',
+      otherTabTitle: 'Timberline は別のタブで開いています',
+      otherTabText: '進行状況を保存するのは一度にひとつのタブだけです。ここで遊ぶと、別のタブは止まります。',
+      playHere: 'ここで遊ぶ',
+      lostTitle: 'Timberline は別のタブで遊ばれています',
+      lostText: 'このタブは止まったので、進行状況を上書きしません。',
+      failedTitle: 'Timberline を読み込めませんでした',
+      failedFile: (file, why) => file + '：' + why,
+      retry: '再試行',
+      stoppedTitle: 'Timberline はエラーで止まりました',
+      noWebglTitle: 'このブラウザでは Timberline を表示できません',
+      noWebglText: 'このゲームには WebGL 2 が必要です。最新の Chrome、Firefox、Safari が対応しています。ハードウェアアクセラレーションがオフならオンにしてください。',
+      thanksTitle: '遊んでくれてありがとう！',
+      thanksText: 'タップしてもう一度遊ぶ',
+      why: {
+        network: 'ダウンロードに失敗しました（接続がありませんか？）',
+        status: (code) => 'サーバーの応答 ' + code,
+        html: 'サーバーがウェブページを返しました',
+        notWasm: 'ファイルが WebAssembly ではありません',
+        cut: 'ダウンロードが途中で切れました',
+      },
+    },
   };
+  // The languages the game speaks, as its table of languages lists them
+  // (assets/Resources/localizations/languages.txt; the build writes the codes into the
+  // shell). ?lang= takes one of them.
+  const gameLanguages = window.timberlineLanguages || Object.keys(languages);
+  // The number of levels: the rows of assets/levels/levels.txt, written in by the build too.
+  const levelCount = window.timberlineLevels || 100;
 
   // Address options a player may give, each with its rule; anything else is ignored with a
   // console line and the game starts as without it.
   const screens = ['main', 'levels', 'about', 'lose', 'ad', 'pause'];
   const addressOptions = {
-    level: { valid: (v) => /^\d{1,3}$/.test(v) && +v >= 1 && +v <= 100, rule: 'a level from 1 to 100' },
-    lang: { valid: (v) => Object.prototype.hasOwnProperty.call(languages, v), rule: 'one of ' + Object.keys(languages).join(', ') },
+    level: { valid: (v) => /^\d{1,3}$/.test(v) && +v >= 1 && +v <= levelCount, rule: 'a level from 1 to ' + levelCount },
+    lang: { valid: (v) => gameLanguages.includes(v), rule: 'one of ' + gameLanguages.join(', ') },
     seed: { valid: (v) => /^\d{1,10}$/.test(v), rule: 'a whole number' },
     scene: { valid: (v) => screens.includes(v), rule: 'one of ' + screens.join(', ') },
   };
@@ -104,12 +135,12 @@
     const wanted = (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || 'en']);
     for (const tag of wanted) {
       const base = String(tag).toLowerCase().split('-')[0];
-      if (languages[base]) { lang = base; break; }
+      if (gameLanguages.includes(base)) { lang = base; break; }
     }
     lang = lang || 'en';
   }
   args.push('--lang', lang);
-  const text = languages[lang];
+  const text = languages[lang] || Object.assign({}, languages.en, { htmlLang: lang });
   document.documentElement.lang = text.htmlLang;
 
   const canvas = document.getElementById('canvas');

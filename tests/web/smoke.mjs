@@ -184,6 +184,20 @@ for (let j = 110; j < 170; j++) for (let x = 150; x < 390; x++) {
 }
 check(textPixels > 80 && textDiff > 80, `?lang=zh draws the level label in Chinese (${textPixels} text pixels, ${textDiff} differ from English)`);
 
+// Japanese, a language of the game's table: the label in other glyphs than in English and Chinese.
+await page.goto(base + '?level=1&lang=ja&seed=1');
+await loaded();
+const ja = await waitFor(i => count(i, target.x - 6, target.y - 6, 12, 12, red) > 100 && labelPixels(i) > 80, 30000, 'japanese');
+let jaPixels = 0, jaFromEn = 0, jaFromZh = 0;
+for (let j = 110; j < 170; j++) for (let x = 150; x < 390; x++) {
+  const o = (j * 540 + x) * 4;
+  if (ja.data[o] > 200 && ja.data[o + 1] > 190 && ja.data[o + 2] > 150) jaPixels++;
+  if (Math.abs(ja.data[o] - en.data[o]) + Math.abs(ja.data[o + 1] - en.data[o + 1]) > 120) jaFromEn++;
+  if (Math.abs(ja.data[o] - zh.data[o]) + Math.abs(ja.data[o + 1] - zh.data[o + 1]) > 120) jaFromZh++;
+}
+check(jaPixels > 80 && jaFromEn > 80 && jaFromZh > 80,
+      `?lang=ja draws the level label in Japanese (${jaPixels} text pixels, ${jaFromEn} differ from English, ${jaFromZh} from Chinese)`);
+
 // 6. A landscape desktop window: the portrait field is centred with bars at the sides, and a
 // touch on the target (scaled with the field) throws an axe that hits it.
 await page.setViewportSize({ width: 1280, height: 720 });
