@@ -11,7 +11,9 @@
 #include "content/TestLevel.h"
 #include "content/art/Effects.h"
 #include "content/art/Meshes.h"
+#include "content/art/Music.h"
 #include "content/art/Textures.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -293,6 +295,7 @@ void buildLevelScene(eng::Scene& scene, const LevelData& level) {
     base.camera->background = look.sky;
     base.controller->axe = makeLevelAxeTemplate();
     addBackdrop(scene, look);
+    base.camera->gameObject().addComponent<eng::MusicTrack>().clip = art::levelMusic();
     buildLevelObjects(scene, level);
     if (base.canvas) base.canvas->lastLevelName = std::to_string(levelCount());
     if (base.canvas)

@@ -7,6 +7,7 @@
 #include "content/AxeKinds.h"
 #include "content/LevelFile.h"
 #include "content/LevelManifest.h"
+#include "content/art/Music.h"
 #include "content/art/Noise.h"
 #include "content/art/Paint.h"
 #include "content/art/UiArt.h"

@@ -1,5 +1,6 @@
 #include "content/art/Warmup.h"
 #include <functional>
+#include "content/art/Music.h"
 #include "content/art/Sounds.h"
 #include "content/art/Textures.h"
 #include "content/art/UiArt.h"
@@ -24,6 +25,8 @@ Warmup::Warmup() {
     // Groups of about equal cost (release build: 20 to 60 ms each).
     const std::vector<std::function<void()>> groups = {
         [] { paint(targetFaceHit()); },
+        [] { paint(menuMusic()); },
+        [] { paint(levelMusic()); },
         [] {
             paint(targetFace());
             paint(steel());

@@ -7,7 +7,31 @@ namespace {
 AudioBackend* g_backend = nullptr;
 bool g_muted = false;
 bool g_paused = false;
+AudioClipRef g_music;
+float g_musicVolume = 0;
+AudioBackend* g_musicBackend = nullptr;  ///< the backend the loop plays on
+int g_musicHandle = -1;
 }  // namespace
+
+void Music::play(const AudioClipRef& clip, float volume) {
+    const bool same = clip == g_music && g_musicBackend == g_backend && g_backend && g_backend->playing(g_musicHandle);
+    g_music = clip;
+    g_musicVolume = volume;
+    if (same) return;
+    if (g_musicBackend == g_backend && g_backend && g_musicHandle >= 0) g_backend->stop(g_musicHandle);
+    g_musicHandle = clip && g_backend ? g_backend->playMusic(*clip, volume) : -1;
+    g_musicBackend = g_backend;
+}
+
+void Music::stop() {
+    if (g_musicBackend == g_backend && g_backend && g_musicHandle >= 0) g_backend->stop(g_musicHandle);
+    g_music.reset();
+    g_musicHandle = -1;
+}
+
+AudioClipRef Music::current() {
+    return g_music;
+}
 
 AudioBackend* AudioBackend::current() {
     return g_backend;

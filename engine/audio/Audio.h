@@ -40,6 +40,9 @@ public:
     /// Starts a clip (making its samples if they wait for their first play); returns a
     /// channel handle or -1.
     virtual int play(AudioClip& clip, float volume) = 0;
+    /// Starts `clip` on the music bus, looping until stopped (ducked under effects); -1
+    /// when the backend plays no music.
+    virtual int playMusic(AudioClip& /*clip*/, float /*volume*/) { return -1; }
     virtual void stop(int channel) = 0;
     virtual bool playing(int channel) const = 0;
     static AudioBackend* current();
@@ -56,6 +59,23 @@ public:
 protected:
     virtual void applyMuted(bool /*muted*/) {}
     virtual void applyPaused(bool /*paused*/) {}
+};
+
+/// The one music loop of the process: a new scene that asks for the loop already playing
+/// lets it play on, another loop replaces it.
+namespace Music {
+void play(const AudioClipRef& clip, float volume);
+void stop();
+/// The loop asked for last (also without a backend, headless).
+[[nodiscard]] AudioClipRef current();
+}  // namespace Music
+
+/// Asks for its scene's music loop when the scene starts.
+class MusicTrack final : public ComponentOf<MusicTrack> {
+public:
+    AudioClipRef clip;
+    float volume = 0.5f;
+    void Start() override { Music::play(clip, volume); }
 };
 
 class AudioSource final : public ComponentOf<AudioSource> {

@@ -4,93 +4,57 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
+#include "engine/audio/SoftMixer.h"
 #include "engine/core/Log.h"
 
 namespace eng {
-
-namespace {
-
-constexpr int kChannels = 32;
-
-// One converted clip. The chunk points into `bytes`, so both live together.
-struct Converted {
-    std::vector<Uint8> bytes;
-    Mix_Chunk* chunk = nullptr;
-    const float* data = nullptr;  // identity of the clip's samples when converted
-    std::size_t count = 0;
-};
-
-template <class T>
-void put(std::vector<Uint8>& out, T v) {
-    Uint8 b[sizeof(T)];
-    std::memcpy(b, &v, sizeof(T));
-    out.insert(out.end(), b, b + sizeof(T));
-}
-
-void appendSample(std::vector<Uint8>& out, Uint16 format, float s) {
-    s = std::clamp(s, -1.0f, 1.0f);
-    switch (format) {
-        case AUDIO_F32SYS:
-            put<float>(out, s);
-            break;
-        case AUDIO_S32SYS:
-            put<Sint32>(out, Sint32(double(s) * 2147483647.0));
-            break;
-        case AUDIO_U16SYS:
-            put<Uint16>(out, Uint16(s * 32767.0f + 32768.0f));
-            break;
-        case AUDIO_S8:
-            put<Sint8>(out, Sint8(s * 127.0f));
-            break;
-        case AUDIO_U8:
-            put<Uint8>(out, Uint8(s * 127.0f + 128.0f));
-            break;
-        default:
-            put<Sint16>(out, Sint16(s * 32767.0f));
-            break;
-    }
-}
-
-}  // namespace
 
 struct MixerBackend::Impl {
     int freq = 44100;
     Uint16 format = AUDIO_S16SYS;
     int channels = 2;
-    std::unordered_map<const AudioClip*, Converted> cache;
-    int generation[kChannels] = {};
+    std::unique_ptr<SoftMixer> mixer;
+    std::vector<float> block;
+    std::vector<const AudioClip*> clips;  ///< clips played so far (tests count them)
 
-    ~Impl() {
-        Mix_HaltChannel(-1);
-        for (auto& [k, c] : cache)
-            if (c.chunk) Mix_FreeChunk(c.chunk);
-    }
-
-    Mix_Chunk* chunkFor(const AudioClip& clip) {
-        Converted& c = cache[&clip];
-        if (c.chunk && c.data == clip.samples.data() && c.count == clip.samples.size()) return c.chunk;
-        if (c.chunk) Mix_FreeChunk(c.chunk);
-        c = Converted{};
-        // Mix_QuickLoad_RAW takes the bytes as they are: resample and convert here.
-        double step = double(clip.sampleRate) / double(freq);
-        std::size_t frames = std::size_t(double(clip.samples.size()) / step);
-        c.bytes.reserve(frames * std::size_t(channels) * 4);
-        for (std::size_t i = 0; i < frames; ++i) {
-            double pos = double(i) * step;
-            std::size_t a = std::size_t(pos);
-            float t = float(pos - double(a));
-            float s0 = clip.samples[std::min(a, clip.samples.size() - 1)];
-            float s1 = clip.samples[std::min(a + 1, clip.samples.size() - 1)];
-            float s = s0 + (s1 - s0) * t;
-            for (int ch = 0; ch < channels; ++ch) appendSample(c.bytes, format, s);
+    /// SDL_mixer's music hook: the whole mix is ours, written in the device's format.
+    static void fill(void* self, Uint8* stream, int bytes) {
+        auto* impl = static_cast<Impl*>(self);
+        const int sampleBytes = SDL_AUDIO_BITSIZE(impl->format) / 8;
+        const int frames = bytes / (sampleBytes * impl->channels);
+        impl->block.resize(std::size_t(frames) * std::size_t(impl->channels));
+        impl->mixer->render(impl->block.data(), frames, impl->channels);
+        for (std::size_t i = 0; i < impl->block.size(); ++i) {
+            const float s = std::clamp(impl->block[i], -1.0f, 1.0f);
+            Uint8* at = stream + i * std::size_t(sampleBytes);
+            switch (impl->format) {
+                case AUDIO_F32SYS:
+                    std::memcpy(at, &s, 4);
+                    break;
+                case AUDIO_S32SYS: {
+                    const Sint32 v = Sint32(double(s) * 2147483647.0);
+                    std::memcpy(at, &v, 4);
+                    break;
+                }
+                case AUDIO_U16SYS: {
+                    const Uint16 v = Uint16(s * 32767.0f + 32768.0f);
+                    std::memcpy(at, &v, 2);
+                    break;
+                }
+                case AUDIO_S8:
+                    *reinterpret_cast<Sint8*>(at) = Sint8(s * 127.0f);
+                    break;
+                case AUDIO_U8:
+                    *at = Uint8(s * 127.0f + 128.0f);
+                    break;
+                default: {
+                    const Sint16 v = Sint16(s * 32767.0f);
+                    std::memcpy(at, &v, 2);
+                    break;
+                }
+            }
         }
-        if (c.bytes.empty()) return nullptr;
-        c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), Uint32(c.bytes.size()));
-        c.data = clip.samples.data();
-        c.count = clip.samples.size();
-        return c.chunk;
     }
 };
 
@@ -98,6 +62,7 @@ MixerBackend::MixerBackend() : impl_(std::make_unique<Impl>()) {}
 
 MixerBackend::~MixerBackend() {
     if (AudioBackend::current() == this) AudioBackend::setCurrent(nullptr);
+    Mix_HookMusic(nullptr, nullptr);
     impl_.reset();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -121,55 +86,50 @@ std::unique_ptr<MixerBackend> MixerBackend::open() {
         return nullptr;
     }
     std::unique_ptr<MixerBackend> b(new MixerBackend());
-    Mix_QuerySpec(&b->impl_->freq, &b->impl_->format, &b->impl_->channels);
-    Mix_AllocateChannels(kChannels);
+    Impl& impl = *b->impl_;
+    Mix_QuerySpec(&impl.freq, &impl.format, &impl.channels);
+    impl.mixer = std::make_unique<SoftMixer>(impl.freq);
+    Mix_HookMusic(&Impl::fill, &impl);
     const char* driver = SDL_GetCurrentAudioDriver();
-    Log::info("Audio: " + std::to_string(b->impl_->freq) + " Hz, " + std::to_string(b->impl_->channels) +
-              " channels on " + (driver ? driver : "?"));
+    Log::info("Audio: " + std::to_string(impl.freq) + " Hz, " + std::to_string(impl.channels) + " channels on " +
+              (driver ? driver : "?"));
     return b;
 }
 
 int MixerBackend::play(AudioClip& clip, float volume) {
-    if (clip.data().empty() || clip.sampleRate <= 0) return -1;
-    Mix_Chunk* chunk = impl_->chunkFor(clip);
-    if (!chunk) return -1;
-    int ch = Mix_PlayChannel(-1, chunk, 0);
-    if (ch < 0 || ch >= kChannels) return -1;
-    Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    if (AudioBackend::paused()) Mix_Pause(ch);
-    // The handle carries a generation, so a stale handle never stops a newer sound.
-    int gen = impl_->generation[ch] = (impl_->generation[ch] + 1) & 0x3FFFFF;
-    return ch | (gen << 8);
+    if (std::find(impl_->clips.begin(), impl_->clips.end(), &clip) == impl_->clips.end()) impl_->clips.push_back(&clip);
+    return impl_->mixer->play(clip, volume, false);
+}
+
+int MixerBackend::playMusic(AudioClip& clip, float volume) {
+    return impl_->mixer->play(clip, volume, true);
 }
 
 void MixerBackend::stop(int handle) {
-    if (handle < 0) return;
-    int ch = handle & 0xFF;
-    if (ch < kChannels && impl_->generation[ch] == (handle >> 8)) Mix_HaltChannel(ch);
+    impl_->mixer->stop(handle);
 }
 
 bool MixerBackend::playing(int handle) const {
-    if (handle < 0) return false;
-    int ch = handle & 0xFF;
-    return ch < kChannels && impl_->generation[ch] == (handle >> 8) && Mix_Playing(ch) != 0;
+    return impl_->mixer->playing(handle);
 }
 
 void MixerBackend::applyMuted(bool muted) {
-    Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    impl_->mixer->setMuted(muted);
 }
 
 void MixerBackend::applyPaused(bool paused) {
-    if (paused)
-        Mix_Pause(-1);
-    else
-        Mix_Resume(-1);
+    impl_->mixer->setPaused(paused);
 }
 
 int MixerBackend::sampleRate() const {
     return impl_->freq;
 }
 int MixerBackend::cachedClips() const {
-    return int(impl_->cache.size());
+    return int(impl_->clips.size());
+}
+
+SoftMixer& MixerBackend::mixer() {
+    return *impl_->mixer;
 }
 
 }  // namespace eng

@@ -1,10 +1,13 @@
 #pragma once
-// Sound through SDL2_mixer. Clips are converted once to the device's format (rate, sample
-// type, channels as Mix_QuerySpec reports them) and kept per clip.
+// Sound through SDL2_mixer's device: the whole mix is the game's own (SoftMixer: effects,
+// the music loop ducked under them, a limiter), handed to SDL_mixer as its music stream in
+// the device's format (rate, sample type, channels as Mix_QuerySpec reports them).
 #include <memory>
 #include "engine/audio/Audio.h"
 
 namespace eng {
+
+class SoftMixer;
 
 class MixerBackend : public AudioBackend {
 public:
@@ -14,6 +17,7 @@ public:
     ~MixerBackend() override;
 
     int play(AudioClip& clip, float volume) override;
+    int playMusic(AudioClip& clip, float volume) override;
     void stop(int channel) override;
     bool playing(int channel) const override;
 
@@ -22,8 +26,9 @@ public:
 
     /// Device sample rate in Hz, as opened.
     int sampleRate() const;
-    /// Clips converted so far.
+    /// Distinct effect clips played so far.
     int cachedClips() const;
+    SoftMixer& mixer();
 
 private:
     MixerBackend();
