@@ -10,38 +10,42 @@
 
 namespace Vessa::advertisement::sandbox {
 
+/// A callback about one unit, and one about a unit's failure with the network's code and text.
+using TopOnUnitCallback = std::function<void(const std::string& id)>;
+using TopOnUnitFailure = std::function<void(const std::string& id, const std::string& code, const std::string& msg)>;
+
 struct TopOnBannerReceiver {
-    std::function<void(const std::string& id)> loaded;
-    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> loadFailed;
-    std::function<void(const std::string& id)> impression;
-    std::function<void(const std::string& id)> clicked;
-    std::function<void(const std::string& id)> autoRefresh;
-    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> autoRefreshFailed;
-    std::function<void(const std::string& id)> closed;
-    std::function<void(const std::string& id)> closeButtonTapped;
+    TopOnUnitCallback loaded;
+    TopOnUnitFailure loadFailed;
+    TopOnUnitCallback impression;
+    TopOnUnitCallback clicked;
+    TopOnUnitCallback autoRefresh;
+    TopOnUnitFailure autoRefreshFailed;
+    TopOnUnitCallback closed;
+    TopOnUnitCallback closeButtonTapped;
 };
 
 struct TopOnInterstitialReceiver {
-    std::function<void(const std::string& id)> loaded;
-    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> loadFailed;
-    std::function<void(const std::string& id)> shown;
-    std::function<void(const std::string& id)> showFailed;
-    std::function<void(const std::string& id)> clicked;
-    std::function<void(const std::string& id)> closed;
-    std::function<void(const std::string& id)> videoStarted;
-    std::function<void(const std::string& id)> videoEnded;
-    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> videoFailed;
+    TopOnUnitCallback loaded;
+    TopOnUnitFailure loadFailed;
+    TopOnUnitCallback shown;
+    TopOnUnitCallback showFailed;
+    TopOnUnitCallback clicked;
+    TopOnUnitCallback closed;
+    TopOnUnitCallback videoStarted;
+    TopOnUnitCallback videoEnded;
+    TopOnUnitFailure videoFailed;
 };
 
 struct TopOnRewardedVideoReceiver {
-    std::function<void(const std::string& id)> loaded;
-    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> loadFailed;
-    std::function<void(const std::string& id)> playStarted;
-    std::function<void(const std::string& id)> playEnded;
-    std::function<void(const std::string& id, const std::string& code, const std::string& msg)> playFailed;
+    TopOnUnitCallback loaded;
+    TopOnUnitFailure loadFailed;
+    TopOnUnitCallback playStarted;
+    TopOnUnitCallback playEnded;
+    TopOnUnitFailure playFailed;
     std::function<void(const std::string& id, bool rewarded)> closed;
-    std::function<void(const std::string& id)> clicked;
-    std::function<void(const std::string& id)> reward;
+    TopOnUnitCallback clicked;
+    TopOnUnitCallback reward;
 };
 
 /// Size extra of a banner request: pixels unless `inPixels` is false.
