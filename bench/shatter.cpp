@@ -25,7 +25,8 @@
 // the start of building the scene to the end of frame 0). A frame is everything the
 // program does for it: moving the root, the step, reading poses back. `--bare` runs the
 // same scene in a bare Bullet world, no layer of ours: the floor our figures are held to.
-// `--frames N` shortens the run (instruction counts under callgrind).
+// `--frames N` shortens the run (instruction counts under callgrind); `--pieces N` puts N
+// pieces on the disc (default 300), in rings of 30 going outwards, for the scene at scale.
 #include <btBulletDynamicsCommon.h>
 #include <algorithm>
 #include <chrono>
@@ -50,7 +51,8 @@ constexpr int kShatterFrame = 60;
 constexpr float kDegPerFrame = 1.5f;
 constexpr float kDamping = 0.1f;
 constexpr float kFriction = 1.0f;
-constexpr int kRings = 10, kPerRing = 30, kSticks = 20;
+constexpr int kPerRing = 30, kSticks = 20;
+int g_pieces = 300;  ///< --pieces N: rings of 30 outwards, the last one partly filled
 constexpr float kTwoPi = 6.28318530718f;
 const eng::Vec3 kRootAt{0, 1, 12};
 const eng::Vec3 kPieceSize{0.4f, 0.4f, 0.2f};
@@ -92,9 +94,10 @@ Placement onDisc(float radius, float angle) {
 
 std::vector<Placement> piecePlaces() {
     std::vector<Placement> out;
-    for (int i = 0; i < kRings; ++i)
-        for (int k = 0; k < kPerRing; ++k)
-            out.push_back(onDisc(2.2f + 0.45f * float(i), kTwoPi * (float(k) + 0.5f * float(i % 2)) / kPerRing));
+    for (int p = 0; p < g_pieces; ++p) {
+        const int i = p / kPerRing, k = p % kPerRing;
+        out.push_back(onDisc(2.2f + 0.45f * float(i), kTwoPi * (float(k) + 0.5f * float(i % 2)) / kPerRing));
+    }
     return out;
 }
 
@@ -308,8 +311,10 @@ int main(int argc, char** argv) {
             bare = true;
         } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             frames = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--pieces") == 0 && i + 1 < argc) {
+            g_pieces = std::clamp(std::atoi(argv[++i]), 1, 20000);
         } else {
-            std::fprintf(stderr, "usage: shatter [--bare] [--frames N]\n");
+            std::fprintf(stderr, "usage: shatter [--bare] [--frames N] [--pieces N]\n");
             return 2;
         }
     }
@@ -319,6 +324,6 @@ int main(int argc, char** argv) {
     std::printf("idle_avg_ms %.4f\nidle_p99_ms %.4f\n", average(idle), p99(idle));
     std::printf("shatter_avg_ms %.4f\nshatter_p99_ms %.4f\n", average(shatter), p99(shatter));
     std::printf("total_s %.4f\nfirst_frame_ms %.3f\n", fig.totalS, fig.firstFrameMs);
-    std::fprintf(stderr, "pieces below y = -15 at the end: %d of %d\n", fig.resting, kRings * kPerRing);
+    std::fprintf(stderr, "pieces below y = -15 at the end: %d of %d\n", fig.resting, g_pieces);
     return 0;
 }

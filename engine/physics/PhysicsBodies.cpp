@@ -20,9 +20,10 @@ Vec3 absScaled(const Vec3& s, const Vec3& v) {
 
 template <class R>
 void eraseRecord(std::vector<std::unique_ptr<R>>& list, R* r) {
-    auto it = std::find_if(list.begin(), list.end(), [r](const std::unique_ptr<R>& p) { return p.get() == r; });
-    if (it == list.end()) return;
-    std::swap(*it, list.back());
+    // By its slot: a scene of thousands of bodies ending would otherwise search for each.
+    if (r->slot >= list.size() || list[r->slot].get() != r) return;
+    std::swap(list[r->slot], list.back());
+    list[r->slot]->slot = r->slot;
     list.pop_back();
 }
 
@@ -47,6 +48,7 @@ void PhysicsWorld::Impl::add(Rigidbody& rb, PhysicsWorld& owner) {
     rec->rb = &rb;
     rb.world_ = &owner;
     rb.record_ = rec.get();
+    rec->slot = bodies.size();
     bodies.push_back(std::move(rec));
     membershipDirty = orderDirty = true;
 }
@@ -57,6 +59,7 @@ void PhysicsWorld::Impl::add(BoxCollider& col, PhysicsWorld& owner) {
     rec->id = nextId++;
     col.world_ = &owner;
     col.record_ = rec.get();
+    rec->slot = colliders.size();
     colliders.push_back(std::move(rec));
 }
 
@@ -72,7 +75,7 @@ void PhysicsWorld::Impl::forget(Rigidbody& rb) {
         c->resolved = false;
         c->live = false;
     }
-    std::erase(writeOrder, b);
+    writeOrder.clear();  // made again from the bodies before the next use (orderDirty)
     eraseRecord(bodies, b);
     membershipDirty = orderDirty = true;
 }

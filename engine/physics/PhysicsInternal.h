@@ -41,6 +41,7 @@ enum OwnerKind : int { kOwnerBody = 1, kOwnerCollider = 2 };
 struct BodyRecord;
 
 struct ColliderRecord {
+    std::size_t slot = 0;  ///< its index in the world's list, so it leaves in O(1)
     BoxCollider* collider = nullptr;
     std::uint32_t id = 0;                            // never reused, so pair keys of gone colliders never match
     BodyRecord* body = nullptr;                      // the body it is part of; nullptr: static
@@ -59,6 +60,7 @@ struct ColliderRecord {
 };
 
 struct BodyRecord {
+    std::size_t slot = 0;  ///< its index in the world's list, so it leaves in O(1)
     Rigidbody* rb = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> ownShape;  // compound or empty shape, when not a part's box
