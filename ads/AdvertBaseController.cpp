@@ -5,6 +5,7 @@
 
 #include "ads/AdvertManager.h"
 #include "service/AdLayer.h"
+#include "service/VESSAConsent.h"
 #include "service/VESSAReport.h"
 
 namespace Vessa::advertisement {
@@ -104,8 +105,22 @@ bool AdvertBaseController::load(eng::ObjectRef host, AdvertControllerListener* l
     return true;
 }
 
+bool AdvertBaseController::waitsForConsent() {
+    if (!VESSAConsent::shouldAsk()) return false;
+    if (!m_waitsForConsent) log(VESSAUtil::LOG_TYPE_DEBUG, " load waits for the answer on personalised ads");
+    m_waitsForConsent = true;
+    return true;
+}
+
+void AdvertBaseController::consentAnswered() {
+    if (!m_waitsForConsent) return;
+    m_waitsForConsent = false;
+    load(m_gameObject, m_listener);
+}
+
 bool AdvertBaseController::requestLoad(eng::ObjectRef host, AdvertControllerListener* listener) {
     AdvertBaseController::load(host, listener);
+    if (waitsForConsent()) return true;
     expireRequest();
     if (m_state == STATE_LOADING) return true;  // one request at a time
     if (const std::int64_t wait = backoffLeft(); wait > 0) {

@@ -94,6 +94,10 @@ public:
     /// This run's counts of the unit's events.
     [[nodiscard]] const AdvertUnitStats& stats() const { return m_stats; }
 
+    /// The player has answered the question on personalised ads: a load that waited for
+    /// the answer is asked for now.
+    virtual void consentAnswered();
+
     /// The placement of this controller was replaced by a new configuration's (its table
     /// went to the backup slot): a show in progress still ends here, but the network's
     /// callbacks for the unit go to the new configuration's controllers from now on.
@@ -101,6 +105,9 @@ public:
     [[nodiscard]] bool retired() const { return m_retired; }
     /// A show was started and has not finished or failed yet.
     [[nodiscard]] bool showing() const { return m_showing; }
+    /// While the question on personalised ads waits for the player, no request goes out:
+    /// it would carry no answer. True then, and the load is asked for once answered.
+    [[nodiscard]] bool waitsForConsent();
     /// What a network callback is about: the answer to a load, or a step of a show.
     enum class CallbackPhase { Load, Show };
     /// Whether a callback of a network that keeps one receiver for all its units, naming
@@ -175,6 +182,7 @@ protected:
     std::int32_t m_showTimes = 0;
     std::int32_t m_state = STATE_IDLE;
     bool m_showing = false;
+    bool m_waitsForConsent = false;
 
 private:
     /// A request pending for `LOAD_TIMEOUT_SECONDS` fails now.

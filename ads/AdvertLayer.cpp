@@ -28,6 +28,10 @@ public:
         const auto c = personalised ? sandbox::AdConsent::Personalised : sandbox::AdConsent::NonPersonalised;
         for (const AdvertNetworkFamily* family : advertNetworkFamilies())
             if (family->setConsent) family->setConsent(c);
+        // Loads held back while the question was up go out now, carrying the answer.
+        if (AdvertManager* manager = AdvertManager::existing())
+            for (AdvertPlacement* p : manager->placements())
+                for (const auto& unit : p->controllers()) unit->consentAnswered();
     }
 };
 

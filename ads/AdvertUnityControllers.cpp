@@ -39,6 +39,7 @@ public:
     bool load(eng::ObjectRef host, AdvertControllerListener* listener) override;
     bool Loaded() override;
     bool show(eng::ObjectRef host, AdvertControllerListener* listener) override;
+    void consentAnswered() override;
 
 protected:
     AdvertUnityFullScreenController(const AdvertAdapterIdentity& adapter, AdvertEntry cfgObj, OptString appName,
@@ -100,6 +101,7 @@ void AdvertUnityBannerController::request() {
 }
 
 bool AdvertUnityBannerController::Loaded() {
+    if (waitsForConsent()) return false;  // asking the client starts a load
     const bool ready = UnityAds::IsReady(ID());
     return AdvertBaseController::Loaded() && ready;
 }
@@ -164,7 +166,8 @@ bool AdvertUnityFullScreenController::load(eng::ObjectRef host, AdvertController
 }
 
 bool AdvertUnityFullScreenController::Loaded() {
-    // The client is asked in any case: asking is how it learns the unit.
+    // The client is asked in any case: asking is how it learns the unit (and loads it).
+    if (waitsForConsent()) return false;
     const bool ready = UnityAds::IsReady(ID());
     return AdvertBaseController::Loaded() && ready;
 }
@@ -177,6 +180,12 @@ bool AdvertUnityFullScreenController::show(eng::ObjectRef host, AdvertController
 
 // Every listener hears every unit: each adapter takes only what is meant for it (its own
 // unit, and nothing a replaced configuration's adapter should not hear).
+
+void AdvertUnityFullScreenController::consentAnswered() {
+    if (!m_waitsForConsent) return;
+    m_waitsForConsent = false;
+    (void)Loaded();  // the client learns the unit now
+}
 
 void AdvertUnityFullScreenController::onReady(const std::string& id) {
     if (takesCallback(id, CallbackPhase::Load)) baseOnLoaded();

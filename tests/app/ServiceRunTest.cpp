@@ -133,6 +133,31 @@ TEST_F(ServiceRunTest, AnAnswerAfterTheLoadTimeOutFillsNothing) {
     }
 }
 
+TEST_F(ServiceRunTest, AFirstPlayedRunAsksNoAdBeforeTheConsentAnswer) {
+    // A played window (no bounds, no bot) on a fresh data folder puts the question; the run
+    // is ended from outside after a few seconds with the question still up.
+    const struct {
+        const char* what;
+        int stored;  // "adconsent" before the run; -1: none
+        bool requested;
+    } cases[] = {{"unanswered", -1, false}, {"answered in an earlier run", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data());
+        fs::create_directories(data());
+        if (c.stored >= 0) eng::Preferences((data() / "prefs.db").string()).setInt("adconsent", c.stored);
+        Launch l{{"--data-dir", data().string()},
+                 {{"TIMBERLINE_ASSETS", assets().string()}, {"SDL_VIDEODRIVER", "offscreen"}}};
+        l.timeoutSeconds = 4;
+        const auto r = gametest::run(l);
+        ASSERT_TRUE(r.timedOut) << r.output;
+        const std::string events = analytics();
+        ASSERT_GT(countOf(events, "\"level1_enter\""), 0) << "the level started behind the question: " << events;
+        EXPECT_EQ(countOf(events, "|event-name,request\"") > 0, c.requested) << events;
+        EXPECT_EQ(countOf(log(), "load waits for the answer on personalised ads") > 0, !c.requested);
+    }
+}
+
 TEST_F(ServiceRunTest, ABadPacingValueIsNamedAndTheShippedValueKept) {
     // Interval 1 from level 1: only the cooling time keeps the ad from every level end.
     const struct {

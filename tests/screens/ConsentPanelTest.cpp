@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include "ServiceLevelFixture.h"
 #include "ads/AdvertManager.h"
 #include "engine/ui/UILayout.h"
@@ -110,6 +111,30 @@ TEST_F(ConsentPanelTest, AskedOnceTheAnswerIsStoredAndReachesEveryNetworkClient)
         loadFirstLevel();
         EXPECT_FALSE(asked()) << "asked once";
     }
+}
+
+TEST_F(ConsentPanelTest, TheFirstRequestsWaitForTheAnswerAndCarryIt) {
+    std::map<std::string, std::size_t> before;
+    for (const char* n : kNetworks) before[n] = sb::Sandbox::requestConsents(n).size();
+    loadFirstLevel();  // its start asks for the level-end ad and the revive video
+    ASSERT_TRUE(asked());
+    for (int i = 0; i < 30; ++i) {
+        sb::Sandbox::advance(0.1);
+        frames(1);
+    }
+    for (const char* n : kNetworks)
+        EXPECT_EQ(sb::Sandbox::requestConsents(n).size(), before[n]) << n << ": a request before the answer";
+    tap("ConsentPanel/No");
+    sb::Sandbox::advance(1.0);
+    frames(2);
+    for (const char* n : kNetworks) {
+        const auto requests = sb::Sandbox::requestConsents(n);
+        EXPECT_GT(requests.size(), before[n]) << n << ": the held loads go out with the answer";
+        for (std::size_t i = before[n]; i < requests.size(); ++i)
+            EXPECT_EQ(requests[i], sb::AdConsent::NonPersonalised) << n;
+    }
+    auto* revive = Vessa::advertisement::AdvertManager::Instance()->getPlacement(std::string(svclevel::kRevive));
+    EXPECT_TRUE(revive->isLoaded()) << "and fill the revive video";
 }
 
 TEST_F(ConsentPanelTest, NoPauseWhileTheQuestionIsUp) {
