@@ -54,6 +54,8 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
         loop->window_ = eng::Window::open(wo);
     }
     if (!loop->window_) return nullptr;
+    loop->resolution_ = FrameResolution(loop->window_->displayPixelRatio());
+    loop->window_->setPixelRatio(loop->resolution_.framePixelRatio());
     {
         eng::Timing::Scope timing("renderer");
         eng::RenderSettings rs;
@@ -96,8 +98,10 @@ void WindowLoop::present() {
     if (window_->takeContentsLost()) renderer_->invalidate();
     std::optional<eng::Timing::Scope> timing;
     if (scene && shownScene_.empty()) timing.emplace("first draw");  // art, uploads, shaders
+    renderer_->setSceneScale(resolution_.sceneScale(window_->pixelRatio()));
     if (renderer_->render(scene, field.w, field.h, field.x, field.y)) window_->swapBuffers();
     presented_ = true;
+    if (shownStep_ != resolution_.step()) logResolution();
     if (scene && shownScene_.empty()) {
         timing.reset();
         shownScene_ = scene->name();
@@ -106,12 +110,30 @@ void WindowLoop::present() {
     }
 }
 
+void WindowLoop::logResolution() {
+    shownStep_ = resolution_.step();
+    int sw = 0, sh = 0;
+    renderer_->sceneSize(sw, sh);
+    char line[160];
+    std::snprintf(line, sizeof line, "Resolution: frame %dx%d (%.2f pixels a point), 3D scene %dx%d (step %d)",
+                  window_->drawableWidth(), window_->drawableHeight(), double(window_->pixelRatio()), sw, sh,
+                  resolution_.step());
+    eng::Log::info(line);
+}
+
 bool WindowLoop::runFrame() {
     if (options_.frames && framesRun_ >= *options_.frames) return false;
     const auto start = Clock::now();
+    const float took = std::chrono::duration<float>(start - lastFrame_).count();
     float dt = options_.fixedDeltaTime;
-    if (dt <= 0) dt = std::min(0.1f, std::chrono::duration<float>(start - lastFrame_).count());
+    if (dt <= 0) dt = std::min(0.1f, took);
     lastFrame_ = start;
+    // Real-time runs only: a screenshot or a replay draws the same pixels however slow the
+    // machine is.
+    if (options_.fixedDeltaTime <= 0 && firstShown_) {
+        resolution_.setDisplayRatio(window_->displayPixelRatio());
+        if (resolution_.frameTook(took)) window_->setPixelRatio(resolution_.framePixelRatio());
+    }
     ++framesRun_;
     if (!step(!firstShown_ && options_.fixedDeltaTime <= 0 ? 1.0f / 60.0f : dt)) return false;
     if (!firstShown_ && !shownScene_.empty()) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "app/FrameResolution.h"
 
 namespace eng {
 class Engine;
@@ -77,6 +78,9 @@ private:
     std::unique_ptr<eng::Renderer> renderer_;
     std::unique_ptr<eng::MixerBackend> audio_;
     std::unique_ptr<AdInspector> inspector_;  // debug mode's F2 overlay
+    /// Pixels per point of the frame and its 3D scene; stepped by frame lengths in real-time runs.
+    FrameResolution resolution_;
+    int shownStep_ = -1;  // the resolution step the log last told of
     /// Drawn and presented during this step already (the old scene's last frame).
     bool presented_ = false;
     /// Kept alive by the loop; the engine's switch hook holds it weakly.
@@ -84,6 +88,8 @@ private:
     /// Draws and presents the active scene once it has started; a scene that has not run
     /// its Start yet is not shown (blank labels, template values).
     void present();
+    /// Logs the frame's and the scene's sizes (a line each time the resolution steps).
+    void logResolution();
     std::chrono::steady_clock::time_point lastFrame_;
     int framesRun_ = 0;
     bool firstShown_ = false;  // the first frame of a scene was shown

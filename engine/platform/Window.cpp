@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/WindowPixels.h"
 
 namespace eng {
 
@@ -23,8 +24,10 @@ struct Window::Impl {
     bool contentsLost = false;   // an expose, show or restore since the last frame drawn
     int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
 
+    float pixelRatio = 0;  // asked for; 0: the display's
+
     void refreshSize() {
-        SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+        window_pixels::drawableSize(window, pixelRatio, drawableW, drawableH);
         view = Window::playField(drawableW, drawableH);
     }
 
@@ -143,7 +146,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
         w = int(float(w) * k);
         h = int(float(h) * k);
     }
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_OPENGL | window_pixels::windowFlags();
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
 
@@ -311,6 +314,20 @@ int Window::drawableWidth() const {
 int Window::drawableHeight() const {
     return impl_->drawableH;
 }
+float Window::displayPixelRatio() const {
+    return window_pixels::displayRatio(impl_->window);
+}
+
+void Window::setPixelRatio(float ratio) {
+    impl_->pixelRatio = ratio;
+}
+
+float Window::pixelRatio() const {
+    int pw = 0, ph = 0;
+    SDL_GetWindowSize(impl_->window, &pw, &ph);
+    return pw > 0 ? float(impl_->drawableW) / float(pw) : 1.0f;
+}
+
 bool Window::vsync() const {
     return impl_->vsync;
 }

@@ -64,6 +64,15 @@ public:
 
     int drawableWidth() const;
     int drawableHeight() const;
+    /// Display pixels per window point (a phone's 3; 1 on most desktops).
+    [[nodiscard]] float displayPixelRatio() const;
+    /// Asks for `ratio` drawable pixels per window point, at most the display's; 0: the
+    /// display's own. Where the platform lets the program size its drawable (a browser's
+    /// canvas) fewer pixels are drawn and the page stretches them; a desktop window keeps
+    /// the system's drawable. Applied at the next `pumpEvents`.
+    void setPixelRatio(float ratio);
+    /// Drawable pixels per window point now.
+    [[nodiscard]] float pixelRatio() const;
     /// Swaps wait for the display's refresh.
     bool vsync() const;
     /// The display's refresh rate in Hz; 0 when unknown.

@@ -1,26 +1,51 @@
-// The frame buffers a frame is drawn into: a multisampled one (when the GPU offers it) and a
-// single-sampled one it resolves to, which is copied to the window and read back.
+// The frame buffers a frame is drawn into: a multisampled one (when the GPU offers it), a
+// single-sampled one it resolves to, which is copied to the window and read back, and a
+// smaller one for the 3D scene when it is drawn at less than the frame's resolution.
+// Single-sampled colour is a texture, copied by drawing it: a browser's WebGL on a software
+// GPU took 15 ms to blit 540 x 960 pixels to the window, and under 1 ms to draw them.
 #include <algorithm>
 #include "engine/core/Log.h"
 #include "engine/render/RendererInternal.h"
 
 namespace eng {
 
+namespace {
+
+void deleteTarget(GLuint& fbo, GLuint& color, GLuint& depth, bool colorIsTexture) {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color && colorIsTexture) glDeleteTextures(1, &color);
+    if (color && !colorIsTexture) glDeleteRenderbuffers(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+}
+
+}  // namespace
+
 void Renderer::Impl::destroyTargets() {
-    GLuint fbos[] = {msaaFbo, resolveFbo};
-    GLuint rbs[] = {msaaColor, msaaDepth, resolveColor, resolveDepth};
-    glDeleteFramebuffers(2, fbos);
-    glDeleteRenderbuffers(4, rbs);
-    msaaFbo = msaaColor = msaaDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    deleteTarget(msaaFbo, msaaColor, msaaDepth, false);
+    deleteTarget(resolveFbo, resolveColor, resolveDepth, true);
+    deleteTarget(sceneFbo, sceneColor, sceneDepth, true);
+    sceneW = sceneH = 0;
 }
 
 bool Renderer::Impl::makeTarget(GLuint& fbo, GLuint& color, GLuint& depth, int n, int w, int h) {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (n > 0) {
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    } else {
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    }
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, w, h);
@@ -37,11 +62,7 @@ void Renderer::Impl::ensureTargets(int w, int h) {
         Log::error("Renderer: the frame buffer is incomplete");
     if (samples > 0 && !makeTarget(msaaFbo, msaaColor, msaaDepth, samples, w, h)) {
         Log::warning("Renderer: no multisampled frame buffer; drawing without multisampling");
-        GLuint f[] = {msaaFbo};
-        GLuint r[] = {msaaColor, msaaDepth};
-        glDeleteFramebuffers(1, f);
-        glDeleteRenderbuffers(2, r);
-        msaaFbo = msaaColor = msaaDepth = 0;
+        deleteTarget(msaaFbo, msaaColor, msaaDepth, false);
         samples = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -49,29 +70,60 @@ void Renderer::Impl::ensureTargets(int w, int h) {
 
 void Renderer::Impl::beginFrame(int w, int h) {
     ensureTargets(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget());
-    glViewport(0, 0, w, h);
+    const int sw = std::max(1, int(float(w) * sceneScale + 0.5f));
+    const int sh = std::max(1, int(float(h) * sceneScale + 0.5f));
+    const bool scaled = sw < w;
+    if (scaled && (sw != sceneW || sh != sceneH || !sceneFbo)) {
+        deleteTarget(sceneFbo, sceneColor, sceneDepth, true);
+        if (!makeTarget(sceneFbo, sceneColor, sceneDepth, 0, sw, sh))
+            Log::error("Renderer: the scene's frame buffer is incomplete");
+    }
+    sceneW = scaled ? sw : w;
+    sceneH = scaled ? sh : h;
+    // A stretched scene cannot be drawn into a multisampled buffer and resolved as one: such
+    // a frame goes without (its widgets are drawn at full resolution, the scene is soft anyway).
+    multisampledFrame = msaaFbo && !scaled;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget());
+    glViewport(0, 0, sceneW, sceneH);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+void Renderer::Impl::copyTexture(GLuint texture) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glUseProgram(copyProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::finishScene(int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget());
+    glViewport(0, 0, w, h);
+    if (sceneTarget() != drawTarget()) copyTexture(sceneColor);  // stretched, filtered
+}
+
 void Renderer::Impl::present(int w, int h, int x, int y) {
-    if (msaaFbo) {
+    if (multisampledFrame) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (x != 0 || y != 0) {
         // The bars beside a play field that does not fill the window.
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glBlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(x, y, w, h);
+    copyTexture(resolveColor);  // pixel for pixel: the frame is the field's size
     hasFrame = true;
 }
 

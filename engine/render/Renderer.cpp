@@ -4,6 +4,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/GpuName.h"
 #include "engine/render/RendererInternal.h"
 #include "engine/render/Shaders.h"
 
@@ -48,8 +49,7 @@ bool Renderer::Impl::init() {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     int wanted = settings.msaaSamples;
     if (wanted == RenderSettings::kAutoSamples) {
-        const GLubyte* name = glGetString(GL_RENDERER);
-        wanted = Renderer::isSoftware(name ? reinterpret_cast<const char*>(name) : "") ? 0 : 4;
+        wanted = Renderer::isSoftware(render_detail::gpuName()) ? 0 : 4;
     }
     samples = std::clamp(wanted, 0, int(maxSamples));
     return true;
@@ -108,12 +108,13 @@ bool Renderer::render(const Scene* scene, int width, int height, int x, int y) {
     ++d.frame;
     d.stats = {};
     d.beginFrame(width, height);
-    d.drawSky(cam, width, height, d.drawTarget());
+    d.drawSky(cam, d.sceneW, d.sceneH, d.sceneTarget());
     if (scene && cam) {
         Mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
         d.drawMeshes(*cam, viewProj);
         d.drawParticles(*cam, viewProj);
     }
+    d.finishScene(width, height);
     if (scene) d.stats.drawCalls += d.ui->draw(*scene, width, height);
     if (d.overlay) {
         glBindFramebuffer(GL_FRAMEBUFFER, d.drawTarget());
@@ -136,6 +137,22 @@ void Renderer::invalidate() {
     impl_->redrawNeeded = true;
 }
 
+void Renderer::setSceneScale(float scale) {
+    scale = std::clamp(scale, kMinSceneScale, 1.0f);
+    if (scale == impl_->sceneScale) return;
+    impl_->sceneScale = scale;
+    impl_->redrawNeeded = true;
+}
+
+float Renderer::sceneScale() const {
+    return impl_->sceneScale;
+}
+
+void Renderer::sceneSize(int& width, int& height) const {
+    width = impl_->sceneW;
+    height = impl_->sceneH;
+}
+
 void Renderer::finish() const {
     glFinish();
 }
@@ -149,14 +166,13 @@ int Renderer::samples() const {
 }
 
 bool Renderer::isSoftware(const std::string& gpuName) {
-    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "SWR"})
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "SWR", "SwiftShader"})
         if (gpuName.find(cpu) != std::string::npos) return true;
     return false;
 }
 
 std::string Renderer::gpuName() const {
-    const GLubyte* s = glGetString(GL_RENDERER);
-    return s ? reinterpret_cast<const char*>(s) : "unknown";
+    return render_detail::gpuName();
 }
 
 }  // namespace eng

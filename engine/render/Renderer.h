@@ -42,6 +42,15 @@ public:
     bool render(const Scene* scene, int width, int height, int x = 0, int y = 0);
     /// The next `render` draws even when nothing changed (the window's contents were lost).
     void invalidate();
+    /// Draws the 3D scene (sky, meshes, particles) at `scale` of the frame's width and height
+    /// and stretches it over the frame; widgets and text stay at the frame's full resolution.
+    /// The fill cost of a software or phone GPU follows the pixels drawn. Clamped to
+    /// [kMinSceneScale, 1]; 1 (the default) draws the scene straight into the frame.
+    void setSceneScale(float scale);
+    [[nodiscard]] float sceneScale() const;
+    static constexpr float kMinSceneScale = 0.25f;
+    /// The size in pixels the 3D scene of the last frame was drawn at.
+    void sceneSize(int& width, int& height) const;
     /// Drawn over the scene and its widgets into every frame that is drawn, with the frame's
     /// framebuffer bound, before the frame goes to the window (developer tools); empty: none.
     /// Its size is the frame's, in pixels.
@@ -55,7 +64,7 @@ public:
     std::string gpuName() const;
     /// Samples per pixel the frames are drawn with (0: no multisampling).
     [[nodiscard]] int samples() const;
-    /// True on a renderer that runs on the CPU (llvmpipe, softpipe, swrast).
+    /// True on a renderer that runs on the CPU (llvmpipe, softpipe, swrast, SwiftShader).
     [[nodiscard]] static bool isSoftware(const std::string& gpuName);
 
 private:

@@ -120,6 +120,11 @@ struct Renderer::Impl {
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     int samples = 0;
     int targetW = 0, targetH = 0;
+    // The 3D scene drawn smaller than the frame (sceneScale < 1), then stretched over it.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;      // of the scene target; the frame's size when unscaled
+    float sceneScale = 1;            // share of the frame's width and height
+    bool multisampledFrame = false;  // this frame is drawn into the multisampled target
     bool hasFrame = false;
     std::uint64_t frame = 0;
     std::uint64_t shownSignature = 0;       // of the frame last drawn
@@ -149,9 +154,17 @@ struct Renderer::Impl {
     void ensureTargets(int w, int h);
     void destroyTargets();
     static bool makeTarget(GLuint& fbo, GLuint& color, GLuint& depth, int n, int w, int h);
-    /// The buffer passes draw into: the multisampled one when there is one.
-    [[nodiscard]] GLuint drawTarget() const { return msaaFbo ? msaaFbo : resolveFbo; }
+    /// The buffer the frame's widgets draw into: the multisampled one when this frame uses it.
+    [[nodiscard]] GLuint drawTarget() const { return multisampledFrame ? msaaFbo : resolveFbo; }
+    /// The buffer the 3D scene draws into: the frame's own, or the smaller scene target.
+    [[nodiscard]] GLuint sceneTarget() const { return sceneFbo && sceneW < targetW ? sceneFbo : drawTarget(); }
+    /// Makes the targets for a `w` x `h` frame, binds the scene's and clears it; the scene is
+    /// then `sceneW` x `sceneH`.
     void beginFrame(int w, int h);
+    /// Stretches a scene drawn smaller over the frame and binds the frame for the widgets.
+    void finishScene(int w, int h);
+    /// Draws `texture` over the bound framebuffer's viewport (a full-screen triangle).
+    void copyTexture(GLuint texture);
     /// Resolves the multisampled frame and copies it to the window's framebuffer.
     void present(int w, int h, int x, int y);
 

@@ -96,6 +96,8 @@ TEST(RenderRedrawTest, OnlyAChangedFrameIsDrawn) {
 TEST(RenderRedrawTest, MultisamplingIsASettingChosenByCostUnlessGiven) {
     EXPECT_TRUE(eng::Renderer::isSoftware("llvmpipe (LLVM 15.0.6, 256 bits)"));
     EXPECT_TRUE(eng::Renderer::isSoftware("softpipe"));
+    EXPECT_TRUE(eng::Renderer::isSoftware(
+        "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)"));
     EXPECT_FALSE(eng::Renderer::isSoftware("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     eng::WindowOptions wo;
