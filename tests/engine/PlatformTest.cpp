@@ -31,6 +31,27 @@ TEST(InputTest, OnePressPerFrameAndInjectedKeys) {
     EXPECT_TRUE(in.keyUp(Key::Escape));
 }
 
+TEST(InputTest, WithheldKeysReachNobodyButAReleaseEndsTheirHold) {
+    Input in;
+    in.injectKeyDown(Key::P);
+    in.beginFrame();
+    ASSERT_TRUE(in.keyHeld(Key::P));
+    in.setKeysWithheld(true);  // something went over the game
+    in.injectKeyDown(Key::Escape);
+    in.injectKeyUp(Key::P);
+    in.injectPointerDown({5, 5});
+    in.beginFrame();
+    EXPECT_FALSE(in.keyDown(Key::Escape));
+    EXPECT_FALSE(in.keyHeld(Key::Escape));
+    EXPECT_FALSE(in.keyUp(Key::P));
+    EXPECT_FALSE(in.keyHeld(Key::P)) << "a key let go under the ad is not held after it";
+    EXPECT_TRUE(in.pointerDown()) << "the pointer is not a key";
+    in.setKeysWithheld(false);
+    in.injectKeyDown(Key::Escape);
+    in.beginFrame();
+    EXPECT_TRUE(in.keyDown(Key::Escape));
+}
+
 TEST(RandomTest, SeededAndInRange) {
     Random a(7), b(7);
     for (int i = 0; i < 200; ++i) {
