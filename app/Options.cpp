@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include "app/SceneShot.h"
 #include "content/LevelManifest.h"
 #include "service/VESSALanguages.h"
 
@@ -198,10 +199,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v) || v.empty()) return fail(a + " needs a file name");
             (a == "--record" ? o.record : o.replay) = v;
         } else if (a == "--scene") {
-            static const std::vector<std::string> kScenes = {"main", "levels", "about", "lose",
-                                                             "ad",   "pause",  "axes",  "locked"};
-            if (!value(v) || std::find(kScenes.begin(), kScenes.end(), v) == kScenes.end())
-                return fail("--scene needs main, levels, about, lose, ad, pause, axes or locked");
+            const std::vector<std::string> views = sceneViewNames();
+            if (!value(v) || std::find(views.begin(), views.end(), v) == views.end()) {
+                std::string names;
+                for (std::size_t i = 0; i < views.size(); ++i)
+                    names += (i == 0 ? "" : i + 1 == views.size() ? " or " : ", ") + views[i];
+                return fail("--scene needs " + names);
+            }
             o.scene = v;
         } else if (a == "--report") {
             if (!value(v) || v.empty()) return fail("--report needs a file name");

@@ -3,6 +3,7 @@
 #include <memory>
 #include "ads/AdvertLayer.h"
 #include "ads/networks/SandboxScreen.h"
+#include "content/LevelManifest.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "screens/ButtonCanvas.h"
@@ -36,61 +37,107 @@ void onceStarted(eng::Engine& engine, std::string name, std::function<void(eng::
     });
 }
 
+/// Clicks the button at `path` below the scene's object `root`; false when there is none.
+bool click(eng::Scene& s, const char* root, const std::string& path) {
+    eng::GameObject* r = s.find(root);
+    eng::Transform* t = r ? r->transform().find(path) : nullptr;
+    auto* b = t ? t->gameObject().getComponent<eng::Button>() : nullptr;
+    if (b) b->click();
+    return b != nullptr;
+}
+
+void openAbout(eng::Scene& s) {
+    (void)click(s, "MainMenu", "About");
+}
+
+void openAxes(eng::Scene& s) {
+    (void)click(s, "LSCanvas", "Axes");
+}
+
+/// The first locked tile of the first page, tapped.
+void tapLocked(eng::Scene& s) {
+    for (int n = 1; n <= content::levelCount(); ++n) {
+        eng::GameObject* root = s.find("LSCanvas");
+        eng::Transform* tile = root ? root->transform().find("Grid/Page1/Level" + std::to_string(n)) : nullptr;
+        auto* b = tile ? tile->gameObject().getComponent<eng::Button>() : nullptr;
+        if (b && !b->interactable) {
+            (void)click(s, "LSCanvas", "Grid/Page1/Level" + std::to_string(n) + "/LockedTap");
+            return;
+        }
+    }
+}
+
+void showLose(eng::Scene& s) {
+    if (ButtonCanvas* bc = canvasOf(s)) bc->lose = true;
+}
+
+void showPause(eng::Scene& s) {
+    if (ButtonCanvas* bc = canvasOf(s))
+        if (auto* pause = bc->gameObject().getComponent<PausePanel>()) pause->Pause();
+}
+
+void showAd(eng::Scene& s) {
+    if (canvasOf(s))
+        (void)sb::SandboxScreen::present(sb::AdKind::RewardedVideo, "TopOn", "sandbox-topon-rewardvideo",
+                                         sb::AdOutcome::Completed, {});
+}
+
+/// Where a view lives: the main menu (held there), the level selection, or a level.
+enum class Host { Menu, LevelSelection, Level };
+
+/// One screen `--scene` opens: its name, the scene it lives in, and what brings it up once
+/// that scene has started (none: the scene as it starts).
+struct SceneView {
+    const char* name;
+    Host host;
+    void (*bringUp)(eng::Scene&);
+    /// Wait (up to a second) for the revive video, which the lose panel offers only when it
+    /// is ready at its first showing.
+    bool waitForVideo = false;
+};
+
+const SceneView kViews[] = {
+    {"main", Host::Menu, nullptr},
+    {"levels", Host::LevelSelection, nullptr},
+    {"about", Host::Menu, openAbout},
+    {"lose", Host::Level, showLose, true},
+    {"ad", Host::Level, showAd},
+    {"pause", Host::Level, showPause},
+    {"axes", Host::LevelSelection, openAxes},
+    {"locked", Host::LevelSelection, tapLocked},
+};
+
 }  // namespace
 
+std::vector<std::string> sceneViewNames() {
+    std::vector<std::string> out;
+    for (const SceneView& v : kViews) out.emplace_back(v.name);
+    return out;
+}
+
 void openScene(eng::Engine& engine, const std::string& name, int level) {
-    if (name == "main" || name == "about") {
+    const SceneView* view = nullptr;
+    for (const SceneView& v : kViews)
+        if (name == v.name) view = &v;
+    if (!view) return;
+    std::string scene;
+    if (view->host == Host::Menu) {
         // The main menu moves on to the level to resume at its start: not here.
         engine.addPreSwitchHook([](eng::Engine& e) {
             if (e.scene() && e.scene()->name() == "MainMenu") e.scenes().cancelPendingLoad();
         });
-        engine.scenes().loadScene("MainMenu");
-        if (name == "about")
-            onceStarted(engine, "MainMenu", [](eng::Scene& s) {
-                if (eng::GameObject* menu = s.find("MainMenu"))
-                    if (eng::Transform* about = menu->transform().find("About"))
-                        if (auto* b = about->gameObject().getComponent<eng::Button>()) b->click();
-            });
-        return;
+        scene = "MainMenu";
+    } else {
+        Vessa::advertisement::AdvertLayer::install();
+        Vessa::VESSAManager::init();
+        scene = view->host == Host::LevelSelection ? "LevelSelection" : std::to_string(level);
     }
-    Vessa::advertisement::AdvertLayer::install();
-    Vessa::VESSAManager::init();
-    if (name == "levels" || name == "axes" || name == "locked") {
-        engine.scenes().loadScene("LevelSelection");
-        // The axe screen opened, or the first locked tile tapped.
-        const char* path = name == "axes" ? "Axes" : (name == "locked" ? nullptr : "");
-        if (name == "levels") return;
-        onceStarted(engine, "LevelSelection", [path](eng::Scene& s) {
-            eng::GameObject* root = s.find("LSCanvas");
-            if (!root) return;
-            eng::Transform* t = nullptr;
-            if (path) t = root->transform().find(path);
-            for (int n = 1; !t && n <= 100; ++n) {
-                eng::Transform* tile = root->transform().find("Grid/Page1/Level" + std::to_string(n));
-                auto* b = tile ? tile->gameObject().getComponent<eng::Button>() : nullptr;
-                if (b && !b->interactable) t = tile->find("LockedTap");
-            }
-            if (auto* b = t ? t->gameObject().getComponent<eng::Button>() : nullptr) b->click();
-        });
-        return;
-    }
-    const std::string levelName = std::to_string(level);
-    engine.scenes().loadScene(levelName);
-    // The lose panel offers the video when it is ready at its first showing: wait for it.
-    auto videoReady = [] { return Vessa::VESSAManager::isLoadAdvertment(std::string(LosePanel::AD_REWARDNAME)); };
-    onceStarted(
-        engine, levelName,
-        [name](eng::Scene& s) {
-            ButtonCanvas* bc = canvasOf(s);
-            if (!bc) return;
-            if (name == "lose") bc->lose = true;
-            if (name == "pause")
-                if (auto* pause = bc->gameObject().getComponent<PausePanel>()) pause->Pause();
-            if (name == "ad")
-                (void)sb::SandboxScreen::present(sb::AdKind::RewardedVideo, "TopOn", "sandbox-topon-rewardvideo",
-                                                 sb::AdOutcome::Completed, {});
-        },
-        name == "lose" ? std::function<bool()>(videoReady) : std::function<bool()>{});
+    engine.scenes().loadScene(scene);
+    if (!view->bringUp) return;
+    std::function<bool()> ready;
+    if (view->waitForVideo)
+        ready = [] { return Vessa::VESSAManager::isLoadAdvertment(std::string(LosePanel::AD_REWARDNAME)); };
+    onceStarted(engine, scene, view->bringUp, ready);
 }
 
 }  // namespace app

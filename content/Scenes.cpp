@@ -33,10 +33,23 @@ void leaveRefusedLevel(eng::Engine& engine) {
     }
     engine.requestQuit();
 }
+
+/// The app's screens beside the levels, in the scene list's order: a scene's name and its
+/// builder. A new screen is a builder of its own and a row here.
+struct Screen {
+    const char* scene;
+    void (*build)(eng::Scene&);
+};
+const Screen kScreens[] = {
+    {"MainMenu", buildMainMenu},
+    {"LevelSelection", buildLevelSelection},
+};
+
 }  // namespace
 
 std::vector<std::string> sceneList() {
-    std::vector<std::string> names{"MainMenu", "LevelSelection"};
+    std::vector<std::string> names;
+    for (const Screen& s : kScreens) names.emplace_back(s.scene);
     for (int i = 1; i <= levelCount(); ++i) names.push_back(std::to_string(i));
     return names;
 }
@@ -55,8 +68,8 @@ void installScenes(eng::Engine& engine) {
             if (!buildLevelSceneFromFile(scene, level)) leaveRefusedLevel(engine);
             return true;
         }
-        if (scene.name() == "MainMenu") buildMainMenu(scene);
-        if (scene.name() == "LevelSelection") buildLevelSelection(scene);
+        for (const Screen& s : kScreens)
+            if (scene.name() == s.scene) s.build(scene);
         return true;
     });
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include "ShellRun.h"
 #include "app/Options.h"
+#include "app/SceneShot.h"
 #include "engine/platform/Preferences.h"
 
 namespace {
@@ -80,6 +81,14 @@ TEST(CommandLineTest, BadFlagsNameTheFlag) {
         EXPECT_NE(r.error.find(c.flag), std::string::npos) << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
     }
+}
+
+TEST(CommandLineTest, SceneTakesTheViewsOfItsTable) {
+    const std::vector<std::string> views = app::sceneViewNames();
+    ASSERT_GE(views.size(), 8u);
+    for (const std::string& v : views) EXPECT_TRUE(app::parseOptions({"--scene", v}).ok()) << v;
+    auto r = app::parseOptions({"--scene", "shop"});
+    EXPECT_EQ(r.error.find("--scene needs main, levels, about, lose, ad, pause, axes or locked"), 0u) << r.error;
 }
 
 using shelltest::run;
