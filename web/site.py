@@ -77,7 +77,8 @@ def main():
         page = f.read()
     with open(os.path.join(HERE, 'page.js'), encoding='utf-8') as f:
         script = f.read()
-    build_id = hashlib.sha256((''.join(hashes) + digest(os.path.join(HERE, 'page.js'))).encode()).hexdigest()[:16]
+    build_id = hashlib.sha256((''.join(hashes) + digest(os.path.join(HERE, 'page.js')) +
+                               digest(os.path.join(HERE, 'sw.js'))).encode()).hexdigest()[:16]
     info = {'files': files, 'sizes': sizes, 'serviceWorker': 'sw.js', 'id': build_id}
     page = replace_once(page, 'var timberlineBuild = null;', 'var timberlineBuild = ' + json.dumps(info) + ';',
                         'build slot')

@@ -19,10 +19,9 @@ const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
 
 /// Serves `dir` on loopback. `faults[kind]` ('js', 'wasm', 'data') answers that file with a
 /// 404, an HTML error page or a cut connection; `requests` lists what was asked for and
-/// `bytes` counts the bytes of the files sent.
+/// `bytes` counts the bytes of the files sent; `root` may be changed (a new deploy).
 export async function serve(dir) {
-  const root = path.resolve(dir);
-  const site = { faults: {}, requests: [], bytes: 0 };
+  const site = { faults: {}, requests: [], bytes: 0, root: path.resolve(dir) };
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
     site.requests.push(name);
@@ -36,6 +35,7 @@ export async function serve(dir) {
       setTimeout(() => res.destroy(), 50);
       return;
     }
+    const root = site.root;
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404); res.end(); return;

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { board, bullseye, changed, check, chromiumArgs, chromiumPath, count, makeShots, prefs, serve, started,
-         tally, target, waitForBoard, waitForFrame, waitForPrefs } from './lib.mjs';
+         tally, target, until, waitForBoard, waitForFrame, waitForPrefs } from './lib.mjs';
 
 const [siteDir, nativeGame, shotDir] = process.argv.slice(2);
 if (!siteDir || !nativeGame) {
@@ -187,6 +187,42 @@ for (const query of ['?level=999', '?level=0', '?level=abc', '?scene=menu']) {
   await context.close();
 }
 
+// 5b. A new build deployed: the next visit takes it, and the old build's offline copy goes.
+{
+  const next = fs.mkdtempSync(path.join(os.tmpdir(), 'timberline-web-next-'));
+  fs.cpSync(siteDir, next, { recursive: true });
+  const swText = fs.readFileSync(path.join(next, 'sw.js'), 'utf8');
+  const oldBuild = swText.match(/const BUILD = '([0-9a-f]+)'/)[1];
+  fs.writeFileSync(path.join(next, 'sw.js'), swText.replace(`'${oldBuild}'`, `'${oldBuild}0'`));
+  const page = fs.readFileSync(path.join(next, 'index.html'), 'utf8');
+  fs.writeFileSync(path.join(next, 'index.html'), page.replace('<title>Timberline</title>', '<title>Timberline next</title>'));
+  for (const f of ['sw.js.gz', 'index.html.gz']) fs.rmSync(path.join(next, f));
+  const context = await browser.newContext({ viewport });
+  const first = await open(context, '?level=1&seed=1', 'deploy');
+  await started(first);
+  await first.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 }).catch(() => {});
+  const before = await first.evaluate(() => caches.keys());
+  const oldRoot = site.root;
+  site.root = next;
+  const url = site.url + 'index.html?level=1&seed=1';
+  await first.goto(url);
+  const online = await until(first, () => document.title === 'Timberline next', null, 10000);
+  // The browser looks for a new service worker after a navigation; the new one drops the old copy.
+  const taken = await until(first, (b) => caches.keys().then(k => k.length === 1 && k[0] === 'timberline-' + b + '0'),
+                            oldBuild, 30000);
+  // The copy kept for offline starts is the new page.
+  const kept = await first.evaluate(async (b) => {
+    const page = await (await caches.open('timberline-' + b + '0')).match('index.html');
+    return page ? (await page.text()).includes('<title>Timberline next</title>') : false;
+  }, oldBuild);
+  check(before.length === 1 && before[0] === 'timberline-' + oldBuild && online && taken && kept,
+        `a new deploy is taken at the next visit and the old copy dropped (${JSON.stringify(before)}: new page ${online}, ` +
+        `old copy replaced ${taken}, new page kept ${kept})`);
+  site.root = oldRoot;
+  await context.close();
+  fs.rmSync(next, { recursive: true, force: true });
+}
+
 // 6. Installable: Chromium's own check finds nothing missing.
 {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'timberline-web-profile-'));
@@ -250,6 +286,7 @@ for (const query of ['?level=999', '?level=0', '?level=abc', '?scene=menu']) {
         `copies ran one at a time (${state.copies} in ${seconds.toFixed(1)} s, at most ${state.mostInFlight} at once)`);
   const next = await open(context, '?level=1&seed=1', 'reopened');
   await started(next);
+  await next.waitForTimeout(3000);  // the start's own writes are done
   // Writes during a copy ask for exactly one more copy, however many there are.
   const burst = await next.evaluate(() => new Promise(done => {
     const s = Module.timberlineStorage, FS = s.fs.FS, syncfs = FS.syncfs;
