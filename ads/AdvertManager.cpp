@@ -41,34 +41,13 @@ const char* trueFalse(bool b) {
     return b ? "True" : "False";
 }
 
-// A credential shown in a log line: all but its last characters replaced by '*', at most 4
-// of them and never more than a third, so a short key is not all but given away (one of 3
-// to 5 characters shows 1, of 1 or 2 none).
 std::string maskSecret(const std::string& secret) {
-    const std::size_t shown = std::min<std::size_t>(4, secret.size() / 3);
-    return std::string(secret.size() - shown, '*') + secret.substr(secret.size() - shown);
+    return VESSAUtil::maskedSecret(secret);
 }
 
-// Text that does not parse (a cut or broken document) still carries its keys: each
-// "appid" member's text after "|" is taken as a key and masked wherever it appears.
+// Text that does not parse (a cut or broken document) still carries its keys.
 std::string maskAppKeysInText(std::string text) {
-    const std::string member = std::string("\"") + AdvertManager::CFG_TAG_APPID + "\"";
-    std::vector<std::string> keys;
-    for (std::size_t at = text.find(member); at != std::string::npos; at = text.find(member, at + 1)) {
-        std::size_t i = text.find_first_not_of(" \t\r\n", at + member.size());
-        if (i == std::string::npos || text[i] != ':') continue;
-        i = text.find_first_not_of(" \t\r\n", i + 1);
-        if (i == std::string::npos || text[i] != '"') continue;
-        std::size_t end = i + 1;
-        while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
-        const std::string value = text.substr(i + 1, std::min(end, text.size()) - i - 1);
-        const auto bar = value.find('|');
-        if (bar != std::string::npos && bar + 1 < value.size()) keys.push_back(value.substr(bar + 1));
-    }
-    for (const auto& key : keys)
-        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + key.size()))
-            text.replace(at, key.size(), maskSecret(key));
-    return text;
+    return VESSAUtil::maskedAppKeys(std::move(text));
 }
 
 // The document as it may appear in a log line: TopOn application keys masked.
@@ -140,7 +119,9 @@ AdvertManager::AdvertManager(OptString appName, OptString appDesc, bool ifDebug)
     : m_appName(std::move(appName)), m_appDesc(std::move(appDesc)), m_ifDebug(ifDebug) {
     m_localPath = eng::Paths::persistentDataPath() + "/" + LOCALPATHNAME;
     std::error_code ec;
-    std::filesystem::create_directories(m_localPath, ec);
+    // Private whatever the umask, as the data folder around it.
+    if (std::filesystem::create_directories(m_localPath, ec))
+        std::filesystem::permissions(m_localPath, std::filesystem::perms::owner_all, ec);
     if (ec) logLine(VESSAUtil::LOG_TYPE_ERROR, "create " + m_localPath + " failed " + ec.message());
 }
 

@@ -45,6 +45,7 @@
 #include "service/VESSAConsent.h"
 #include "service/VESSALanguages.h"
 #include "service/VESSAManager.h"
+#include "service/VESSAUtil.h"
 #include "service/VessaSettings.h"
 
 namespace {
@@ -77,7 +78,8 @@ int printPrefs(const std::string& dataDir) {
         return 1;
     }
     eng::Preferences prefs(path, eng::Preferences::Access::ReadOnly);
-    for (auto& [key, value] : prefs.all()) std::cout << key << '\t' << value << '\n';
+    // A stored configuration's network keys are not shown in the clear.
+    for (auto& [key, value] : prefs.all()) std::cout << key << '\t' << Vessa::VESSAUtil::maskedAppKeys(value) << '\n';
     return prefs.damaged() || prefs.readFailed() ? 1 : 0;
 }
 

@@ -1,8 +1,10 @@
 #include "service/VESSAUtil.h"
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <vector>
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Http.h"
@@ -91,8 +93,36 @@ void stripByteOrderMark(std::string& text) {
 
 }  // namespace
 
+std::string VESSAUtil::maskedSecret(const std::string& secret) {
+    const std::size_t shown = std::min<std::size_t>(4, secret.size() / 3);
+    return std::string(secret.size() - shown, '*') + secret.substr(secret.size() - shown);
+}
+
+std::string VESSAUtil::maskedAppKeys(std::string text) {
+    static const std::string member = "\"appid\"";
+    std::vector<std::string> keys;
+    for (std::size_t at = text.find(member); at != std::string::npos; at = text.find(member, at + 1)) {
+        std::size_t i = text.find_first_not_of(" \t\r\n", at + member.size());
+        if (i == std::string::npos || text[i] != ':') continue;
+        i = text.find_first_not_of(" \t\r\n", i + 1);
+        if (i == std::string::npos || text[i] != '"') continue;
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+        const std::string value = text.substr(i + 1, std::min(end, text.size()) - i - 1);
+        const auto bar = value.find('|');
+        if (bar != std::string::npos && bar + 1 < value.size() && value[bar + 1] != '*')
+            keys.push_back(value.substr(bar + 1));
+    }
+    for (const auto& key : keys) {
+        const std::string masked = maskedSecret(key);
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + masked.size()))
+            text.replace(at, key.size(), masked);
+    }
+    return text;
+}
+
 void VESSAUtil::VESSALog(int type, const OptString& tag, const OptString& msg) {
-    std::string line = "VESSAMSG " + tag.value_or("") + " " + msg.value_or("");
+    std::string line = "VESSAMSG " + tag.value_or("") + " " + maskedAppKeys(msg.value_or(""));
     switch (type) {
         case LOG_TYPE_ERROR:
             eng::Log::error(line);

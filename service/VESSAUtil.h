@@ -33,7 +33,15 @@ public:
     static constexpr const char* PREFERENCE_TAG_APPRUNCOUNT = "appruncount";
 
     /// Writes "VESSAMSG " + tag + " " + msg: type 3 error, 2 warning, anything else info.
+    /// An ad network's key in the message (a configuration text) is masked (maskedAppKeys).
     static void VESSALog(int type, const OptString& tag, const OptString& msg);
+    /// `text` with the key of every "appid" member ("id|key") masked wherever that key
+    /// appears, parsed or not (a text cut short still carries it); a key shown masked
+    /// already is left. For every configuration text that is logged or printed.
+    [[nodiscard]] static std::string maskedAppKeys(std::string text);
+    /// All but the last characters of `secret` as '*': at most 4 shown and never more than
+    /// a third, so a short key is not all but given away.
+    [[nodiscard]] static std::string maskedSecret(const std::string& secret);
 
     /// The file's text from the streaming-assets folder; empty when missing or unreadable.
     static std::string getStringFromStreamingAssets(const std::string& filename);

@@ -34,11 +34,16 @@ std::optional<std::string> DataFolder::prepare(const std::string& dir) {
     namespace fs = std::filesystem;
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) {
-        std::error_code ec;
-        const fs::path parent = fs::path(dir).parent_path();
-        if (!parent.empty()) fs::create_directories(parent, ec);
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            return std::string("cannot be made: ") + std::strerror(errno);
+        // Each missing folder on the way is made 0700 (whatever the umask), and the first one
+        // refused is said with its own reason (a parent that cannot be written, say).
+        const fs::path target(dir);
+        fs::path made;
+        for (const auto& part : target) {
+            made /= part;
+            if (::mkdir(made.c_str(), 0700) == 0 || errno == EEXIST) continue;
+            const std::string why = std::strerror(errno);
+            return "cannot be made: " + (made == target ? why : made.string() + ": " + why);
+        }
         if (::stat(dir.c_str(), &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
     }
     if (!S_ISDIR(st.st_mode)) return std::string("is not a folder");

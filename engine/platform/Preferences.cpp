@@ -172,8 +172,27 @@ struct Preferences::Impl {
         return std::nullopt;
     }
 
+    /// The store and the files SQLite keeps beside it (which take the store's mode) are
+    /// private whatever the umask: made 0600 here, and an older store of ours set to 0600.
+    void makePrivate() const {
+        if (path == ":memory:") return;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);  // the umask only takes bits away, but a created mode is exact this way
+            ::close(fd);
+            return;
+        }
+        for (const std::string& p : {path, path + "-wal", path + "-shm"}) {
+            struct stat st {};
+            if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                (st.st_mode & 077) != 0)
+                ::chmod(p.c_str(), st.st_mode & 0700);
+        }
+    }
+
     std::optional<Failure> openWritable() {
         if (auto f = refuseOddFile()) return f;
+        makePrivate();
         int rc = sqlite3_open_v2(
             path.c_str(), &db,
             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);

@@ -231,6 +231,12 @@ TEST_F(DataFolderTest, FolderThatCannotBeUsedEndsTheRunWithOneLine) {
         EXPECT_NE(r.output.find("data folder"), std::string::npos) << c.what << ": " << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.what << ": " << r.output;
     }
+    // The folder on the way that refused is named with its own reason (it said "No such file
+    // or directory" of the data folder, hiding the permission error above it).
+    auto r = run(cases[3].launch);
+    EXPECT_NE(r.output.find("cannot be made: " + (root / "closed-home" / ".local").string() + ": Permission denied"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST_F(DataFolderTest, OneGamePerFolderAndEveryStartCounted) {
@@ -325,6 +331,30 @@ TEST_F(DataFolderTest, ALockThatCannotBeTakenRefusesTheStart) {
         EXPECT_FALSE(fs::exists(dir / "prefs.db"));  // nothing played
     }
     EXPECT_EQ(bytesOf(root / "elsewhere"), "x");
+}
+
+TEST_F(DataFolderTest, EverythingMadeIsPrivateWhateverTheUmask) {
+    // A HOME with nothing in it yet: the folders on the way are made too. Killed while it
+    // plays, so the store's -wal and -shm files are still there.
+    const fs::path home = root / "new-home";
+    Launch l{{"--headless", "--autoplay", "--levels", "1-100"}, {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}}};
+    l.umask = 0;
+    const fs::path data = home / ".local" / "share" / "timberline";
+    auto r = gametest::runAndSignalWhen(
+        l, [&](const std::string&) { return fs::exists(data / "prefs.db-shm") && fs::exists(data / "Vessa"); }, SIGKILL,
+        std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(data / "prefs.db")) << r.output;
+    EXPECT_TRUE(fs::exists(data / "prefs.db-wal"));
+    EXPECT_TRUE(fs::exists(data / "Vessa"));
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    for (const fs::path& made : {home, home / ".local", home / ".local" / "share", data})
+        EXPECT_EQ(mode(made), 0700u) << made;
+    for (const auto& e : fs::recursive_directory_iterator(data))
+        EXPECT_EQ(mode(e.path()), e.is_directory() ? 0700u : 0600u) << e.path();
 }
 
 TEST_F(DataFolderTest, FilesOfTheFolderAreMadePrivateAndNeverFollowedThroughALink) {

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ extern char** environ;
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,6 +29,7 @@ struct Launch {
     std::optional<rlim_t> fileSizeLimit;                   ///< bytes; writes past it fail
     bool asNobody = false;                                 ///< uid and gid 65534
     int timeoutSeconds = 60;                               ///< killed after this
+    std::optional<mode_t> umask;                           ///< the child's file mode mask
 };
 
 struct Finished {
@@ -94,6 +97,7 @@ inline pid_t start(const Launch& l, int outFd) {
     if (pid != 0) return pid;
     dup2(outFd, 1);
     dup2(outFd, 2);
+    if (l.umask) ::umask(*l.umask);
     if (l.fileSizeLimit) {
         signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG, as on a full disk
         rlimit r{*l.fileSizeLimit, *l.fileSizeLimit};
@@ -104,10 +108,10 @@ inline pid_t start(const Launch& l, int outFd) {
     _exit(127);
 }
 
-/// Runs the game and sends it `signal` `after` its output first holds `cue` (never, if it
-/// does not).
-inline Finished runAndSignalAt(const Launch& l, const std::string& cue, int signal,
-                               std::chrono::milliseconds after = std::chrono::milliseconds(0)) {
+/// Runs the game and sends it `signal` `after` `ready` first holds for its output so far
+/// (never, if it does not).
+inline Finished runAndSignalWhen(const Launch& l, const std::function<bool(const std::string&)>& ready, int signal,
+                                 std::chrono::milliseconds after = std::chrono::milliseconds(0)) {
     int fds[2];
     Finished f;
     if (pipe2(fds, O_CLOEXEC) != 0) return f;
@@ -122,7 +126,7 @@ inline Finished runAndSignalAt(const Launch& l, const std::string& cue, int sign
         char buf[4096];
         ssize_t n;
         while ((n = read(fds[0], buf, sizeof buf)) > 0) f.output.append(buf, static_cast<std::size_t>(n));
-        if (!cued && f.output.find(cue) != std::string::npos) cued = std::chrono::steady_clock::now();
+        if (!cued && ready(f.output)) cued = std::chrono::steady_clock::now();
         if (!sent && cued && std::chrono::steady_clock::now() >= *cued + after) sent = kill(pid, signal) == 0;
         if (waitpid(pid, &status, WNOHANG) == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
@@ -139,6 +143,13 @@ inline Finished runAndSignalAt(const Launch& l, const std::string& cue, int sign
     close(fds[0]);
     f.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return f;
+}
+
+/// The same, once the output holds `cue`.
+inline Finished runAndSignalAt(const Launch& l, const std::string& cue, int signal,
+                               std::chrono::milliseconds after = std::chrono::milliseconds(0)) {
+    return runAndSignalWhen(
+        l, [&](const std::string& out) { return out.find(cue) != std::string::npos; }, signal, after);
 }
 
 inline Finished run(const Launch& l) {

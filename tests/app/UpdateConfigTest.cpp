@@ -24,6 +24,10 @@ constexpr const char* kGbPath = "/appserver/index.php/GetGBConfig";
 constexpr const char* kAdPath = "/appserver/index.php/GetADConfig";
 const std::string kRemoteGb = R"({"appname":"Remote","channel":"remote","advertparam_levelend_it_levelinterval":2})";
 const std::string kRemoteAd = R"({"vendorList":[],"placeList":[]})";
+// An ad configuration where the service configuration belongs, with a TopOn key in it.
+const std::string kTopOnKey = "c0ffee5ecret4f1d2b3a";
+const std::string kAdConfigText =
+    R"({"vendorList":[{"name":"TopOn","appid":"a62b1|)" + kTopOnKey + R"("}],"placeList":[]})";
 
 struct ToolRun {
     int exitCode = -1;
@@ -59,6 +63,8 @@ protected:
                 res.status = 404;
             else if (mode == "empty")
                 res.status = 200;
+            else if (mode == "adcfg")
+                res.set_content(kAdConfigText, "application/json");
             else if (mode == "html")
                 res.set_content("<html>busy</html>", "text/html");
             else if (mode == "huge")
@@ -225,6 +231,40 @@ TEST_F(UpdateConfigTest, ABodyOverTheCapLeavesAShortLog) {
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) longest = std::max(longest, line.size());
     EXPECT_LT(longest, 4096u + 200u);
+}
+
+TEST_F(UpdateConfigTest, ANetworkKeyInAConfigurationTextIsNeverShownInTheClear) {
+    serve("adcfg");
+    const ToolRun r = update(trusted());
+    ASSERT_EQ(stored("gbconfig"), kAdConfigText) << r.all();  // an object: taken as it came
+    // The next start reads it from the store and logs it again.
+    int status = 0;
+    const std::string game = std::string(TIMBERLINE_BINARY_DIR) + "/timberline --data-dir " + dataDir;
+    FILE* p = popen((game + " --headless --frames 5 2>&1").c_str(), "r");
+    std::string played;
+    char buf[4096];
+    while (p && fgets(buf, sizeof buf, p)) played += buf;
+    status = p ? pclose(p) : -1;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << played;
+    p = popen((game + " --print-prefs 2>&1").c_str(), "r");
+    std::string printed;
+    while (p && fgets(buf, sizeof buf, p)) printed += buf;
+    if (p) pclose(p);
+    std::ifstream err(dataDir + "/stderr.txt");
+    const std::string stderrText((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    const std::string log = logText();
+    EXPECT_NE(log.find("get remote config {"), std::string::npos) << log;
+    EXPECT_NE(log.find("read localCFG {"), std::string::npos) << log;
+    EXPECT_NE(printed.find("gbconfig\t{"), std::string::npos) << printed;
+    const std::string shown = "a62b1|****************2b3a";  // the last 4 of 20 characters
+    for (const auto& [what, text] :
+         {std::pair{"log", log}, std::pair{"stdout", r.all()}, std::pair{"stderr", stderrText},
+          std::pair{"the run", played}, std::pair{"--print-prefs", printed}}) {
+        EXPECT_EQ(text.find(kTopOnKey.substr(0, 12)), std::string::npos) << what << ":\n" << text;
+        EXPECT_EQ(text.find(kTopOnKey.substr(8)), std::string::npos) << what << ":\n" << text;
+    }
+    EXPECT_NE(log.find(shown), std::string::npos) << log;
+    EXPECT_NE(printed.find(shown), std::string::npos) << printed;
 }
 
 TEST_F(UpdateConfigTest, AStallFailsAfterTheTimeout) {
