@@ -206,7 +206,7 @@ void placeRandomGroup(eng::Scene& scene, const RandomTargetGroup& g) {
     }
 }
 
-void placeBoss(eng::Scene& scene, const Boss& b) {
+void placeBoss(eng::Scene& scene, const Boss& b, int level) {
     eng::GameObject* group = nullptr;
     eng::GameObject& root = addRoot(scene, nullptr, "Boss", b.body, group);
     root.tag = "BossParent";
@@ -218,7 +218,8 @@ void placeBoss(eng::Scene& scene, const Boss& b) {
     const LevelElement& e = b.body;
     for (const art::Piece& p : art::discWedges(std::min(e.size.x, e.size.y) * 0.5f, e.size.z, piecesOf(e, 6)))
         shapes.push_back(fromArt(p));
-    addPieces(scene, *group, "Boss", shapes, {art::bossFace(), 0.2f});
+    // Each chapter's boss its own face: level 10 the first, level 100 the tenth.
+    addPieces(scene, *group, "Boss", shapes, {art::bossFace(std::max(0, level / 10 - 1)), 0.2f});
 }
 
 void addBackdrop(eng::Scene& scene, const Backdrop& look) {
@@ -265,7 +266,7 @@ void buildLevelObjects(eng::Scene& scene, const LevelData& level) {
     for (const auto& e : level.danger) placeDanger(scene, e);
     for (const auto& e : level.walls) placeWall(scene, e);
     for (const auto& g : level.randomTargets) placeRandomGroup(scene, g);
-    if (level.boss) placeBoss(scene, *level.boss);
+    if (level.boss) placeBoss(scene, *level.boss, level.level);
 }
 
 eng::TemplateRef makeLevelAxeTemplate() {
@@ -301,6 +302,7 @@ void buildLevelScene(eng::Scene& scene, const LevelData& level) {
     if (base.canvas)
         if (auto* hud = base.canvas->gameObject().getComponent<LevelHud>()) {
             hud->levelTitle = levelTitleText(level.title);
+            if (level.boss) hud->bossName = levelTitleText(level.title);
             hud->showTapHint = level.level == 1;
         }
     if (level.boss && base.canvas) {

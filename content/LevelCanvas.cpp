@@ -361,6 +361,7 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     hud.winPoints = winPoints.weakSelf();
     hud.flash = flash.weakSelf();
     hud.winStars = std::move(stars);
+    hud.winTitle = winTitle.weakSelf();
     hud.starEarned = art::starPicture(true);
     hud.starMissed = art::starPicture(false);
     return bc;

@@ -33,6 +33,13 @@ void LevelHud::Start() {
     startScore_ = SavedProgress::score();
     if (auto* t = titleText.get()) t->text = levelTitle;
     if (auto* t = levelText.get()) t->text = Vessa::VESSALocalization::getString("level") + " " + scene()->name();
+    // A boss is introduced by its name, on a red sign.
+    if (!bossName.empty()) {
+        if (auto* t = levelText.get()) t->text += " · " + Vessa::VESSALocalization::getString("boss");
+        if (auto* t = titleText.get()) t->text = bossName;
+        if (eng::GameObject* banner = titleBanner.get())
+            if (auto* sign = banner->getComponent<eng::ImageWidget>()) sign->color = {0.55f, 0.12f, 0.08f, 1};
+    }
     if (eng::GameObject* axe = restingAxe.get())
         if (auto* image = axe->getComponent<eng::ImageWidget>()) restingAxeY_ = image->rect.offset.y;
     if (eng::GameObject* w = winBanner.get()) w->setActive(false);
@@ -92,8 +99,12 @@ void LevelHud::updateWin(const ButtonCanvas& bc, float dt) {
     if (!winShown_) {
         winShown_ = true;
         banner->setActive(true);
+        // A boss win celebrates the boss; its points are the level's, 0 as it scores no hit.
         if (auto* t = winPoints.get())
-            t->text = "+" + std::to_string(std::max(0, SavedProgress::score() - startScore_));
+            t->text =
+                bossName.empty() ? "+" + std::to_string(std::max(0, SavedProgress::score() - startScore_)) : bossName;
+        if (auto* t = winTitle.get())
+            if (!bossName.empty()) t->text = Vessa::VESSALocalization::getString("bossdefeated");
     }
     // The stars light up one after another, each with a little pop past its size.
     const int stars = bc.earnedStars();

@@ -30,6 +30,8 @@ public:
     eng::Weak<eng::TextWidget> levelText;  ///< "Level 12" on the banner
     eng::Weak<eng::TextWidget> titleText;  ///< the title line of the banner
     std::string levelTitle;                ///< set by the content, in the player's language
+    std::string bossName;                  ///< a boss level's boss, in the player's language; empty elsewhere
+    eng::Weak<eng::TextWidget> winTitle;   ///< "Level complete!", or the boss's defeat
     eng::Weak<eng::TextWidget> tapHint;    ///< shown on level 1 until the first throw
     bool showTapHint = false;
     eng::ObjectRef restingAxe;                          ///< the next axe, waiting at the bottom edge

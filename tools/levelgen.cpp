@@ -420,28 +420,27 @@ Module twinSlider(Rng& r, const Tuning& t, float x, float y) {
 struct Idea {
     const char* name;
     ModuleFn make;
-    int unlockedAt;     ///< first level whose mix may use it
-    const char* label;  ///< in the titles of the mixed levels
+    int unlockedAt;  ///< first level whose mix may use it
 };
 
 const std::vector<Idea>& ideas() {
     static const std::vector<Idea> list{
-        {"still", still, 1, "still boards"},
-        {"spinner", spinner, 4, "spinning board"},
-        {"orbiter", orbiter, 5, "orbit"},
-        {"slider", slider, 6, "slide"},
-        {"ySlider", ySlider, 7, "lift"},
-        {"woodCover", woodCover, 8, "plank cover"},
-        {"dangerBeside", dangerBeside, 9, "bomb beside"},
-        {"wallWindow", wallWindow, 11, "stone window"},
-        {"movingWood", movingWood, 12, "sliding plank"},
-        {"randomTriple", randomTriple, 13, "one of three"},
-        {"dangerBetween", dangerBetween, 14, "bomb between"},
-        {"dangerSlider", dangerSlider, 16, "rolling bomb"},
-        {"randomMotion", randomMotion, 17, "still or not"},
-        {"dangerFront", dangerFront, 18, "bomb run"},
-        {"wallShutter", wallShutter, 21, "shutter"},
-        {"twinSlider", twinSlider, 31, "twins"},
+        {"still", still, 1},
+        {"spinner", spinner, 4},
+        {"orbiter", orbiter, 5},
+        {"slider", slider, 6},
+        {"ySlider", ySlider, 7},
+        {"woodCover", woodCover, 8},
+        {"dangerBeside", dangerBeside, 9},
+        {"wallWindow", wallWindow, 11},
+        {"movingWood", movingWood, 12},
+        {"randomTriple", randomTriple, 13},
+        {"dangerBetween", dangerBetween, 14},
+        {"dangerSlider", dangerSlider, 16},
+        {"randomMotion", randomMotion, 17},
+        {"dangerFront", dangerFront, 18},
+        {"wallShutter", wallShutter, 21},
+        {"twinSlider", twinSlider, 31},
     };
     return list;
 }
@@ -548,16 +547,29 @@ void addBoss(LevelData& L, Rng& r, int chapter, float p) {
     }
 }
 
-const char* kBossTitles[] = {"The stump",    "Walking stump",   "Old oak",       "Bark and bomb", "Iron bark",
-                             "Guarded root", "The great trunk", "Shuttered oak", "Twin bombs",    "King of the forest"};
+// The bosses' names, shown as their titles.
+const char* kBossTitles[] = {"The stump",   "Walking stump",   "Old oak",       "Bomb bark", "Iron bark",
+                             "Root warden", "The great trunk", "Shuttered oak", "Twin fuse", "King of the forest"};
 
-/// "Slide, bomb run and shutter".
-std::string titleOf(const std::vector<std::string>& labels) {
-    std::string t;
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        t += (i == 0 ? "" : i + 1 == labels.size() ? " and " : ", ") + labels[i];
-    if (!t.empty()) t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
-    return t;
+/// Titles of the mixed levels (21-29, 31-39, ... 91-99), a name a person would give each.
+const char* kMixTitles[] = {
+    "Shutters up",  "Busy boards",       "Left and right",   "Eyes on it",   "Timber!",        "Crossing lines",
+    "Near miss",    "Knots and notches", "Almost the oak",   "Twin trouble", "Sawdust",        "Quick hands",
+    "Heartwood",    "Windy ridge",       "Lumber yard",      "Split second", "Tight squeeze",  "Before the storm",
+    "Noon sun",     "Chips fly",         "Moving day",       "Fuse lit",     "Deep woods",     "Timber trail",
+    "Steady now",   "Pinecone rain",     "Iron ahead",       "Golden hour",  "Long shadows",   "Bramble patch",
+    "Log jam",      "Woodpecker",        "Sap and sparks",   "Hollow log",   "Mill race",      "Root cellar",
+    "Sunset run",   "Red sky",           "Ember glow",       "Fox trot",     "Crooked pine",   "Split rail",
+    "Last light",   "Owl call",          "The trunk awaits", "Dusk",         "Falling leaves", "Firefly",
+    "Moonrise",     "Cold snap",         "Cinder path",      "Bats",         "Night shift",    "Iron shutters",
+    "Autumn gold",  "Harvest moon",      "Woodsmoke",        "Acorns",       "Gale",           "Copper leaves",
+    "Wolf tracks",  "Frost line",        "Short fuse",       "First snow",   "Icicles",        "White out",
+    "Sleigh bells", "Frozen lake",       "Deep winter",      "Long night",   "Steel nerves",   "The last stand",
+};
+
+const char* mixTitle(int n) {
+    const int index = (n / 10 - 2) * 9 + (n % 10 - 1);
+    return kMixTitles[index];
 }
 
 LevelData makeLevel(int n, std::pair<int, float> tune) {
@@ -591,7 +603,6 @@ LevelData makeLevel(int n, std::pair<int, float> tune) {
     const int modules = std::min(5, 2 + static_cast<int>(pressure * 1.2f) + (r.chance(0.3f + 0.05f * chapter) ? 1 : 0));
     static const float rows[] = {1.8f, 0.0f, -1.8f, -3.5f};
     std::vector<int> used(pool.size(), 0);
-    std::vector<std::string> labels;
     auto weight = [&](std::size_t i) {
         if (used[i] >= 2) return 0;
         const std::string name = pool[i]->name;
@@ -617,11 +628,9 @@ LevelData makeLevel(int n, std::pair<int, float> tune) {
         if (place(L, taken, r, *pool[choice], t, r.range(-0.8f, 0.8f), y)) {
             ++used[choice];
             ++placed;
-            if (std::find(labels.begin(), labels.end(), pool[choice]->label) == labels.end())
-                labels.push_back(pool[choice]->label);
         }
     }
-    L.title = titleOf(labels);
+    L.title = mixTitle(n);
     return L;
 }
 

@@ -304,55 +304,251 @@ eng::TextureRef metalWall() {
     return t;
 }
 
-eng::TextureRef bossFace() {
-    static auto t = paintTexture("boss_face", 256, [](float u, float v) {
-        float x, y;
-        discPoint(u, v, x, y);
-        float r = std::sqrt(x * x + y * y);
-        Color c = shade(endGrain(x * 0.9f, y * 0.9f, 3), 0.85f);
-        // Iron rim with rivets.
-        if (r > 0.82f) {
-            float ang = std::atan2(y, x);
-            c = shade(rgb(92, 96, 104), 0.8f + 0.3f * fbm(ang * 10, r * 40, 3, 15));
-            float rv = std::remainder(ang, 2 * eng::kPi / 16) * 0.91f;
-            float dr = r - 0.91f;
-            if (rv * rv + dr * dr < 0.0009f) c = rgb(200, 204, 210);
-            c = shade(c, 0.7f + 0.3f * smoothstep(0.82f, 0.86f, r));
+namespace {
+/// How one boss's shield looks: its wood, its rim, its eyes, brows and mouth.
+struct BossLook {
+    float woodShade;  ///< light of the wood (1: as cut)
+    Color woodTint;   ///< mixed into the wood
+    Color rim;        ///< the band around the face
+    Color eyeHot, eyeCold;
+    int eyes;          ///< 1 (one great eye) or 2
+    float eyeW, eyeH;  ///< half sizes of an eye
+    int brows;         ///< 0 none, 1 angry, 2 heavy and straight, 3 raised
+    int mouth;         ///< 0 jagged grin, 1 two fangs, 2 a roaring O, 3 stitched, 4 a moustache and teeth
+    bool moss;         ///< green moss creeping in from the rim
+    bool crown;        ///< gold points above the brows
+};
+
+const BossLook kBossLooks[] = {
+    {0.85f,
+     {0.5f, 0.3f, 0.15f, 0},
+     rgb(92, 96, 104),
+     rgb(255, 220, 80),
+     rgb(200, 20, 10),
+     2,
+     0.14f,
+     0.09f,
+     1,
+     0,
+     false,
+     false},
+    {0.9f,
+     {0.45f, 0.5f, 0.2f, 0.25f},
+     rgb(70, 96, 60),
+     rgb(230, 255, 140),
+     rgb(40, 150, 30),
+     2,
+     0.12f,
+     0.1f,
+     3,
+     1,
+     true,
+     false},
+    {0.75f,
+     {0.35f, 0.2f, 0.1f, 0.3f},
+     rgb(128, 84, 40),
+     rgb(255, 200, 90),
+     rgb(210, 90, 10),
+     2,
+     0.15f,
+     0.06f,
+     2,
+     3,
+     false,
+     false},
+    {0.8f,
+     {0.2f, 0.2f, 0.25f, 0.35f},
+     rgb(60, 60, 70),
+     rgb(255, 160, 60),
+     rgb(220, 40, 0),
+     2,
+     0.13f,
+     0.12f,
+     1,
+     2,
+     false,
+     false},
+    {0.7f,
+     {0.5f, 0.52f, 0.58f, 0.45f},
+     rgb(150, 156, 168),
+     rgb(180, 230, 255),
+     rgb(20, 90, 220),
+     2,
+     0.16f,
+     0.05f,
+     2,
+     0,
+     false,
+     false},
+    {0.85f,
+     {0.25f, 0.35f, 0.15f, 0.35f},
+     rgb(84, 62, 40),
+     rgb(255, 240, 120),
+     rgb(160, 200, 20),
+     1,
+     0.2f,
+     0.16f,
+     1,
+     1,
+     true,
+     false},
+    {0.65f,
+     {0.45f, 0.22f, 0.12f, 0.4f},
+     rgb(110, 40, 30),
+     rgb(255, 210, 120),
+     rgb(230, 60, 20),
+     2,
+     0.12f,
+     0.11f,
+     2,
+     4,
+     false,
+     false},
+    {0.8f,
+     {0.3f, 0.3f, 0.35f, 0.3f},
+     rgb(40, 44, 52),
+     rgb(255, 120, 255),
+     rgb(140, 20, 200),
+     2,
+     0.14f,
+     0.08f,
+     1,
+     3,
+     false,
+     false},
+    {0.75f,
+     {0.6f, 0.25f, 0.1f, 0.35f},
+     rgb(170, 110, 40),
+     rgb(255, 255, 180),
+     rgb(255, 120, 0),
+     1,
+     0.22f,
+     0.12f,
+     2,
+     2,
+     false,
+     false},
+    {0.95f,
+     {0.55f, 0.42f, 0.2f, 0.25f},
+     rgb(212, 168, 60),
+     rgb(255, 250, 200),
+     rgb(240, 160, 20),
+     2,
+     0.14f,
+     0.09f,
+     1,
+     4,
+     false,
+     true},
+};
+
+Color paintBoss(const BossLook& k, float u, float v) {
+    float x, y;
+    discPoint(u, v, x, y);
+    const float r = std::sqrt(x * x + y * y);
+    Color c = mix(shade(endGrain(x * 0.9f, y * 0.9f, 3), k.woodShade), k.woodTint, k.woodTint.a);
+    if (k.moss) {
+        const float m = smoothstep(0.55f, 0.8f, r + 0.25f * fbm(x * 4, y * 4, 3, 61));
+        c = mix(c, mix(rgb(70, 110, 40), rgb(120, 160, 60), fbm(x * 12, y * 12, 2, 62)), m * 0.85f);
+    }
+    // The rim with rivets.
+    if (r > 0.82f) {
+        const float ang = std::atan2(y, x);
+        c = shade(k.rim, 0.8f + 0.3f * fbm(ang * 10, r * 40, 3, 15));
+        const float rv = std::remainder(ang, 2 * eng::kPi / 16) * 0.91f;
+        const float dr = r - 0.91f;
+        if (rv * rv + dr * dr < 0.0009f) c = mix(k.rim, rgb(255, 255, 255), 0.6f);
+        c = shade(c, 0.7f + 0.3f * smoothstep(0.82f, 0.86f, r));
+    }
+    auto groove = [&](float d, float w) {
+        c = mix(c, rgb(48, 24, 12), 1 - smoothstep(w * 0.5f, w, d));
+        c = mix(c, rgb(236, 190, 130), (1 - smoothstep(0.0f, w * 0.4f, std::abs(d - w))) * 0.5f);
+    };
+    for (int s = -1; s <= 1; s += 2) {
+        const float bx = x * float(s);
+        if (k.brows == 1 && bx > 0.08f && bx < 0.58f) groove(std::abs((y - 0.36f) - (bx - 0.32f) * 0.6f), 0.075f);
+        if (k.brows == 2 && bx > 0.1f && bx < 0.56f) groove(std::abs(y - 0.34f), 0.09f);
+        if (k.brows == 3 && bx > 0.1f && bx < 0.56f) groove(std::abs((y - 0.38f) + (bx - 0.32f) * 0.5f), 0.06f);
+    }
+    if (k.crown) {
+        // Three gold points over the brows.
+        const float px = std::abs(std::fmod(x * 3.0f + 4.5f, 1.0f) - 0.5f);
+        if (std::abs(x) < 0.5f && y > 0.48f && y < 0.72f - px * 0.5f)
+            c = mix(rgb(255, 214, 90), rgb(200, 140, 30), (y - 0.48f) * 3);
+    }
+    const float eyeY = 0.16f;
+    for (int s = -1; s <= 1; s += 2) {
+        if (k.eyes == 1 && s > 0) break;
+        const float cx = k.eyes == 1 ? 0.0f : 0.3f * float(s);
+        const float ex = (x - cx) / k.eyeW, ey = (y - eyeY) / k.eyeH;
+        const float e = std::sqrt(ex * ex + ey * ey);
+        if (e < 1.0f)
+            c = mix(k.eyeHot, k.eyeCold, smoothstep(0.1f, 0.8f, e));
+        else
+            groove((e - 1.0f) * 0.09f, 0.04f);
+    }
+    const float mx = x / 0.5f, my = y + 0.32f;
+    if (std::abs(mx) >= 1) return c;
+    switch (k.mouth) {
+        case 1: {  // a straight mouth with two fangs
+            if (std::abs(my) < 0.05f) c = rgb(40, 12, 8);
+            for (float fx : {-0.45f, 0.45f})
+                if (std::abs(mx - fx) < 0.12f - (0.05f - my) * 0.6f && my < 0.0f && my > -0.16f) c = rgb(240, 226, 196);
+            break;
         }
-        // Carved features: deep grooves are dark, their lips catch light.
-        auto groove = [&](float d, float w) {
-            c = mix(c, rgb(48, 24, 12), 1 - smoothstep(w * 0.5f, w, d));
-            c = mix(c, rgb(236, 190, 130), (1 - smoothstep(0.0f, w * 0.4f, std::abs(d - w))) * 0.5f);
-        };
-        // Angry brows.
-        for (int s = -1; s <= 1; s += 2) {
-            float bx = x * float(s);
-            float d = std::abs((y - 0.36f) - (bx - 0.32f) * 0.6f);
-            if (bx > 0.08f && bx < 0.58f) groove(d, 0.075f);
+        case 2: {  // a roaring O
+            const float o = std::sqrt(mx * mx * 0.6f + (my + 0.02f) * (my + 0.02f) * 18.0f);
+            if (o < 0.55f) c = o < 0.35f ? rgb(90, 10, 6) : rgb(40, 12, 8);
+            break;
         }
-        // Eyes that glow red.
-        for (int s = -1; s <= 1; s += 2) {
-            float ex = (x - 0.3f * float(s)) / 0.14f, ey = (y - 0.16f) / 0.09f;
-            float e = std::sqrt(ex * ex + ey * ey);
-            if (e < 1.0f)
-                c = mix(rgb(255, 220, 80), rgb(200, 20, 10), smoothstep(0.1f, 0.8f, e));
-            else
-                groove((e - 1.0f) * 0.09f, 0.04f);
+        case 3: {  // stitched shut
+            if (std::abs(my) < 0.025f) c = rgb(40, 12, 8);
+            if (std::abs(std::fmod(mx * 5 + 10, 1.0f) - 0.5f) < 0.08f && std::abs(my) < 0.09f) c = rgb(220, 200, 160);
+            break;
         }
-        // A jagged grin.
-        float mx = x / 0.5f, my = y + 0.32f;
-        if (std::abs(mx) < 1) {
-            float curve = 0.1f * mx * mx;
-            float top = 0.08f + curve, bottom = -0.1f + curve * 1.6f;
+        case 4: {  // a moustache over a row of teeth
+            const float curve = 0.12f * mx * mx;
+            if (my > 0.05f + curve * 0.4f && my < 0.14f + curve * 0.2f - std::abs(mx) * 0.05f)
+                c = rgb(60, 34, 18);
+            else if (my < 0.04f && my > -0.08f) {
+                const float tooth = std::abs(std::fmod(mx * 5 + 10, 1.0f) - 0.5f);
+                c = tooth < 0.42f ? rgb(240, 226, 196) : rgb(40, 12, 8);
+            }
+            break;
+        }
+        default: {  // the jagged grin
+            const float curve = 0.1f * mx * mx;
+            const float top = 0.08f + curve, bottom = -0.1f + curve * 1.6f;
             if (my < top && my > bottom) {
-                float tooth = std::abs(std::fmod(mx * 4 + 8, 1.0f) - 0.5f);
-                bool fang = (my > top - 0.12f * (0.5f - tooth) * 2) || (my < bottom + 0.1f * (0.5f - tooth) * 2);
+                const float tooth = std::abs(std::fmod(mx * 4 + 8, 1.0f) - 0.5f);
+                const bool fang = (my > top - 0.12f * (0.5f - tooth) * 2) || (my < bottom + 0.1f * (0.5f - tooth) * 2);
                 c = fang ? rgb(240, 226, 196) : rgb(40, 12, 8);
             }
+            break;
         }
-        return c;
-    });
-    return t;
+    }
+    return c;
+}
+}  // namespace
+
+int bossLookCount() {
+    return int(std::size(kBossLooks));
+}
+
+eng::TextureRef bossFace(int which) {
+    static std::vector<eng::TextureRef> made = [] {
+        std::vector<eng::TextureRef> out;
+        for (const BossLook& k : kBossLooks)
+            out.push_back(paintTexture("boss_face_" + std::to_string(out.size() + 1), 256,
+                                       [k](float u, float v) { return paintBoss(k, u, v); }));
+        return out;
+    }();
+    const int n = int(made.size());
+    return made[std::size_t(((which % n) + n) % n)];
+}
+
+eng::TextureRef bossFace() {
+    return bossFace(0);
 }
 
 eng::TextureRef steel() {

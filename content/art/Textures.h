@@ -17,8 +17,12 @@ eng::TextureRef bombFaceHit();    ///< the same bomb charred and cracked, glowin
 eng::TextureRef barrel();         ///< a red powder keg with hazard stripes, seen from the front
 eng::TextureRef stoneWall();      ///< grey bricks and mortar
 eng::TextureRef metalWall();      ///< riveted steel plates
-eng::TextureRef bossFace();       ///< carved angry face on an iron-rimmed shield
-eng::TextureRef steel();          ///< brushed steel with a bright edge towards u = 1 (axe head)
-eng::TextureRef axeHandle();      ///< pale ash wood with a leather grip towards v = 1
+eng::TextureRef bossFace();       ///< carved angry face on an iron-rimmed shield (the first boss's)
+/// The face of boss `which` (0 for level 10's, 9 for level 100's): each its own wood, rim,
+/// eyes, brows and mouth.
+eng::TextureRef bossFace(int which);
+[[nodiscard]] int bossLookCount();
+eng::TextureRef steel();      ///< brushed steel with a bright edge towards u = 1 (axe head)
+eng::TextureRef axeHandle();  ///< pale ash wood with a leather grip towards v = 1
 
 }  // namespace art

@@ -3,6 +3,7 @@
 // bomb's blast before its lose panel.
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include "content/Scenes.h"
 #include "engine/core/Camera.h"
@@ -86,8 +87,8 @@ TEST_F(LevelHudTest, NoHintPastTheFirstLevelAndTitlesInChinese) {
         const char* level;
         const char* title;
     };
-    // A whole title, and a mixed level's ideas joined in Chinese.
-    for (const Case& c : {Case{"2", "两块靶"}, Case{"22", "动还是不动、旋转靶和木板掩护"}}) {
+    // A scripted level's title and a mixed level's, in Chinese.
+    for (const Case& c : {Case{"2", "两块靶"}, Case{"22", "忙碌的靶子"}}) {
         SCOPED_TRACE(c.level);
         load(c.level);
         EXPECT_EQ(text("TitleBanner/Title").text, c.title);
@@ -114,6 +115,32 @@ TEST_F(LevelHudTest, WinBannerComesABeatAfterTheHitWithTheStarsAndTheLevelsPoint
         EXPECT_EQ(image.picture, hud().starEarned) << star << ": no axe missed";
         EXPECT_GT(image.rect.size.x, 50.0f) << star;
     }
+}
+
+TEST_F(LevelHudTest, EveryBossHasItsOwnFaceANameBannerAndAWinThatCelebratesIt) {
+    std::set<std::string> faces;
+    for (int level = 10; level <= 100; level += 10) {
+        SCOPED_TRACE(level);
+        load(std::to_string(level));
+        eng::GameObject* boss = engine_->scene()->findWithTag("BossParent");
+        ASSERT_NE(boss, nullptr);
+        auto* piece = boss->getComponentInChildren<eng::MeshRenderer>();
+        ASSERT_NE(piece, nullptr);
+        faces.insert(piece->material.mainTexture->name);
+        EXPECT_EQ(text("TitleBanner/Level").text, "Level " + std::to_string(level) + " · Boss");
+        EXPECT_EQ(text("TitleBanner/Title").text, hud().bossName);
+        EXPECT_FALSE(hud().bossName.empty());
+    }
+    EXPECT_EQ(faces.size(), 10u) << "ten faces of their own";
+
+    load("10");
+    const std::string name = hud().bossName;
+    EXPECT_EQ(name, "The stump");
+    canvas().win = true;  // the boss's defeat, as the round sees it
+    run(LevelHud::WIN_BEAT_SECONDS + 0.1);
+    EXPECT_TRUE(shown("WinBanner"));
+    EXPECT_EQ(text("WinBanner/Title").text, "Boss defeated!");
+    EXPECT_EQ(text("WinBanner/Points").text, name) << "the boss, not +0";
 }
 
 TEST_F(LevelHudTest, BannersStandClearOfTheTargets) {
