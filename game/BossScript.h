@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "engine/core/Component.h"
 
+/// The boss record: health, damage per hit and the axes its level hands out.
 class BossScript final : public eng::ComponentOf<BossScript> {
 public:
     float health = 0;                  ///< remaining health; every boss hit takes `damage` off

@@ -1,3 +1,4 @@
+// The throw input: a tap the round accepts becomes a thrown axe.
 #include "game/GameController.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"

@@ -10,6 +10,7 @@ namespace eng {
 class Camera;
 }
 
+/// The throw input: a tap the round accepts becomes a thrown axe.
 class GameController final : public eng::ComponentOf<GameController> {
 public:
     eng::TemplateRef axe;        ///< the axe template every accepted tap instantiates

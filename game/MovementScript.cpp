@@ -1,3 +1,4 @@
+// The mover of a level object: its turn, slide or circle (game/Motion.h).
 #include "game/MovementScript.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Engine.h"

@@ -1,3 +1,4 @@
+// The round state of a level (axes, win, loss, time, score); the name is the scene object it sits on.
 #include "screens/ButtonCanvas.h"
 #include <algorithm>
 #include <cassert>

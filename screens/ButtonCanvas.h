@@ -18,6 +18,7 @@
 #include "service/AdvertListener.h"
 #include "service/VESSAUtil.h"
 
+/// The round state of a level (axes, win, loss, time, score); the name is the scene object it sits on.
 class ButtonCanvas final : public eng::ComponentOf<ButtonCanvas>, public Vessa::advertisement::AdvertListener {
 public:
     static constexpr const char* TAG = "ButtonCanvas adver";

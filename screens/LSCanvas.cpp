@@ -1,3 +1,4 @@
+// The level selection screen: its level buttons, locks and about button.
 #include "screens/LSCanvas.h"
 #include <cstddef>
 #include "engine/core/Engine.h"

@@ -10,6 +10,7 @@
 #include "engine/core/ObjectRef.h"
 #include "engine/ui/Widgets.h"
 
+/// The level selection screen: its level buttons, locks and about button.
 class LSCanvas final : public eng::ComponentOf<LSCanvas> {
 public:
     /// The level buttons in level order, index 0 for level 1. Each carries a button and an

@@ -1,3 +1,4 @@
+// A level button's loader: opens the level its label names.
 #include "screens/LevelNumber.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include "content/Autoplay.h"
 #include "content/LevelFile.h"
+#include "content/LevelManifest.h"
 #include "content/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -53,8 +54,8 @@ void expectAllWon(const BotRun& run, int from, int to) {
 class AutoplayAllLevels : public ::testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(AutoplayAllLevels, WinsEveryLevelWithinItsBudget) {
-    BotRun run = play(GetParam(), 1, 100);
-    expectAllWon(run, 1, 100);
+    BotRun run = play(GetParam(), 1, content::levelCount());
+    expectAllWon(run, 1, content::levelCount());
     // Levels come one after another, and every target hit on a new level scores 10.
     for (std::size_t i = 0; i < run.results.size(); ++i) EXPECT_EQ(run.results[i].level, static_cast<int>(i) + 1);
     EXPECT_GT(run.results.back().score, 0);

@@ -20,7 +20,7 @@ std::string shippedPath(int n) {
 }
 
 TEST(LevelFile, EveryShippedLevelLoads) {
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = 1; n <= content::levelCount(); ++n) {
         auto r = content::loadLevelFile(shippedPath(n));
         ASSERT_TRUE(r.ok()) << r.message();
         EXPECT_EQ(r.level->level, n);
@@ -29,7 +29,7 @@ TEST(LevelFile, EveryShippedLevelLoads) {
 }
 
 TEST(LevelFile, WritingAShippedLevelGivesItsFileBack) {
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = 1; n <= content::levelCount(); ++n) {
         auto text = eng::Paths::readFile(shippedPath(n));
         ASSERT_TRUE(text);
         auto r = content::parseLevel(*text, std::to_string(n) + ".json", n);
@@ -40,7 +40,7 @@ TEST(LevelFile, WritingAShippedLevelGivesItsFileBack) {
 
 TEST(LevelFile, CurveHasABossEveryTenthLevelWithRisingHealth) {
     float lastHealth = 0;
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = 1; n <= content::levelCount(); ++n) {
         auto r = content::loadLevelFile(shippedPath(n));
         ASSERT_TRUE(r.ok());
         const content::LevelData& L = *r.level;

@@ -7,6 +7,7 @@
 #include <string>
 #include "content/LevelBuilder.h"
 #include "content/LevelFile.h"
+#include "content/LevelManifest.h"
 #include "content/Scenes.h"
 #include "content/art/Sounds.h"
 #include "engine/core/Camera.h"
@@ -75,7 +76,7 @@ void expectPieces(const eng::Scene& s, const char* tag, const char* rootTag) {
 }
 
 TEST_F(LevelScenes, EveryLevelBuildsWhatItsFileSays) {
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = 1; n <= content::levelCount(); ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
         auto file = content::loadLevelFile(content::levelFilePath(n));
         ASSERT_TRUE(file.ok()) << file.message();
@@ -156,7 +157,7 @@ std::vector<int> randomChoices(std::uint64_t seed) {
     eng::Engine engine(settings);
     content::installScenes(engine);
     std::vector<int> choices;
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = 1; n <= content::levelCount(); ++n) {
         auto file = content::loadLevelFile(content::levelFilePath(n));
         if (!file.ok() || file.level->randomTargets.empty()) continue;
         engine.scenes().loadScene(std::to_string(n));
