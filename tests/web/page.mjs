@@ -93,6 +93,22 @@ async function winLevel1(page, name) {
     setTimeout(() => done(calls), 1000);
   }));
   check(frames === 0, `the first tab's game has stopped (${frames} draws in a second)`);
+  // Its own "Play here" takes the game back.
+  await c.click('#board button');
+  const back = await started(c) && !(await board(c));
+  const lostAgain = await waitForBoard(d, 'lost', 10000);
+  check(back && lostAgain, 'the stopped tab\'s "Play here" takes the game back and the other tab stops');
+  await context.close();
+}
+
+// 1b. A browser without the lock API plays and says in the console what that means.
+{
+  const context = await browser.newContext({ viewport });
+  await context.addInitScript(() => { Object.defineProperty(Navigator.prototype, 'locks', { value: undefined, configurable: true }); });
+  const page = await open(context, '?level=1&seed=1', 'no-locks');
+  const ok = await started(page);
+  const said = page.consoleLines.some(l => l.includes('no lock API') && l.includes('saves last keeps its progress'));
+  check(ok && said, 'without navigator.locks the game plays and the console says two tabs may overwrite each other');
   await context.close();
 }
 
@@ -107,16 +123,17 @@ async function winLevel1(page, name) {
       IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
     }],
   ];
-  // The notice: a dark red strip 128 px below the top, above the level's title.
-  const notice = (img) => count(img, 40, 104, 460, 48, (r, g, b) => r > 100 && r < 190 && g < 70 && b < 60);
+  // The notice: a dark red strip 128 px below the top, over the level's title card (whose
+  // brown wood has far less blue in it).
+  const notice = (img) => count(img, 40, 104, 460, 48, (r, g, b) => r > 115 && r < 180 && g < 60 && b < 60 && b > 0.7 * g && r > 2.5 * g);
   for (const [name, fault] of faults) {
     const context = await browser.newContext({ viewport });
     await context.addInitScript(fault);
     const page = await open(context, '?level=1&seed=1', name);
     const ok = await started(page);
-    const img = await waitForFrame(page, shot, i => notice(i) > 8000, 15000, 'notice');
+    const img = await waitForFrame(page, shot, i => notice(i) > 3000, 15000, 'notice');
     const state = ok ? await storageState(page) : {};
-    check(ok && notice(img) > 8000 && state.fault, `${name}: the notice is drawn (${notice(img)} strip pixels; "${state.fault}")`);
+    check(ok && notice(img) > 3000 && state.fault, `${name}: the notice is drawn (${notice(img)} strip pixels; "${state.fault}")`);
     await waitForFrame(page, shot, bullseye, 20000, 'notice-level1');
     await page.mouse.click(target.x, target.y);
     const hit = await waitForFrame(page, shot, i => !bullseye(i), 5000, 'notice-hit');
