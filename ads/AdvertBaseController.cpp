@@ -154,7 +154,7 @@ void AdvertBaseController::watchRequest(Clock::time_point started) {
 
 void AdvertBaseController::expireRequest() {
     if (m_state != STATE_LOADING || !m_requestDate) return;
-    if (now() - *m_requestDate >= std::chrono::seconds(LOAD_TIMEOUT_SECONDS)) {
+    if (now() < *m_requestDate || now() - *m_requestDate >= std::chrono::seconds(LOAD_TIMEOUT_SECONDS)) {
         ++m_stats.timeouts;
         m_timedOutRequests.push_back(*m_requestDate);
         baseOnError(std::string(LOAD_TIMEOUT_ERROR));
@@ -224,8 +224,10 @@ std::optional<double> AdvertBaseController::loadAgeSeconds() const {
 
 bool AdvertBaseController::cachedAdExpired() const {
     // Age in whole seconds, the unit of "loadSecond".
+    // A load stamped in the future (a clock that went back) counts as long ago.
     return m_validLoadSeconds > 0 && m_loadDate &&
-           std::chrono::duration_cast<std::chrono::seconds>(now() - *m_loadDate).count() > m_validLoadSeconds;
+           (now() < *m_loadDate ||
+            std::chrono::duration_cast<std::chrono::seconds>(now() - *m_loadDate).count() > m_validLoadSeconds);
 }
 
 // ---- events

@@ -49,8 +49,9 @@ public:
     /// request; it is dropped when it comes (its request was already reported failed).
     static constexpr int LATE_ANSWER_SECONDS = 120;
 
-    /// The clock of load times; tests replace it.
-    using Clock = std::chrono::system_clock;
+    /// The clock of load times; tests replace it. Monotonic: the times live in this run only,
+    /// and a wall clock set back must not keep a cached ad for ever.
+    using Clock = std::chrono::steady_clock;
     using NowFn = std::function<Clock::time_point()>;
     static void setNow(NowFn now);  ///< empty restores the system clock
     [[nodiscard]] static Clock::time_point now();

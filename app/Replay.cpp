@@ -187,8 +187,9 @@ void useFrameClocks(eng::Engine& engine) {
         return std::chrono::steady_clock::time_point(
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(since()));
     });
-    ad::AdvertBaseController::setNow([since, wallStart] {
-        return wallStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(since());
+    const auto steadyStart = std::chrono::steady_clock::now();
+    ad::AdvertBaseController::setNow([since, steadyStart] {
+        return steadyStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(since());
     });
 }
 

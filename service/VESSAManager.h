@@ -157,10 +157,11 @@ public:
 
     // --- Clocks (tests replace them) -----------------------------------------------------
 
-    /// Wall-clock time in 100-nanosecond units since 1970-01-01 UTC.
+    /// Time in 100-nanosecond units; only differences within the run are used (the system's
+    /// clock is a monotonic one).
     using WallClock = std::function<std::int64_t()>;
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
-    /// The clock of the cooling table; empty restores the system clock.
+    /// The clock of the cooling table; empty restores the system's monotonic clock.
     static void setWallClock(WallClock clock);
     /// The clock of the level start times; empty restores the system's steady clock.
     static void setLevelClock(SteadyClock clock);

@@ -30,10 +30,12 @@ std::string paramName(const std::string& placement, const char* suffix) {
     return std::string(VESSAManager::ADVERTPARAM_PREFIX) + "_" + placement + "_" + suffix;
 }
 
-std::int64_t systemWallTicks() {
+// The cooling table lives in this process only: a monotonic clock, so a wall clock set
+// back (or forward) changes no cooling.
+std::int64_t coolingTicks() {
     using namespace std::chrono;
     return duration_cast<duration<std::int64_t, std::ratio<1, TICKS_PER_SECOND>>>(
-               system_clock::now().time_since_epoch())
+               steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -232,7 +234,16 @@ bool VESSAManager::ifAdvertShowCooled(const std::string& placement) {
         s.m_advertCoolingTimeTable.emplace(placement, 0);
         return true;
     }
-    const std::int64_t now = s.wallNow ? s.wallNow() : systemWallTicks();
+    if (it->second == 0) {
+        debug("ifAdvertShowCooled never shown return true " + placement);
+        return true;
+    }
+    const std::int64_t now = s.wallNow ? s.wallNow() : coolingTicks();
+    if (now < it->second) {
+        // A show stamped in the future (the clock was set back): counted as long ago.
+        debug("ifAdvertShowCooled last show in the future return true " + placement);
+        return true;
+    }
     const std::int64_t elapsed = (now - it->second) / TICKS_PER_SECOND;
     debug("ifAdvertShowCooled elapse " + std::to_string(elapsed) + " seconds coolingtime " +
           std::to_string(coolingTime));
@@ -243,7 +254,7 @@ void VESSAManager::setAdvertShowCoolingTime(const std::string& placement) {
     State& s = state();
     auto it = s.m_advertCoolingTimeTable.find(placement);
     if (it == s.m_advertCoolingTimeTable.end()) return;
-    const std::int64_t now = s.wallNow ? s.wallNow() : systemWallTicks();
+    const std::int64_t now = s.wallNow ? s.wallNow() : coolingTicks();
     debug("setAdvertShowCoolingTime " + std::to_string(now) + " placement " + placement);
     it->second = now;
 }

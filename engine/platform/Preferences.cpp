@@ -150,7 +150,16 @@ struct Preferences::Impl {
     std::optional<Failure> load() {
         values.clear();
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs;", -1, &st, nullptr);
+        // A store begun but left before its table was made (a kill at its first start) holds
+        // nothing yet: an empty store, not one that cannot be read.
+        int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs';", -1, &st,
+                                    nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (rc == SQLITE_DONE) return std::nullopt;
+        if (rc != SQLITE_ROW) return failure(rc);
+        rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs;", -1, &st, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             rc = SQLITE_OK;
             auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));

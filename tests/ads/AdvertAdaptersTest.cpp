@@ -408,6 +408,21 @@ TEST_F(AdvertAdaptersTest, AnExpiredUnityAdIsReplacedBeforeItIsShownAgain) {
     }
 }
 
+TEST_F(AdvertAdaptersTest, AnAdLoadedInTheFutureCountsAsExpired) {
+    // A clock set back two hours after a load kept the cached ad for ever.
+    resetAll();
+    sb::Sandbox::setImmediate(true);
+    auto* m = managerWith(configWith("[" + placement("p", "Interstitial", unit("Unity", "u_unit", 60)) + "]"));
+    auto* p = m->getPlacement(std::string("p"));
+    ASSERT_TRUE(p->load({}, {}));
+    (void)p->isLoaded();  // the client learns the unit now
+    settle();
+    ASSERT_TRUE(p->isLoaded());
+    advanceSeconds(-2 * 3600);
+    EXPECT_FALSE(p->isLoaded());
+    EXPECT_TRUE(log_.contains("ID u_unit source Unity CacheTime touch, reload"));
+}
+
 }  // namespace
 }  // namespace adtest
 

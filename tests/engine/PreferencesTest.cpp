@@ -284,4 +284,28 @@ TEST_F(PreferencesTest, ReadOnlyAccessChangesNothing) {
     EXPECT_FALSE(fs::exists(dir / "none.db"));
 }
 
+TEST_F(PreferencesTest, AStoreLeftBeforeItsTableWasMadeReadsAsEmpty) {
+    // A first start killed between making the file and making the table: 0 bytes, or only
+    // the header that switching to WAL writes.
+    struct Case {
+        const char* what;
+        const char* sql;
+    } cases[] = {{"0 bytes", nullptr}, {"a WAL header only", "PRAGMA journal_mode=WAL;"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(db());
+        std::ofstream(db()).close();
+        if (c.sql) {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(db().c_str(), &raw), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        Preferences p(db(), Preferences::Access::ReadOnly);
+        EXPECT_TRUE(p.all().empty());
+        EXPECT_FALSE(p.readFailed());
+        EXPECT_FALSE(p.damaged());
+    }
+}
+
 }  // namespace

@@ -112,6 +112,41 @@ TEST_F(LevelEventsTest, WithoutPacingMembersEveryLevelEndShows) {
     EXPECT_TRUE(log.contains("showOrLoadAdvertmentByParam advert param lowerlevel 0 levelinterval 0 level 1"));
 }
 
+TEST_F(LevelEventsTest, AShowStampedInTheFutureCountsAsCooled) {
+    // The clock set back two hours after a show read -7197 s of a 30 s cooling: no
+    // level-end ad for two hours.
+    startWith(R"({"channel":"desktop","advertparam_levelend_it_levelcoolingtime":30})");
+    EXPECT_TRUE(VESSAManager::ifAdvertShowCooled(kPlacement));
+    VESSAManager::setAdvertShowCoolingTime(kPlacement);
+    advanceSeconds(3);
+    EXPECT_FALSE(VESSAManager::ifAdvertShowCooled(kPlacement));
+    advanceSeconds(-2 * 3600);
+    EXPECT_TRUE(VESSAManager::ifAdvertShowCooled(kPlacement));
+    EXPECT_TRUE(
+        log.contains("VESSAMSG VESSAManager adver ifAdvertShowCooled last show in the future return true "
+                     "levelend_it"));
+    EXPECT_FALSE(log.contains("elapse -")) << "no negative cooling is ever read";
+}
+
+TEST_F(LevelEventsTest, TheSystemCoolingClockIsMonotonic) {
+    VESSAManager::setWallClock({});
+    startWith(R"({"channel":"desktop","advertparam_levelend_it_levelcoolingtime":30})");
+    EXPECT_TRUE(VESSAManager::ifAdvertShowCooled(kPlacement));
+    VESSAManager::setAdvertShowCoolingTime(kPlacement);
+    // The stamp it logs is the steady clock's, in 100 ns units (a wall clock's would be
+    // about 1.7e16 since 1970).
+    const auto steady = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const std::string prefix = "VESSAMSG VESSAManager adver setAdvertShowCoolingTime ";
+    std::int64_t stamped = -1;
+    for (const auto& line : log.lines())
+        if (line.text.rfind(prefix, 0) == 0) stamped = std::stoll(line.text.substr(prefix.size()));
+    EXPECT_GT(stamped, 0);
+    EXPECT_LE(stamped, steady);
+    EXPECT_GT(stamped, steady - 60 * kTicksPerSecond);
+}
+
 TEST_F(LevelEventsTest, APlacementWithoutCoolingTimeGetsNoTableEntry) {
     startWith(R"({"channel":"desktop","advertparam_levelend_it_levelcoolingtime":60})");
     EXPECT_TRUE(VESSAManager::ifAdvertShowCooled("pastlevel_rv"));
