@@ -38,8 +38,10 @@ std::string usage() {
            "  --level N            open level N (1 to the number of levels, 100)\n"
            "  --window WxH         window size in pixels (default 540x960)\n"
            "  --screenshot FILE    save the last frame as a PNG and exit (with --frames)\n"
-           "  --lang CODE          language of the texts for this run: en, zh or ja (the table\n"
-           "                       Resources/localizations/languages.txt)\n"
+           "  --lang CODE          language of the texts for this run: " +
+           Vessa::VESSALanguages::codeList() +
+           "\n"
+           "                       (Resources/localizations/languages.txt)\n"
            "  --scene NAME         open one screen and hold it: main, levels, about, lose (the\n"
            "                       lose panel over the level), ad (an ad over the level), pause,\n"
            "                       axes (the axe screen), locked (a locked level's tile tapped)\n"
