@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Task.h"
 #include "engine/platform/Http.h"
+#include "service/ConfigComplaints.h"
 #include "service/RemoteUpdateSteps.h"
 #include "service/VESSAManager.h"
 #include "service/VessaSettings.h"
@@ -100,6 +101,10 @@ int runUpdateConfig(const Options& opt) {
     }
     Vessa::RemoteUpdateSteps::setObserver(nullptr);
 
+    // What the reader found wrong in the server's answer, as a start of the game would say it.
+    for (const Vessa::ConfigComplaint& c : Vessa::ConfigComplaints::all())
+        if (c.file == Vessa::VessaSettings::gbConfigEndpoint())
+            say(std::string(configName(Step::Config::Service)) + ": " + c.member + " " + c.value + " " + c.why);
     for (const Step& s : last) say(std::string("summary: ") + configName(s.config) + " " + outcome(s));
     return fine(last[0]) && fine(last[1]) ? 0 : 1;
 }

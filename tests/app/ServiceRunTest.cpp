@@ -276,6 +276,23 @@ TEST_F(RemoteServiceRunTest, AnUnreadableCaFileIsNamedAndTheSystemsCertificatesS
         << log();
 }
 
+TEST_F(RemoteServiceRunTest, UpdateConfigSaysWhichPacingValueOfTheAnswerIsUnusable) {
+    settings("");
+    write(streaming("gbcfg.json"), R"({"channel":"desktop","advertparam_levelend_it_levelcoolingtime":"abc"})");
+    const auto r =
+        game({"--update-config", "--server", serverRoot, "--ca-file", testsupport::TestCertificate::get().cert});
+    ASSERT_EQ(r.exitCode, 0) << r.output;  // the answer is a configuration: stored, with its fault said
+    EXPECT_EQ(countOf(r.output,
+                      "service configuration: advertparam_levelend_it_levelcoolingtime \"abc\" is not a "
+                      "whole number from -2147483648 to 2147483647, 30 used\n"),
+              1)
+        << r.output;
+    EXPECT_EQ(countOf(log(), serverRoot + "appserver/index.php/GetGBConfig member "
+                                          "advertparam_levelend_it_levelcoolingtime value \"abc\""),
+              1)
+        << log();
+}
+
 TEST_F(RemoteServiceRunTest, UpdateConfigIsNoRunOfTheGame) {
     settings("");
     for (int i = 0; i < 2; ++i) {
