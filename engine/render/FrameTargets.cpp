@@ -1,8 +1,8 @@
 // The frame buffers a frame is drawn into: a multisampled one (when the GPU offers it), a
 // single-sampled one it resolves to, which is copied to the window and read back, and a
 // smaller one for the 3D scene when it is drawn at less than the frame's resolution.
-// Single-sampled colour is a texture, copied by drawing it: a browser's WebGL on a software
-// GPU took 15 ms to blit 540 x 960 pixels to the window, and under 1 ms to draw them.
+// Single-sampled colour is a texture, copied by drawing it: the scene is stretched with
+// filtering, and a copy to the window is the same draw as any other.
 #include <algorithm>
 #include "engine/core/Log.h"
 #include "engine/render/RendererInternal.h"
