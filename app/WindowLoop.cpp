@@ -81,6 +81,9 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
 
 bool WindowLoop::step(float dt) {
     if (!window_->pumpEvents(engine_)) return false;
+    int pw = 0, ph = 0;
+    window_->pointSize(pw, ph);
+    turnHint_.update(engine_, fieldTooNarrow(pw, ph), window_->touchScreen());
     presented_ = false;
     engine_.frame(dt);
     if (!presented_) present();

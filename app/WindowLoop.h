@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "app/FrameResolution.h"
+#include "app/TurnHint.h"
 
 namespace eng {
 class Engine;
@@ -68,6 +69,7 @@ public:
 
     eng::Window& window() { return *window_; }
     eng::Renderer& renderer() { return *renderer_; }
+    const TurnHint& turnHint() const { return turnHint_; }
     AdInspector& inspector() { return *inspector_; }
 
 private:
@@ -81,6 +83,7 @@ private:
     /// Pixels per point of the frame and its 3D scene; stepped by frame lengths in real-time runs.
     FrameResolution resolution_;
     int shownStep_ = -1;  // the resolution step the log last told of
+    TurnHint turnHint_;   // a landscape window too narrow to play
     /// Drawn and presented during this step already (the old scene's last frame).
     bool presented_ = false;
     /// Kept alive by the loop; the engine's switch hook holds it weakly.

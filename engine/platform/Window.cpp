@@ -322,6 +322,14 @@ void Window::setPixelRatio(float ratio) {
     impl_->pixelRatio = ratio;
 }
 
+void Window::pointSize(int& width, int& height) const {
+    SDL_GetWindowSize(impl_->window, &width, &height);
+}
+
+bool Window::touchScreen() const {
+    return window_pixels::touchScreen();
+}
+
 float Window::pixelRatio() const {
     int pw = 0, ph = 0;
     SDL_GetWindowSize(impl_->window, &pw, &ph);

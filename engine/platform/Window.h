@@ -73,6 +73,10 @@ public:
     void setPixelRatio(float ratio);
     /// Drawable pixels per window point now.
     [[nodiscard]] float pixelRatio() const;
+    /// The window's size in points (a browser's CSS pixels).
+    void pointSize(int& width, int& height) const;
+    /// The screen takes touches (a phone), as far as the platform can tell before one.
+    [[nodiscard]] bool touchScreen() const;
     /// Swaps wait for the display's refresh.
     bool vsync() const;
     /// The display's refresh rate in Hz; 0 when unknown.

@@ -14,5 +14,7 @@ float displayRatio(SDL_Window* window);
 /// The drawable's size in pixels. `ratio` > 0 asks for that many pixels per point (at most
 /// the display's) where the platform lets the program choose; 0: the display's own.
 void drawableSize(SDL_Window* window, float ratio, int& width, int& height);
+/// The screen takes touches (a phone, a tablet; a desktop with a touch screen).
+bool touchScreen();
 
 }  // namespace eng::window_pixels

@@ -19,4 +19,8 @@ void window_pixels::drawableSize(SDL_Window* window, float /*ratio*/, int& width
     SDL_GL_GetDrawableSize(window, &width, &height);
 }
 
+bool window_pixels::touchScreen() {
+    return SDL_GetNumTouchDevices() > 0;
+}
+
 }  // namespace eng

@@ -3,6 +3,7 @@
 // canvas back to its own size when the page is resized; the next frame sizes it again.
 #include "engine/platform/WindowPixels.h"
 #include <SDL.h>
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,15 @@ void window_pixels::drawableSize(SDL_Window* window, float ratio, int& width, in
     if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
     width = w;
     height = h;
+}
+
+bool window_pixels::touchScreen() {
+    // SDL learns of a touch device only at its first touch; the page knows beforehand.
+    return EM_ASM_INT({
+               return (navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches))
+                          ? 1
+                          : 0;
+           }) != 0;
 }
 
 }  // namespace eng
