@@ -138,6 +138,23 @@ struct PhysicsWorld::Impl {
     std::vector<Touch> touching, previous;  // sorted by key
     std::vector<Event> events;
     btManifoldArray scratchManifolds;
+    /// What one pass (prepare, writePoses) read of the last parent it met: siblings under one
+    /// parent (the pieces of a turning disc, debris under its spawner) read it once a pass.
+    struct ParentCache {
+        const Transform* parent = nullptr;
+        unsigned version = 0;
+        bool hasActive = false, active = false;  // its object active in the hierarchy
+        bool hasRotation = false;
+        Quat rotation{};  // world rotation
+        bool hasScale = false;
+        Vec3 scale{};  // lossy scale
+        bool hasMatrix = false;
+        Mat4 matrix{};  // localToWorld
+        bool hasFrame = false, sheared = false;
+        Vec3 c0{}, c1{}, c2{}, origin{};  // localToWorld's columns
+        float l0 = 0, l1 = 0, l2 = 0;     // and their squared lengths
+    };
+    ParentCache parentCache;
     /// World units: the thinnest full extent of any solid static or kinematic box seen so far
     /// (it only shrinks, so a body never loses the detection it needs); infinite: none yet.
     float thinnestObstacle = std::numeric_limits<float>::infinity();
@@ -192,6 +209,16 @@ struct PhysicsWorld::Impl {
     void refreshBody(BodyRecord& b);
     void placeRiders(BodyRecord& b);
     BodyRecord* ownerOf(const GameObject& obj) const;
+
+    // Per-parent reads through parentCache, the same values the Transform gives.
+    ParentCache& parentOf(const Transform& t);
+    bool activeOf(const GameObject& obj);
+    Quat parentRotation(const Transform& parent);
+    Quat rotationOf(const Transform& t);
+    Vec3 lossyScaleOf(const Transform& t);
+    btTransform worldPose(const Transform& t);
+    /// A world point in the parent's frame.
+    Vec3 toLocal(const Transform& parent, const Vec3& world);
 
     // --- after the step: poses out (PhysicsSync.cpp) -------------------------------------
     void writePoses();

@@ -9,23 +9,6 @@ namespace eng {
 
 using namespace physics_detail;
 
-namespace {
-
-// A world point in the parent's frame. A parent frame without shear (the usual case) is
-// inverted by its columns; otherwise through the full matrix.
-Vec3 toLocal(const Transform& parent, const Vec3& world) {
-    const Mat4& m = parent.localToWorld();
-    const Vec3 c0{m.m[0], m.m[1], m.m[2]}, c1{m.m[4], m.m[5], m.m[6]}, c2{m.m[8], m.m[9], m.m[10]};
-    const float l0 = dot(c0, c0), l1 = dot(c1, c1), l2 = dot(c2, c2);
-    const float skew = std::fabs(dot(c0, c1)) + std::fabs(dot(c1, c2)) + std::fabs(dot(c0, c2));
-    if (skew > 1e-6f * (l0 + l1 + l2) || l0 < 1e-12f || l1 < 1e-12f || l2 < 1e-12f)
-        return parent.inverseTransformPoint(world);
-    const Vec3 d = world - Vec3{m.m[12], m.m[13], m.m[14]};
-    return {dot(c0, d) / l0, dot(c1, d) / l1, dot(c2, d) / l2};
-}
-
-}  // namespace
-
 int physics_detail::depthOf(const GameObject& o) {
     int d = 0;
     for (const Transform* t = o.transform().parent(); t; t = t->parent()) ++d;
@@ -43,9 +26,90 @@ bool physics_detail::samePose(const btTransform& a, const btTransform& b) {
            std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1) <= eps;
 }
 
+// --- per-parent reads --------------------------------------------------------------------------
+
+PhysicsWorld::Impl::ParentCache& PhysicsWorld::Impl::parentOf(const Transform& parent) {
+    ParentCache& p = parentCache;
+    if (p.parent != &parent || p.version != parent.version()) p = ParentCache{&parent, parent.version()};
+    return p;
+}
+
+bool PhysicsWorld::Impl::activeOf(const GameObject& obj) {
+    if (!obj.activeSelf()) return false;
+    const Transform* parent = obj.transform().parent();
+    if (!parent) return true;
+    ParentCache& p = parentOf(*parent);
+    if (!p.hasActive) {
+        p.active = parent->gameObject().activeInHierarchy();
+        p.hasActive = true;
+    }
+    return p.active;
+}
+
+Quat PhysicsWorld::Impl::parentRotation(const Transform& parent) {
+    ParentCache& p = parentOf(parent);
+    if (!p.hasRotation) {
+        p.rotation = parent.rotation();
+        p.hasRotation = true;
+    }
+    return p.rotation;
+}
+
+Quat PhysicsWorld::Impl::rotationOf(const Transform& t) {
+    const Transform* parent = t.parent();
+    return parent ? (parentRotation(*parent) * t.localRotation()).normalized() : t.localRotation();
+}
+
+Vec3 PhysicsWorld::Impl::lossyScaleOf(const Transform& t) {
+    const Transform* parent = t.parent();
+    if (!parent) return t.localScale();
+    ParentCache& p = parentOf(*parent);
+    if (!p.hasScale) {
+        p.scale = parent->lossyScale();
+        p.hasScale = true;
+    }
+    return scale(p.scale, t.localScale());
+}
+
+// The position through the parent's matrix, which siblings share: the object's own matrix
+// is left for whoever draws it.
+btTransform PhysicsWorld::Impl::worldPose(const Transform& t) {
+    const Transform* parent = t.parent();
+    if (!parent) return btTransform(toBt(t.localRotation()), toBt(t.localPosition()));
+    ParentCache& p = parentOf(*parent);
+    if (!p.hasMatrix) {
+        p.matrix = parent->localToWorld();
+        p.hasMatrix = true;
+    }
+    return btTransform(toBt(rotationOf(t)), toBt(p.matrix.transformPoint(t.localPosition())));
+}
+
+// A parent frame without shear (the usual case) is inverted by its columns; otherwise through
+// the full matrix.
+Vec3 PhysicsWorld::Impl::toLocal(const Transform& parent, const Vec3& world) {
+    ParentCache& p = parentOf(parent);
+    if (!p.hasFrame) {
+        const Mat4& m = parent.localToWorld();
+        p.c0 = {m.m[0], m.m[1], m.m[2]};
+        p.c1 = {m.m[4], m.m[5], m.m[6]};
+        p.c2 = {m.m[8], m.m[9], m.m[10]};
+        p.origin = {m.m[12], m.m[13], m.m[14]};
+        p.l0 = dot(p.c0, p.c0);
+        p.l1 = dot(p.c1, p.c1);
+        p.l2 = dot(p.c2, p.c2);
+        const float skew = std::fabs(dot(p.c0, p.c1)) + std::fabs(dot(p.c1, p.c2)) + std::fabs(dot(p.c0, p.c2));
+        p.sheared = skew > 1e-6f * (p.l0 + p.l1 + p.l2) || p.l0 < 1e-12f || p.l1 < 1e-12f || p.l2 < 1e-12f;
+        p.hasFrame = true;
+    }
+    if (p.sheared) return parent.inverseTransformPoint(world);
+    const Vec3 d = world - p.origin;
+    return {dot(p.c0, d) / p.l0, dot(p.c1, d) / p.l1, dot(p.c2, d) / p.l2};
+}
+
 // --- before the step: what the game changed --------------------------------------------------
 
 void PhysicsWorld::Impl::prepare() {
+    parentCache = {};  // the game may have switched objects on or off since the last pass
     for (auto& c : colliders) refreshCollider(*c);
     membershipDirty = false;
     for (auto& b : bodies) refreshBody(*b);
@@ -82,7 +146,7 @@ void PhysicsWorld::Impl::refreshCollider(ColliderRecord& c) {
             }
         }
     }
-    const bool changed = wantsLive(col) != c.live || col.isTrigger() != c.trigger ||
+    const bool changed = (col.isEnabled() && activeOf(col.gameObject())) != c.live || col.isTrigger() != c.trigger ||
                          (c.live && (!nearlyEqual(col.center(), c.center) || !nearlyEqual(col.size(), c.size)));
     if (c.body) {
         if (changed) {
@@ -91,11 +155,11 @@ void PhysicsWorld::Impl::refreshCollider(ColliderRecord& c) {
             // A part moved against its body (or the body's object was scaled); one on the
             // body's own object moves with it and can only have been scaled.
             const bool ownObject = &col.gameObject() == &c.body->rb->gameObject();
-            if (!nearlyEqual(t.lossyScale(), c.worldScale) ||
+            if (!nearlyEqual(lossyScaleOf(t), c.worldScale) ||
                 (!ownObject && !samePose(localPose(c, c.body->rb->gameObject()), c.local)))
                 c.body->shapeDirty = true;
         }
-    } else if (changed || (c.live && !nearlyEqual(t.lossyScale(), c.worldScale))) {
+    } else if (changed || (c.live && !nearlyEqual(lossyScaleOf(t), c.worldScale))) {
         rebuildStatic(c);
     } else if (moved && c.live) {
         c.object->setWorldTransform(staticPose(c));
@@ -111,7 +175,7 @@ void PhysicsWorld::Impl::placeRiders(BodyRecord& b) {
 void PhysicsWorld::Impl::refreshBody(BodyRecord& b) {
     Rigidbody& rb = *b.rb;
     GameObject& obj = rb.gameObject();
-    if (!obj.activeInHierarchy()) {
+    if (!activeOf(obj)) {
         if (b.inWorld) takeOut(b);
         rb.force_ = {};
         rb.torque_ = {};
@@ -121,7 +185,7 @@ void PhysicsWorld::Impl::refreshBody(BodyRecord& b) {
     if (version != b.version) {
         // The game (or a parent) moved the object: the body goes where the transform is.
         // A kinematic body gets its velocity from the move, so it pushes what it meets.
-        btTransform pose = poseOf(obj.transform());
+        btTransform pose = worldPose(obj.transform());
         if (b.body) {
             b.body->setWorldTransform(pose);
             if (!rb.kinematic_) {
@@ -146,6 +210,7 @@ void PhysicsWorld::Impl::refreshBody(BodyRecord& b) {
 // --- after the step: poses out ---------------------------------------------------------------
 
 void PhysicsWorld::Impl::writePoses() {
+    parentCache = {};
     if (orderDirty) {
         writeOrder.clear();
         for (auto& b : bodies) {
@@ -164,7 +229,7 @@ void PhysicsWorld::Impl::writePoses() {
         Quat r = fromBt(pose.getRotation());
         if (const Transform* parent = t.parent()) {
             t.setLocalPosition(toLocal(*parent, p));
-            t.setLocalRotation(parent->rotation().inverse() * r);
+            t.setLocalRotation(parentRotation(*parent).inverse() * r);
         } else {
             t.setLocalPosition(p);
             t.setLocalRotation(r);
