@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Serves a built site (build/web/site) on loopback the way a static host should: a file's
-gzip copy when the browser takes gzip, the right types, and caching by name: the game's
+brotli or gzip copy when the browser takes it, the right types, and caching by name: the game's
 files carry their content in their names and are kept a year; the page, the service worker
 and the manifest are checked on every visit.
 
@@ -24,14 +24,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if not os.path.isfile(path):
             self.send_error(404)
             return None
-        gz = path + '.gz'
-        packed = 'gzip' in self.headers.get('Accept-Encoding', '') and os.path.isfile(gz)
-        f = open(gz if packed else path, 'rb')
+        accepted = self.headers.get('Accept-Encoding', '')
+        packing = next((p for p, name in (('.br', 'br'), ('.gz', 'gzip'))
+                        if name in accepted and os.path.isfile(path + p)), None)
+        f = open(path + packing if packing else path, 'rb')
         self.send_response(200)
         self.send_header('Content-Type', TYPES.get(os.path.splitext(path)[1], 'application/octet-stream'))
         self.send_header('Content-Length', str(os.fstat(f.fileno()).st_size))
-        if packed:
-            self.send_header('Content-Encoding', 'gzip')
+        if packing:
+            self.send_header('Content-Encoding', 'br' if packing == '.br' else 'gzip')
         self.send_header('Vary', 'Accept-Encoding')
         self.send_header('Cache-Control', 'public, max-age=31536000, immutable' if HASHED.search(path) else 'no-cache')
         self.end_headers()

@@ -2,10 +2,13 @@
 """Makes the site to deploy from a browser build folder: the page (index.html, with its
 script inside), the game's files named by their content, the web app manifest, the icons
 painted by the build's icon tool, the service worker that keeps the build for offline
-starts, and a gzip copy of every file worth compressing (served in place of the file).
+starts, and a brotli and a gzip copy of every file worth compressing (served in place of
+the file to a browser that takes them).
 
-Usage: site.py BUILD_WEB_DIR ICON_TOOL OUT_DIR   (prints the bytes a first visit downloads)
+Usage: site.py BUILD_WEB_DIR ICON_TOOL OUT_DIR   (prints the bytes a first visit downloads:
+                                                  brotli, then gzip)
 """
+import brotli
 import gzip
 import hashlib
 import json
@@ -102,13 +105,18 @@ def main():
                 packed = gzip.compress(f.read(), 9, mtime=0)
             with open(path + '.gz', 'wb') as f:
                 f.write(packed)
+            with open(path, 'rb') as f:
+                packed = brotli.compress(f.read(), quality=11)
+            with open(path + '.br', 'wb') as f:
+                f.write(packed)
 
-    def sent(name):
-        gz = os.path.join(out, name + '.gz')
-        return os.path.getsize(gz if os.path.exists(gz) else os.path.join(out, name))
+    def sent(name, packing):
+        packed = os.path.join(out, name + packing)
+        return os.path.getsize(packed if os.path.exists(packed) else os.path.join(out, name))
 
-    # The bytes a first visit downloads: the kept files and the service worker.
-    print(sum(sent(n) for n in kept + ['sw.js']))
+    # The bytes a first visit downloads (the kept files and the service worker), brotli
+    # and gzip.
+    print(sum(sent(n, '.br') for n in kept + ['sw.js']), sum(sent(n, '.gz') for n in kept + ['sw.js']))
 
 
 if __name__ == '__main__':

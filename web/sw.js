@@ -20,9 +20,7 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   if (request.mode === 'navigate') {
-    // Past the HTTP cache: offline, a browser may answer from it with an older build's page.
-    event.respondWith(fetch(request.url, { cache: 'no-store', credentials: 'same-origin' })
-      .catch(() => caches.open(CACHE).then((cache) => cache.match('index.html'))));
+    event.respondWith(fetch(request).catch(() => caches.open(CACHE).then((cache) => cache.match('index.html'))));
     return;
   }
   event.respondWith(caches.open(CACHE).then((cache) => cache.match(request, { ignoreSearch: true }))

@@ -1,4 +1,4 @@
-// What the browser tests share: a static host for the built site (gzip copies and caching
+// What the browser tests share: a static host for the built site (brotli and gzip copies, caching
 // as web/serve.py serves them, and faults to order), the checks' tally, pixels, the page's
 // state and the saved progress read back with the native game.
 import { execFileSync } from 'node:child_process';
@@ -40,14 +40,17 @@ export async function serve(dir) {
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404); res.end(); return;
     }
-    const packed = /gzip/.test(req.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
+    const accepted = req.headers['accept-encoding'] || '';
+    const packing = [['.br', 'br'], ['.gz', 'gzip']].find(([ext, name]) => accepted.includes(name) && fs.existsSync(file + ext));
+    const sent = packing ? file + packing[0] : file;
     res.writeHead(200, {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': /\.[0-9a-f]{16}\.[a-z]+$/.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
-      ...(packed ? { 'Content-Encoding': 'gzip' } : {}),
+      'Vary': 'Accept-Encoding',
+      ...(packing ? { 'Content-Encoding': packing[1] } : {}),
     });
-    site.bytes += fs.statSync(packed ? file + '.gz' : file).size;
-    fs.createReadStream(packed ? file + '.gz' : file).pipe(res);
+    site.bytes += fs.statSync(sent).size;
+    fs.createReadStream(sent).pipe(res);
   });
   await new Promise(r => server.listen(0, '127.0.0.1', r));
   site.url = `http://127.0.0.1:${server.address().port}/`;

@@ -204,16 +204,19 @@ for (const query of ['?level=999', '?level=0', '?level=abc', '?scene=menu']) {
   await context.close();
 }
 
-// 5b. A new build deployed: the next visit takes it, and the old build's offline copy goes.
+// 5b. A new build deployed: the next visit takes it, the new worker keeps it for offline
+//     starts, and the old build's copy goes. (The new page is told by a mark of its own:
+//     the game sets the document's title itself.)
 {
   const next = fs.mkdtempSync(path.join(os.tmpdir(), 'timberline-web-next-'));
   fs.cpSync(siteDir, next, { recursive: true });
   const swText = fs.readFileSync(path.join(next, 'sw.js'), 'utf8');
   const oldBuild = swText.match(/const BUILD = '([0-9a-f]+)'/)[1];
   fs.writeFileSync(path.join(next, 'sw.js'), swText.replace(`'${oldBuild}'`, `'${oldBuild}0'`));
-  const page = fs.readFileSync(path.join(next, 'index.html'), 'utf8');
-  fs.writeFileSync(path.join(next, 'index.html'), page.replace('<title>Timberline</title>', '<title>Timberline next</title>'));
-  for (const f of ['sw.js.gz', 'index.html.gz']) fs.rmSync(path.join(next, f));
+  const html = fs.readFileSync(path.join(next, 'index.html'), 'utf8');
+  fs.writeFileSync(path.join(next, 'index.html'), html.replace('<title>', '<meta name="deploy" content="next"><title>'));
+  for (const f of ['sw.js.gz', 'sw.js.br', 'index.html.gz', 'index.html.br']) fs.rmSync(path.join(next, f));
+  const isNext = () => !!document.querySelector('meta[name="deploy"]');
   const context = await browser.newContext({ viewport });
   const first = await open(context, '?level=1&seed=1', 'deploy');
   await started(first);
@@ -223,18 +226,16 @@ for (const query of ['?level=999', '?level=0', '?level=abc', '?scene=menu']) {
   site.root = next;
   const url = site.url + 'index.html?level=1&seed=1';
   await first.goto(url);
-  const online = await until(first, () => document.title === 'Timberline next', null, 10000);
+  const online = await first.evaluate(isNext);
   // The browser looks for a new service worker after a navigation; the new one drops the old copy.
   const taken = await until(first, (b) => caches.keys().then(k => k.length === 1 && k[0] === 'timberline-' + b + '0'),
                             oldBuild, 30000);
-  // The copy kept for offline starts is the new page.
-  const kept = await first.evaluate(async (b) => {
-    const page = await (await caches.open('timberline-' + b + '0')).match('index.html');
-    return page ? (await page.text()).includes('<title>Timberline next</title>') : false;
-  }, oldBuild);
-  check(before.length === 1 && before[0] === 'timberline-' + oldBuild && online && taken && kept,
+  await context.setOffline(true);
+  await first.goto(url).catch(() => {});
+  const offline = await started(first, 30000) && await first.evaluate(isNext);
+  check(before.length === 1 && before[0] === 'timberline-' + oldBuild && online && taken && offline,
         `a new deploy is taken at the next visit and the old copy dropped (${JSON.stringify(before)}: new page ${online}, ` +
-        `old copy replaced ${taken}, new page kept ${kept})`);
+        `old copy replaced ${taken}, new page offline ${offline})`);
   site.root = oldRoot;
   await context.close();
   fs.rmSync(next, { recursive: true, force: true });
