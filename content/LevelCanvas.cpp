@@ -332,6 +332,13 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     winPoints.color = art::ui::kCream;
     winSign.gameObject().setActive(false);
 
+    // The sound switch's answer, over the field's middle, above the panels.
+    eng::ImageWidget& speaker =
+        addPanel(scene, root, "SoundIcon", rectAt({0.5f, 0.5f}, {0, 40}, {150, 150}), eng::Color::white());
+    speaker.picture = art::speakerPicture(true);
+    speaker.order = kConsentOrder + 2;
+    speaker.gameObject().setActive(false);
+
     eng::ImageWidget& flash =
         addPanel(scene, root, "Flash", rectAt({0.5f, 0.5f}, {0, 0}, {4000, 4000}), {1.0f, 0.95f, 0.85f, 0});
     flash.order = 8;
@@ -361,6 +368,9 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     hud.winPoints = winPoints.weakSelf();
     hud.flash = flash.weakSelf();
     hud.winStars = std::move(stars);
+    hud.soundIcon = speaker.weakSelf();
+    hud.soundOnPicture = art::speakerPicture(true);
+    hud.soundOffPicture = art::speakerPicture(false);
     hud.winTitle = winTitle.weakSelf();
     hud.starEarned = art::starPicture(true);
     hud.starMissed = art::starPicture(false);

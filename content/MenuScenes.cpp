@@ -277,6 +277,15 @@ eng::ImageWidget& buildAboutPanel(eng::Scene& scene, eng::GameObject& parent) {
     using Vessa::VESSALocalization;
     eng::Button& share = addPanelButton(scene, f, "Share", 70, art::ui::kGreen, VESSALocalization::getString("share"));
     share.gameObject().addComponent<Vessa::VessaShare>();
+    // What the share did: the desktop's share puts the text and the link on the clipboard.
+    eng::TextWidget& shared = addText(scene, f, "ShareNote", rectAt({0.5f, 0.5f}, {0, 122}, {380, 34}), 26, kInk);
+    shared.text = VESSALocalization::getString("linkcopied");
+    shared.outline = false;
+    shared.gameObject().setActive(false);
+    auto& note = shared.gameObject().addComponent<TimedNote>();
+    share.addListener([w = note.weakSelf()] {
+        if (TimedNote* n = w.get()) n->show();
+    });
     eng::Button& privacy =
         addPanelButton(scene, f, "Privacy", -20, art::ui::kWood, VESSALocalization::getString("Privacy"));
     eng::Button& feedback =
@@ -416,6 +425,20 @@ void LevelPages::show(std::size_t page) {
     enable(prevButton.get(), current_ > 0);
     enable(nextButton.get(), current_ + 1 < pages.size());
     if (auto* t = pageLabel.get()) t->text = std::to_string(current_ + 1) + " / " + std::to_string(pages.size());
+}
+
+// --- a note shown for a moment -----------------------------------------------------------
+
+void TimedNote::show() {
+    clock_ = 0;
+    gameObject().setActive(true);
+}
+
+void TimedNote::Update() {
+    clock_ += eng::Time::deltaTime();
+    if (auto* t = gameObject().getComponent<eng::TextWidget>())
+        t->color.a = std::clamp((seconds - clock_) / 0.3f, 0.0f, 1.0f);
+    if (clock_ >= seconds) gameObject().setActive(false);
 }
 
 // --- the axe screen ----------------------------------------------------------------------

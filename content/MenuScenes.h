@@ -99,6 +99,17 @@ private:
     float hintClock_ = HINT_SECONDS;
 };
 
+/// A text shown for a moment and faded out ("Link copied" under the share button).
+class TimedNote final : public eng::ComponentOf<TimedNote> {
+public:
+    float seconds = 2.0f;
+    void show();
+    void Update() override;
+
+private:
+    float clock_ = 0;
+};
+
 /// The axe screen over the level selection: every kind of axe with its picture and name,
 /// a locked one greyed with the stars it asks for; a tap on an unlocked one chooses it
 /// (kept in the store), a tap on a locked one shakes it.

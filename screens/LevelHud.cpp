@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "screens/ButtonCanvas.h"
 #include "screens/SavedProgress.h"
+#include "screens/SoundSetting.h"
 #include "service/VESSALocalization.h"
 
 namespace {
@@ -59,6 +60,7 @@ void LevelHud::Update() {
     updateHintAndAxe(*bc, dt);
     updateWin(*bc, dt);
     updateFlash(eng::Engine::current()->unscaledDeltaTime());
+    updateSoundIcon(eng::Engine::current()->unscaledDeltaTime());
     updateLosePanel(*bc, dt);
 }
 
@@ -119,6 +121,26 @@ void LevelHud::updateWin(const ButtonCanvas& bc, float dt) {
         const float scale = earned ? easeOut(k) * pop : 1.0f;
         star->rect.size = {starSizes_[i].x * scale, starSizes_[i].y * scale};
     }
+}
+
+void LevelHud::updateSoundIcon(float dt) {
+    // M (or the pause panel's switch) answers with a speaker, on or struck through; also
+    // while the game is paused, so real time, not game time.
+    // The switch is stored: read it again only after the store was written.
+    const std::uint64_t revision = eng::Preferences::revision();
+    if (revision != soundRevision_ || soundWas_ < 0) soundNow_ = SoundSetting::on() ? 1 : 0;
+    soundRevision_ = revision;
+    const int on = soundNow_;
+    if (soundWas_ >= 0 && on != soundWas_) soundClock_ = 0;
+    soundWas_ = on;
+    soundClock_ += dt;
+    auto* icon = soundIcon.get();
+    if (!icon) return;
+    const bool shown = soundClock_ < SOUND_ICON_SECONDS;
+    icon->gameObject().setActive(shown);
+    if (!shown) return;
+    icon->picture = on ? soundOnPicture : soundOffPicture;
+    icon->color.a = std::clamp((SOUND_ICON_SECONDS - soundClock_) / 0.3f, 0.0f, 1.0f);
 }
 
 void LevelHud::bombWentOff() {

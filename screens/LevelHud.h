@@ -34,10 +34,13 @@ public:
     eng::Weak<eng::TextWidget> winTitle;   ///< "Level complete!", or the boss's defeat
     eng::Weak<eng::TextWidget> tapHint;    ///< shown on level 1 until the first throw
     bool showTapHint = false;
-    eng::ObjectRef restingAxe;                          ///< the next axe, waiting at the bottom edge
-    eng::ObjectRef winBanner;                           ///< "Level complete!"
-    eng::Weak<eng::TextWidget> winPoints;               ///< "+30": the points of this level
-    eng::Weak<eng::ImageWidget> flash;                  ///< full-screen white, for a bomb
+    eng::ObjectRef restingAxe;              ///< the next axe, waiting at the bottom edge
+    eng::ObjectRef winBanner;               ///< "Level complete!"
+    eng::Weak<eng::TextWidget> winPoints;   ///< "+30": the points of this level
+    eng::Weak<eng::ImageWidget> flash;      ///< full-screen white, for a bomb
+    eng::Weak<eng::ImageWidget> soundIcon;  ///< shown for a moment when the sound is switched
+    eng::PictureRef soundOnPicture, soundOffPicture;
+    static constexpr float SOUND_ICON_SECONDS = 1.2f;
     std::vector<eng::Weak<eng::ImageWidget>> winStars;  ///< the banner's three stars, left to right
     eng::PictureRef starEarned;                         ///< a star the round earned
     eng::PictureRef starMissed;                         ///< one it did not
@@ -57,6 +60,7 @@ private:
     void updateHintAndAxe(const ButtonCanvas& bc, float dt);
     void updateWin(const ButtonCanvas& bc, float dt);
     void updateFlash(float dt);
+    void updateSoundIcon(float dt);
     void updateLosePanel(const ButtonCanvas& bc, float dt);
     /// The lose panel without its video offer: a shorter board, Retry in the middle.
     void compactLosePanel(eng::GameObject& panel, bool compact);
@@ -69,6 +73,10 @@ private:
     std::int32_t lastAxes_ = 0;
     float reload_ = 1;  ///< 0 at a throw, 1 once the resting axe is back in place
     bool winShown_ = false;
+    int soundWas_ = -1;  ///< the switch as last seen (-1: not yet)
+    int soundNow_ = 1;
+    std::uint64_t soundRevision_ = 0;
+    float soundClock_ = SOUND_ICON_SECONDS;
     float winClock_ = 0;                ///< seconds since the round was won
     std::vector<eng::Vec2> starSizes_;  ///< each star's size as built
     float flashAlpha_ = 0;

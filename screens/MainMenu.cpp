@@ -43,7 +43,9 @@ void MainMenu::onAboutClicked() {
     if (!panel) return;
     if (auto* about = panel->gameObject().getComponent<Vessa::VessaAbout>()) {
         using Vessa::VessaSettings;
-        about->setAboutParam(VESSALocalization::getString("sharesubject"),
+        // Without a store page there is no link to share: no share button.
+        const bool share = !VessaSettings::storePage().empty();
+        about->setAboutParam(share ? Vessa::OptString(VESSALocalization::getString("sharesubject")) : std::nullopt,
                              VESSALocalization::getString("sharebody") + VessaSettings::storePage(),
                              VessaSettings::privacyPage(), VessaSettings::forumPage());
     }

@@ -36,6 +36,8 @@ void VessaAbout::Start() {
     bindClick(privacyButton, weakSelf(), &VessaAbout::onPrivacyClicked);
     bindClick(feedbackButton, weakSelf(), &VessaAbout::onFeedbackClicked);
     bindClick(closeButton, weakSelf(), &VessaAbout::onCloseClicked);
+    // An address the settings leave empty has no button: nothing that opens nowhere.
+    if (feedbackButton && VessaSettings::feedbackAddress().empty()) feedbackButton->gameObject().setActive(false);
 }
 
 void VessaAbout::remapReferences(const eng::CloneMap& map) {
@@ -59,6 +61,7 @@ void VessaAbout::setAboutParam(const OptString& shareSubject, const OptString& s
     }
     if (privacy) m_privacy = privacy;
     if (bbs) m_bbs = bbs;
+    if (privacy && privacyButton) privacyButton->gameObject().setActive(!privacy->empty());
 }
 
 void VessaAbout::onPrivacyClicked() {

@@ -30,7 +30,9 @@ public:
     void Start() override;
     void remapReferences(const eng::CloneMap& map) override;
 
-    /// A none subject hides the share button for good; none addresses keep the earlier ones.
+    /// A none subject hides the share button for good; none addresses keep the earlier ones;
+    /// an empty privacy address hides the privacy button (and an empty feedback address in
+    /// the settings the feedback button).
     void setAboutParam(const OptString& shareSubject, const OptString& shareBody, const OptString& privacy,
                        const OptString& bbs);
 

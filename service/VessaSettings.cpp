@@ -124,15 +124,19 @@ Values load() {
         return v;
     }
     take(doc, "server_root", isHttps, v.serverRoot);
-    take(doc, "privacy_host", isHttps, v.privacyHost);
-    take(doc, "store_page", isWebAddress, v.storePage);
-    take(doc, "feedback_address", isMailAddress, v.feedbackAddress);
+    // An about panel's address may be left empty: its button is then not shown.
+    auto orNone = [](bool (*valid)(const std::string&)) {
+        return [valid](const std::string& s) { return s.empty() || valid(s); };
+    };
+    take(doc, "privacy_host", orNone(isHttps), v.privacyHost);
+    take(doc, "store_page", orNone(isWebAddress), v.storePage);
+    take(doc, "feedback_address", orNone(isMailAddress), v.feedbackAddress);
     takeFlag(doc, "remote_update", v.remoteUpdate);
     takeFlag(doc, "ask_ad_consent", v.askAdConsent);
     takeCaFile(doc, v.caFile);
     complainOfUnknownMembers(doc);
     v.serverRoot = withTrailingSlash(v.serverRoot);
-    v.privacyHost = withTrailingSlash(v.privacyHost);
+    if (!v.privacyHost.empty()) v.privacyHost = withTrailingSlash(v.privacyHost);
     return v;
 }
 

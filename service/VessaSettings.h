@@ -33,15 +33,19 @@ public:
     /// "ca_file": the PEM certificate file the remote update trusts beside the system's
     /// (a staging server's private CA), as a path; empty when none is set or it cannot be read.
     [[nodiscard]] static const std::string& caFile();
-    /// Root of the host of the privacy page, an https address ending in "/".
+    /// Root of the host of the privacy page, an https address ending in "/"; empty when
+    /// the settings leave it empty (the about panel then shows no privacy button).
     [[nodiscard]] static const std::string& privacyHost();
-    [[nodiscard]] static std::string privacyPage() { return privacyHost() + PRIVACY_PATH; }
+    [[nodiscard]] static std::string privacyPage() {
+        return privacyHost().empty() ? std::string() : privacyHost() + PRIVACY_PATH;
+    }
     [[nodiscard]] static std::string forumPage() { return serverRoot() + FORUM_PATH; }
     [[nodiscard]] static std::string gbConfigEndpoint() { return serverRoot() + GBCONFIG_PATH; }
     [[nodiscard]] static std::string adConfigEndpoint() { return serverRoot() + ADCONFIG_PATH; }
-    /// The game's store page (an http or https address).
+    /// The game's store page (an http or https address); empty: the main menu's about panel
+    /// offers no sharing.
     [[nodiscard]] static const std::string& storePage();
-    /// E-mail address of the publisher's support, for feedback mails.
+    /// E-mail address of the publisher's support, for feedback mails; empty: no feedback button.
     [[nodiscard]] static const std::string& feedbackAddress();
 
     /// Forgets what was read, so the next access reads the file again (tests).

@@ -61,6 +61,39 @@ eng::PictureRef starPicture(bool earned) {
     return earned ? on : off;
 }
 
+eng::PictureRef speakerPicture(bool on) {
+    auto painter = [](bool sound) {
+        return [sound](float u, float v) {
+            const float x = u * 2 - 1, y = 1 - v * 2;
+            const float aa = 2.0f / 128.0f;
+            Color c{0, 0, 0, 0};
+            const float r = std::sqrt(x * x + y * y);
+            c = over(c, {0.16f, 0.09f, 0.04f, 0.8f * smoothstep(0.96f, 0.93f, r)});
+            // The speaker: a box and its cone, pointing right.
+            const float box = std::max(std::abs(x + 0.42f) - 0.12f, std::abs(y) - 0.16f);
+            const float cone = std::max(std::max(-(x + 0.32f), x + 0.02f), std::abs(y) - (0.16f + (x + 0.32f) * 0.9f));
+            const float body = std::min(box, cone);
+            c = over(c, {0.99f, 0.95f, 0.85f, smoothstep(aa, -aa, body)});
+            if (sound) {
+                for (float radius : {0.3f, 0.5f}) {
+                    const float arc = std::abs(std::sqrt((x + 0.05f) * (x + 0.05f) + y * y) - radius) - 0.045f;
+                    const float within = std::max(arc, -(x - 0.05f) + std::abs(y) * 0.2f - 0.0f);
+                    c = over(c, {0.99f, 0.95f, 0.85f,
+                                 smoothstep(aa, -aa, std::max(within, std::abs(y) - 0.55f * radius * 1.4f))});
+                }
+            } else {
+                const float cross = std::min(capsule(x, y, 0.12f, -0.2f, 0.52f, 0.2f, 0.06f),
+                                             capsule(x, y, 0.12f, 0.2f, 0.52f, -0.2f, 0.06f));
+                c = over(c, {0.86f, 0.2f, 0.14f, smoothstep(aa, -aa, cross)});
+            }
+            return c;
+        };
+    };
+    static auto onPicture = paintPicture("speaker_on", 128, 128, painter(true));
+    static auto offPicture = paintPicture("speaker_off", 128, 128, painter(false));
+    return on ? onPicture : offPicture;
+}
+
 eng::PictureRef axeIcon() {
     static auto p = paintPicture("axe_icon", 64, 64, [](float u, float v) {
         float x = u, y = 1 - v;  // y up

@@ -22,6 +22,8 @@ eng::PictureRef woodPanel();     ///< cream face inside a carved wooden frame
 eng::PictureRef woodButton();    ///< a plank button with a bevel (tint it to colour it)
 eng::PictureRef bossBarFrame();  ///< iron frame with a skull end for the boss's health bar
 eng::PictureRef roundBadge();
+/// A speaker on a dark disc, 128 x 128: with sound waves when on, struck through when off.
+eng::PictureRef speakerPicture(bool on);
 /// A five-pointed star, 96 x 96: gold when earned, a dark empty slot when not.
 eng::PictureRef starPicture(bool earned);
 /// Signed distance to a five-pointed star pointing up (outer radius r, inner ratio).

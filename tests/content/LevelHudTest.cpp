@@ -143,6 +143,23 @@ TEST_F(LevelHudTest, EveryBossHasItsOwnFaceANameBannerAndAWinThatCelebratesIt) {
     EXPECT_EQ(text("WinBanner/Points").text, name) << "the boss, not +0";
 }
 
+TEST_F(LevelHudTest, TheSoundKeyAnswersWithASpeakerForAMoment) {
+    load("2");
+    auto& icon = *canvas().transform().find("SoundIcon")->gameObject().getComponent<eng::ImageWidget>();
+    EXPECT_FALSE(shown("SoundIcon"));
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "back on" : "off");
+        engine_->input().injectKeyDown(eng::Key::M);
+        engine_->frame(kDt);
+        engine_->input().injectKeyUp(eng::Key::M);
+        engine_->frame(kDt);
+        EXPECT_TRUE(shown("SoundIcon"));
+        EXPECT_EQ(icon.picture, on ? hud().soundOnPicture : hud().soundOffPicture);
+        run(LevelHud::SOUND_ICON_SECONDS + 0.1);
+        EXPECT_FALSE(shown("SoundIcon"));
+    }
+}
+
 TEST_F(LevelHudTest, BannersStandClearOfTheTargets) {
     // Every target of the first levels lies below the title banner and the win banner.
     for (const char* level : {"1", "2", "3", "4", "5"}) {

@@ -117,7 +117,13 @@ TEST_F(MainMenuTest, AboutPanelOffersSharingWithTheStorePage) {
     EXPECT_EQ(object("About/Text").getComponent<eng::TextWidget>()->text, "About");
 
     ASSERT_TRUE(about().shareButton->gameObject().activeInHierarchy());
+    eng::GameObject& note = object("AboutPanel/Frame/ShareNote");
+    EXPECT_FALSE(note.activeSelf());
     tap(*about().shareButton);
+    EXPECT_TRUE(note.activeSelf()) << "the share answers on screen";
+    EXPECT_EQ(note.getComponent<eng::TextWidget>()->text, "Link copied");
+    frames(150);
+    EXPECT_FALSE(note.activeSelf()) << "for a moment";
     auto shares = host->callsOf("shareString");
     ASSERT_EQ(shares.size(), 1u);
     const std::string body = Vessa::VESSALocalization::getString("sharebody") + Vessa::VessaSettings::storePage();

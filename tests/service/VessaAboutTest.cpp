@@ -1,7 +1,9 @@
+#include <fstream>
 #include "ServiceFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Widgets.h"
 #include "service/VessaAbout.h"
+#include "service/VessaSettings.h"
 #include "service/VessaShare.h"
 
 using namespace Vessa;
@@ -150,6 +152,20 @@ TEST(VessaSettingsTest, AddressesBuiltFromTheShippedSettings) {
     EXPECT_EQ(VessaSettings::gbConfigEndpoint(), "https://vessa.example.com/appserver/index.php/GetGBConfig");
     EXPECT_TRUE(VessaSettings::storePage().starts_with("https://"));
     EXPECT_FALSE(VessaSettings::remoteUpdate()) << "the shipped server root is a placeholder";
+    VessaSettings::reset();
+}
+
+TEST_F(VessaAboutTest, AnAddressLeftEmptyHidesItsButton) {
+    const std::string dir = useOwnAssets();
+    std::ofstream(dir + "/StreamingAssets/settings.json", std::ios::binary) << R"({"feedback_address":""})";
+    VessaSettings::reset();
+    about->setAboutParam(std::string("s"), std::string("b"), std::string(""), std::nullopt);
+    show();
+    EXPECT_FALSE(about->privacyButton->gameObject().activeSelf());
+    EXPECT_FALSE(about->feedbackButton->gameObject().activeSelf());
+    EXPECT_TRUE(about->shareButton->gameObject().activeSelf());
+    about->setAboutParam(std::string("s"), std::string("b"), std::string("https://p.example.org/"), std::nullopt);
+    EXPECT_TRUE(about->privacyButton->gameObject().activeSelf()) << "an address given later brings it back";
     VessaSettings::reset();
 }
 

@@ -87,6 +87,15 @@ TEST_F(VessaSettingsReadTest, EachUnusableMemberIsReportedOnceAtTheRead) {
     }
 }
 
+TEST_F(VessaSettingsReadTest, TheAboutPanelsAddressesMayBeLeftEmpty) {
+    settings(std::string(R"({"privacy_host":"","store_page":"","feedback_address":""})"));
+    useEverySetting();
+    EXPECT_TRUE(ConfigComplaints::all().empty()) << "empty is a choice, not a fault";
+    EXPECT_EQ(VessaSettings::privacyPage(), "");
+    EXPECT_EQ(VessaSettings::storePage(), "");
+    EXPECT_EQ(VessaSettings::feedbackAddress(), "");
+}
+
 TEST_F(VessaSettingsReadTest, TheServerRootCanBeReplacedForARunByAnHttpsAddressOnly) {
     settings(std::string(R"({"server_root":"https://shipped.example.com/"})"));
     for (const char* bad : {"http://127.0.0.1:8080/", "ftp://x/", "https://", "https://a b/", ""}) {
