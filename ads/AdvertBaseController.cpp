@@ -100,7 +100,7 @@ void AdvertBaseController::report(const char* eventName, const OptString* value)
 
 bool AdvertBaseController::load(eng::ObjectRef host, AdvertControllerListener* listener) {
     log(VESSAUtil::LOG_TYPE_DEBUG, " load called");
-    if (host) m_gameObject = host;
+    if (host) m_gameObject = std::move(host);
     if (listener) m_listener = listener;
     return true;
 }
@@ -119,7 +119,7 @@ void AdvertBaseController::consentAnswered() {
 }
 
 bool AdvertBaseController::requestLoad(eng::ObjectRef host, AdvertControllerListener* listener) {
-    AdvertBaseController::load(host, listener);
+    AdvertBaseController::load(std::move(host), listener);
     if (waitsForConsent()) return true;
     expireRequest();
     if (m_state == STATE_LOADING) return true;  // one request at a time
@@ -181,7 +181,7 @@ std::int64_t AdvertBaseController::backoffLeft() const {
 
 bool AdvertBaseController::show(eng::ObjectRef host, AdvertControllerListener* listener) {
     log(VESSAUtil::LOG_TYPE_DEBUG, " show called");
-    if (host) m_gameObject = host;
+    if (host) m_gameObject = std::move(host);
     if (listener) m_listener = listener;
     if (!Loaded()) return false;
     m_showing = true;  // the adapter asks its network now
@@ -193,8 +193,8 @@ bool AdvertBaseController::loadAndShow(eng::ObjectRef host, AdvertControllerList
     if (host) m_gameObject = host;
     if (listener) m_listener = listener;
     m_ifLoadAndShow = true;
-    if (Loaded()) return show(host, listener);
-    return load(host, listener);
+    if (Loaded()) return show(std::move(host), listener);
+    return load(std::move(host), listener);
 }
 
 bool AdvertBaseController::close() {

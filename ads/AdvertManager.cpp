@@ -109,6 +109,9 @@ std::string maskTopOnAppId(const std::string& appId) {
     return appId.substr(0, bar + 1) + maskSecret(appId.substr(bar + 1));
 }
 
+// Only nlohmann's destructor could throw here (a bad_alloc while it frees a deep document),
+// which ends the program whatever is done.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct AdvertManager::Document {
     Json json;
 };
@@ -133,6 +136,8 @@ AdvertManager* AdvertManager::getInstance(const OptString& appName, const OptStr
         std::lock_guard lock(g_lock);
         m = g_instance.load(std::memory_order_relaxed);
         if (!m) {
+            // The constructor is protected, so make_unique cannot reach it; the unique_ptr owns it at once.
+            // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
             owner().reset(new AdvertManager(appName, appDesc, ifDebug));
             m = owner().get();
             g_instance.store(m, std::memory_order_release);
@@ -434,20 +439,22 @@ eng::Task<bool> AdvertManager::loadConventional(const char* position, const char
         logLine(VESSAUtil::LOG_TYPE_ERROR, missing);
         co_return false;
     }
-    co_return p->internalLoad(host, listener, true);
+    co_return p->internalLoad(host, std::move(listener), true);
 }
 
 eng::Task<bool> AdvertManager::LoadAndShowSplash(eng::ObjectRef host, AdvertListenerRef listener) {
-    return loadConventional(ADPOSITION_DEFSPLASH, "LoadAndShowSplash can not find placement", host, listener);
+    return loadConventional(ADPOSITION_DEFSPLASH, "LoadAndShowSplash can not find placement", std::move(host),
+                            std::move(listener));
 }
 
 eng::Task<bool> AdvertManager::LoadSetupBanner(eng::ObjectRef host, AdvertListenerRef listener) {
-    return loadConventional(ADPOSITION_DEFSETUPBANNER, "LoadBanner can not find placement", host, listener);
+    return loadConventional(ADPOSITION_DEFSETUPBANNER, "LoadBanner can not find placement", std::move(host),
+                            std::move(listener));
 }
 
 eng::Task<bool> AdvertManager::LoadSetupInterstitial(eng::ObjectRef host, AdvertListenerRef listener) {
-    return loadConventional(ADPOSITION_DEFSETUPRETINTERSTITIAL, "LoadSetupInterstitial can not find placement", host,
-                            listener);
+    return loadConventional(ADPOSITION_DEFSETUPRETINTERSTITIAL, "LoadSetupInterstitial can not find placement",
+                            std::move(host), std::move(listener));
 }
 
 bool AdvertManager::closeSplash() {

@@ -90,15 +90,15 @@ bool AdvertPlacement::refused(const char* what) {
     return false;
 }
 
-bool AdvertPlacement::load(eng::ObjectRef host, AdvertListenerRef listener) {
+bool AdvertPlacement::load(const eng::ObjectRef& host, AdvertListenerRef listener) {
     return internalLoad(host, std::move(listener), false);
 }
 
-bool AdvertPlacement::loadAndShow(eng::ObjectRef host, AdvertListenerRef listener) {
+bool AdvertPlacement::loadAndShow(const eng::ObjectRef& host, AdvertListenerRef listener) {
     return internalLoad(host, std::move(listener), true);
 }
 
-bool AdvertPlacement::internalLoad(eng::ObjectRef host, AdvertListenerRef listener, bool ifLoadAndShow) {
+bool AdvertPlacement::internalLoad(const eng::ObjectRef& host, AdvertListenerRef listener, bool ifLoadAndShow) {
     if (refused("loadAndShow")) return false;
     if (m_controllerList.empty()) {
         log(VESSAUtil::LOG_TYPE_ERROR, "load no controller ");

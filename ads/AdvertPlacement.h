@@ -45,9 +45,9 @@ public:
     /// in progress and take no other network callbacks (`AdvertBaseController::retire`).
     void retire();
 
-    bool load(eng::ObjectRef host, AdvertListenerRef listener) override;
-    bool loadAndShow(eng::ObjectRef host, AdvertListenerRef listener);
-    bool internalLoad(eng::ObjectRef host, AdvertListenerRef listener, bool ifLoadAndShow);
+    bool load(const eng::ObjectRef& host, AdvertListenerRef listener) override;
+    bool loadAndShow(const eng::ObjectRef& host, AdvertListenerRef listener);
+    bool internalLoad(const eng::ObjectRef& host, AdvertListenerRef listener, bool ifLoadAndShow);
     [[nodiscard]] int getNextControllerIndex(int currentIndex) const;
     /// The start index of a show by the play model (reads and may write the rotation index).
     [[nodiscard]] int CurrentShowIndexByShowType();

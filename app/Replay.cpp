@@ -8,6 +8,7 @@
 #include <utility>
 #include "ads/AdvertBaseController.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Owner.h"
 #include "service/VESSAManager.h"
 
 namespace app {
@@ -24,7 +25,10 @@ eng::Vec2 scaled(eng::Vec2 p, float sx, float sy) {
 }  // namespace
 
 struct RunRecorder::State {
-    std::FILE* file = nullptr;
+    ~State() {
+        if (file) std::fclose(file);
+    }
+    gsl::owner<std::FILE*> file = nullptr;
     std::string path;
     int failure = 0;  // errno of the first write that failed
 
@@ -106,9 +110,7 @@ bool RunRecorder::finish(std::uint64_t frames, std::string* error) {
     return false;
 }
 
-RunRecorder::~RunRecorder() {
-    if (s_ && s_->file) std::fclose(s_->file);
-}
+RunRecorder::~RunRecorder() = default;  // State closes a file left open
 
 std::vector<std::string> gameOptions(const Options& opt) {
     std::vector<std::string> out;

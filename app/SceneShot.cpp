@@ -28,13 +28,14 @@ void onceStarted(eng::Engine& engine, std::string name, std::function<void(eng::
                  std::function<bool()> ready = {}) {
     auto done = std::make_shared<bool>(false);
     auto waited = std::make_shared<int>(0);
-    engine.addPostFrameHook([done, waited, name = std::move(name), action = std::move(action), ready](eng::Engine& e) {
-        eng::Scene* s = e.scene();
-        if (*done || !s || s->name() != name || !s->hasStarted()) return;
-        if (ready && !ready() && ++*waited < 60) return;
-        *done = true;
-        action(*s);
-    });
+    engine.addPostFrameHook(
+        [done, waited, name = std::move(name), action = std::move(action), ready = std::move(ready)](eng::Engine& e) {
+            eng::Scene* s = e.scene();
+            if (*done || !s || s->name() != name || !s->hasStarted()) return;
+            if (ready && !ready() && ++*waited < 60) return;
+            *done = true;
+            action(*s);
+        });
 }
 
 /// Clicks the button at `path` below the scene's object `root`; false when there is none.

@@ -47,7 +47,8 @@ LevelManifest parseLevelManifest(std::string_view text, const std::string& fileN
         line = trim(line);
         if (line.empty()) continue;
         auto fail = [&](const std::string& problem) {
-            m.errors.push_back(fileName + ": line " + std::to_string(lineNo) + ": " + problem);
+            m.errors.push_back(
+                std::string(fileName).append(": line ").append(std::to_string(lineNo)).append(": ").append(problem));
         };
         const std::size_t gap = line.find_first_of(" \t");
         const std::string_view number = line.substr(0, gap);

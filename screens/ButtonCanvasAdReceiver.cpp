@@ -17,7 +17,8 @@ std::string adLine(const char* word, int type, const std::string& position) {
 }  // namespace
 
 ButtonCanvasAdReceiver& ButtonCanvasAdReceiver::instance() {
-    static ButtonCanvasAdReceiver* receiver = new ButtonCanvasAdReceiver;  // lives as long as the process
+    // Never destroyed: an ad's finish may still reach it while other statics end at exit.
+    static ButtonCanvasAdReceiver* receiver = new ButtonCanvasAdReceiver;  // NOLINT(cppcoreguidelines-owning-memory)
     return *receiver;
 }
 

@@ -20,7 +20,7 @@ public:
         [[nodiscard]] virtual bool isLoaded() = 0;
         /// A request of one of its units is on its way.
         [[nodiscard]] virtual bool isLoading() { return false; }
-        virtual bool load(eng::ObjectRef host, advertisement::AdvertListenerRef listener) = 0;
+        virtual bool load(const eng::ObjectRef& host, advertisement::AdvertListenerRef listener) = 0;
         virtual bool show(eng::ObjectRef host, advertisement::AdvertListenerRef listener) = 0;
     };
 

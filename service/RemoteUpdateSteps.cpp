@@ -13,7 +13,7 @@ void RemoteUpdateSteps::setObserver(Observer o) {
     observer() = std::move(o);
 }
 
-void RemoteUpdateSteps::report(RemoteUpdateStep step) {
+void RemoteUpdateSteps::report(const RemoteUpdateStep& step) {
     if (observer()) observer()(step);
 }
 

@@ -29,7 +29,7 @@ public:
     /// The one observer; empty removes it.
     static void setObserver(Observer observer);
     /// Hands the step to the observer, if there is one.
-    static void report(RemoteUpdateStep step);
+    static void report(const RemoteUpdateStep& step);
 };
 
 }  // namespace Vessa

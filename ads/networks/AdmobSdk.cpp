@@ -86,7 +86,7 @@ void MobileAds::Initialize(std::function<void(const AdmobInitializationStatus&)>
         auto [lock, c] = client().locked();
         c.initialized = true;
     }
-    Sandbox::deliver(Sandbox::decideLatency(Sandbox::ADMOB), [done] {
+    Sandbox::deliver(Sandbox::decideLatency(Sandbox::ADMOB), [done = std::move(done)] {
         if (done) done(AdmobInitializationStatus{"Ready"});
     });
 }

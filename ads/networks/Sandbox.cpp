@@ -193,10 +193,10 @@ bool readBehaviour(const nlohmann::json& j, NetworkBehaviour& b, const std::stri
                           {"showErrorCode", &b.showErrorCode},
                           {"showErrorMessage", &b.showErrorMessage}};
     for (auto& item : j.items()) {
-        // Named copies, not a structured binding: the lambdas below capture the key.
-        const std::string key = item.key();
+        // Named, not a structured binding: the lambdas below capture the key.
+        const std::string& key = item.key();
         const auto& value = item.value();
-        const std::string name = where + "." + key;
+        const std::string name = std::string(where).append(".").append(key);
         if (key == "fillRateNonPersonalised") continue;
         if (key == "bannerClosable") {
             if (!value.is_boolean()) return error = name + " must be true or false", false;

@@ -179,7 +179,7 @@ void UnityAds::Banner::SetPosition(UnityBannerPosition position) {
     s.bannerPosition = position;
 }
 
-void UnityAds::Banner::Load(const std::string& placementId, UnityBannerLoadOptions options) {
+void UnityAds::Banner::Load(const std::string& placementId, const UnityBannerLoadOptions& options) {
     const auto g = generationNow();
     if (!initialized()) {
         Sandbox::deliver(0, [options, g] {
@@ -202,7 +202,7 @@ void UnityAds::Banner::Load(const std::string& placementId, UnityBannerLoadOptio
     });
 }
 
-void UnityAds::Banner::Show(const std::string& placementId, UnityBannerOptions options) {
+void UnityAds::Banner::Show(const std::string& placementId, const UnityBannerOptions& options) {
     const auto g = generationNow();
     UnityBannerPosition pos;
     {

@@ -53,8 +53,8 @@ public:
 
     struct Banner {
         static void SetPosition(UnityBannerPosition position);
-        static void Load(const std::string& placementId, UnityBannerLoadOptions options);
-        static void Show(const std::string& placementId, UnityBannerOptions options);
+        static void Load(const std::string& placementId, const UnityBannerLoadOptions& options);
+        static void Show(const std::string& placementId, const UnityBannerOptions& options);
         /// Takes the banner off screen (hide callback) and, with `destroy`, forgets it.
         static void Hide(bool destroy);
     };

@@ -151,6 +151,7 @@ eng::MeshRef axeHeadMesh(const AxeStyle& style) {
     for (float side : {-1.0f, 1.0f}) {
         const unsigned centre = vert({side * half(eye.x), eye.y, eye.x}, {side, 0, 0}, uvOf(eye));
         std::vector<unsigned> ring;
+        ring.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i)
             ring.push_back(
                 vert({side * half(profile[i].x), profile[i].y, profile[i].x}, {side, 0, 0}, uvOf(profile[i])));

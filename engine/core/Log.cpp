@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include "engine/core/Owner.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Storage.h"
 
@@ -11,8 +12,11 @@ namespace eng {
 
 namespace {
 struct LogState {
+    ~LogState() {
+        if (file) std::fclose(file);
+    }
     std::mutex m;
-    std::FILE* file = nullptr;
+    gsl::owner<std::FILE*> file = nullptr;
     std::string path;
     long fileBytes = 0;
     bool toStderr = true;
@@ -54,11 +58,11 @@ std::string timeStamp() {
     return buf;
 }
 
-std::FILE* openAppend(const std::string& path, long& bytes) {
+gsl::owner<std::FILE*> openAppend(const std::string& path, long& bytes) {
     // Created 0600, never through a symbolic link, only a regular file.
-    std::FILE* f = nullptr;
+    gsl::owner<std::FILE*> f = nullptr;
     int fd = DataFolder::openForAppend(path);
-    if (fd >= 0 && !(f = ::fdopen(fd, "a"))) ::close(fd);
+    if (fd >= 0 && !(f = static_cast<gsl::owner<std::FILE*>>(::fdopen(fd, "a")))) ::close(fd);
     bytes = 0;
     if (f && std::fseek(f, 0, SEEK_END) == 0) bytes = std::ftell(f);
     return f;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include "engine/core/Owner.h"
 
 namespace eng {
 
@@ -51,7 +52,7 @@ std::optional<std::string> DataFolder::prepare(const std::string& dir) {
 }
 
 std::string DataFolder::resolved(const std::string& dir) {
-    char* real = ::realpath(dir.c_str(), nullptr);
+    auto real = static_cast<gsl::owner<char*>>(::realpath(dir.c_str(), nullptr));
     if (!real) return dir;
     std::string out = real;
     std::free(real);

@@ -27,7 +27,7 @@ Http::Pending Http::get(const std::string& url, std::size_t maxBodyBytes) {
     return Pending(http_detail::start(url, nullptr, "", maxBodyBytes));
 }
 
-Http::Pending Http::post(const std::string& url, std::string body, const std::string& contentType,
+Http::Pending Http::post(const std::string& url, const std::string& body, const std::string& contentType,
                          std::size_t maxBodyBytes) {
     return Pending(http_detail::start(url, &body, contentType, maxBodyBytes));
 }

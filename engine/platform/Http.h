@@ -49,7 +49,7 @@ public:
 
     static Pending get(const std::string& url, std::size_t maxBodyBytes = kDefaultMaxBodyBytes);
     /// POST of a body in `contentType` (a URL-encoded form by default).
-    static Pending post(const std::string& url, std::string body,
+    static Pending post(const std::string& url, const std::string& body,
                         const std::string& contentType = "application/x-www-form-urlencoded",
                         std::size_t maxBodyBytes = kDefaultMaxBodyBytes);
     /// Advances every transfer; called by the waiting tasks each frame, cheap when idle.

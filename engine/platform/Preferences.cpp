@@ -343,7 +343,7 @@ struct Preferences::Impl {
     /// Whether the file can take a write now (catching up on earlier ones first).
     bool writable() { return db && (!behind || catchUp()); }
 
-    void put(const std::string& key, Value v) {
+    void put(const std::string& key, const Value& v) {
         values[key] = v;
         if (!writable()) return;
         if (int rc = bindAndStep(key, v); rc != SQLITE_OK) failed(rc);
@@ -397,8 +397,8 @@ Preferences::Preferences(const std::string& path, Access access) : impl_(std::ma
             std::string aside;
             if (s.damaged && access == Access::Unsaved) {
                 const std::string folder = std::filesystem::path(path).parent_path().string();
-                ::access(folder.empty() ? "." : folder.c_str(), W_OK);
-                aside = std::string("; it could not be moved aside (") + std::strerror(errno) + ")";
+                if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+                    aside = std::string("; it could not be moved aside (") + std::strerror(errno) + ")";
             }
             Log::error("Preferences store " + path + (s.damaged ? " is damaged (" : " cannot be read (") + f->reason +
                        ")" + aside);

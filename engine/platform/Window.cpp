@@ -1,6 +1,7 @@
 #include "engine/platform/Window.h"
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include "engine/core/Engine.h"
@@ -88,7 +89,7 @@ Window::~Window() {
 Viewport Window::playField(int drawableW, int drawableH) {
     // Wider than the portrait layout: bars at the sides. Taller: the layout's own anchors
     // spread it over the height.
-    const int portraitW = int(float(drawableH) * kPortraitAspect + 0.5f);
+    const int portraitW = int(std::lround(float(drawableH) * kPortraitAspect));
     if (drawableW <= portraitW) return {0, 0, drawableW, drawableH};
     return {(drawableW - portraitW) / 2, 0, portraitW, drawableH};
 }

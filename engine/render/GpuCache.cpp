@@ -53,7 +53,9 @@ Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const MeshRef& mesh) {
     std::size_t offset = 0;
     for (GLuint a = 0; a < 4; ++a) {
         glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+        // GL takes the offset into the bound buffer in a pointer's place.
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset * sizeof(float)));  // NOLINT(performance-no-int-to-ptr)
         offset += std::size_t(sizes[a]);
     }
     glBindVertexArray(0);

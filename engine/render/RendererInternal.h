@@ -76,6 +76,11 @@ public:
         const auto* p = reinterpret_cast<const unsigned char*>(&v);
         for (std::size_t i = 0; i < sizeof(T); ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
     }
+    /// A pointer counts by the object it names (its address), never by what it points to.
+    template <class T>
+    void add(T* p) {
+        add(reinterpret_cast<std::uintptr_t>(p));
+    }
     void add(const std::string& s) {
         add(s.size());
         for (unsigned char c : s) h_ = (h_ ^ c) * 1099511628211ull;

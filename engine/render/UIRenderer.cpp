@@ -154,7 +154,7 @@ struct UIRenderer::Impl {
             texts.clear();
         }
         if (!font) return nullptr;
-        auto byte = [](float v) { return std::to_string(int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f)); };
+        auto byte = [](float v) { return std::to_string(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
         std::string key = std::to_string(px) + "|" + std::to_string(outline) + "|" + byte(t.color.r) + "," +
                           byte(t.color.g) + "," + byte(t.color.b) + "|" + t.text;
         auto it = texts.find(key);

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <algorithm>
+#include <cmath>
 #include "engine/core/Log.h"
 #include "engine/ui/FontLookup.h"
 
@@ -34,7 +35,7 @@ bool toRgba(SDL_Surface* s, TextBitmap& out) {
 }
 
 SDL_Color sdlColor(Color c) {
-    auto b = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto b = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 

@@ -1,6 +1,7 @@
 // HTTP over libcurl's multi interface: transfers advance when a waiting task pumps them.
 #include <curl/curl.h>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include "engine/core/Log.h"
@@ -58,7 +59,7 @@ size_t onData(char* data, size_t size, size_t n, void* user) {
 }
 
 long milliseconds(double seconds) {
-    return std::max(1L, static_cast<long>(seconds * 1000.0 + 0.5));
+    return std::max(1L, std::lround(seconds * 1000.0));
 }
 
 /// Where libcurl finds the system's certificates by default; empty when it has no bundle.
