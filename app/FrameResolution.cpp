@@ -94,7 +94,7 @@ bool FrameResolution::frameTook(float seconds) {
         moveTo(next);
         return true;
     }
-    if (window_.size() > std::size_t(4 * kLowerWindow)) window_.erase(window_.begin(), window_.end() - kLowerWindow);
+    if (window_.size() > 4 * std::size_t(kLowerWindow)) window_.erase(window_.begin(), window_.end() - kLowerWindow);
     return false;
 }
 

@@ -4,6 +4,7 @@
 // Single-sampled colour is a texture, copied by drawing it: the scene is stretched with
 // filtering, and a copy to the window is the same draw as any other.
 #include <algorithm>
+#include <cmath>
 #include "engine/core/Log.h"
 #include "engine/render/RendererInternal.h"
 
@@ -70,8 +71,8 @@ void Renderer::Impl::ensureTargets(int w, int h) {
 
 void Renderer::Impl::beginFrame(int w, int h) {
     ensureTargets(w, h);
-    const int sw = std::max(1, int(float(w) * sceneScale + 0.5f));
-    const int sh = std::max(1, int(float(h) * sceneScale + 0.5f));
+    const int sw = std::max(1, int(std::lround(float(w) * sceneScale)));
+    const int sh = std::max(1, int(std::lround(float(h) * sceneScale)));
     const bool scaled = sw < w;
     if (scaled && (sw != sceneW || sh != sceneH || !sceneFbo)) {
         deleteTarget(sceneFbo, sceneColor, sceneDepth, true);
