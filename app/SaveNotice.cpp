@@ -26,15 +26,17 @@ void build(eng::Scene& s, NoticeState& state) {
     canvas.order = kNoticeOrder;
     eng::GameObject& strip = s.createObject("Strip", &root);
     auto& img = strip.addComponent<eng::ImageWidget>();
-    // Between the level's pause button and the level selection's first row of buttons: a tap
-    // on the words over a button would press it (over the pause button, pause the level).
-    img.rect = {{0.5f, 1.0f}, {0, -128}, {520, 64}};
+    // Never over a button: a tap on the words would press it. In a level, below the HUD (its
+    // level label, best score and timer end about 205 pixels down) and the title board's
+    // words; on the menus, above the level selection's first row of buttons.
+    const bool level = s.findWithTag("ButtonCanvas") != nullptr;
+    img.rect = {{0.5f, 1.0f}, {0, level ? -268.0f : -128.0f}, {520, level ? 56.0f : 64.0f}};
     img.order = kNoticeOrder;
     img.color = {0.55f, 0.12f, 0.08f, 0.92f};
     img.cornerRadius = 14;
     eng::GameObject& label = s.createObject("Text", &strip);
     auto& text = label.addComponent<eng::TextWidget>();
-    text.rect = {{0.5f, 0.5f}, {0, 0}, {500, 56}};  // centred on the strip, its parent
+    text.rect = {{0.5f, 0.5f}, {0, 0}, {500, 52}};  // centred on the strip, its parent
     text.order = kNoticeOrder + 1;
     text.fontSize = 24;
     text.color = {1, 1, 1, 1};

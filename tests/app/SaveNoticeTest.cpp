@@ -106,6 +106,32 @@ TEST_F(SaveNoticeTest, CoversNoButtonOfTheGamesScreens) {
     }
 }
 
+TEST_F(SaveNoticeTest, InALevelEveryTextOfTheScreenStaysInSight) {
+    // It covered the HUD's level label and half the best score.
+    eng::Paths::setAssetsDir(TIMBERLINE_SOURCE_DIR "/assets");
+    fs::create_directories(dir / "prefs.db");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>((dir / "prefs.db").string()));
+    content::installScenes(engine);
+    const eng::Vec2 screen{540, 960};
+    engine.scenes().loadScene("1");
+    engine.frame(kDt);
+    engine.frame(kDt);
+    eng::GameObject* root = engine.scene()->find("SaveNotice");
+    ASSERT_NE(root, nullptr);
+    const eng::ScreenRect strip = eng::layoutRect(*root->getComponentInChildren<eng::ImageWidget>(), screen);
+    int texts = 0;
+    engine.scene()->forEachObject([&](eng::GameObject& o) {
+        auto* t = o.getComponent<eng::TextWidget>();
+        if (!t || t->text.empty() || !o.activeInHierarchy() || o.transform().isChildOf(root->transform())) return;
+        ++texts;
+        const eng::ScreenRect r = eng::layoutRect(*t, screen);
+        EXPECT_FALSE(r.x < strip.x + strip.w && strip.x < r.x + r.w && r.y < strip.y + strip.h &&
+                     strip.y < r.y + r.h)
+            << o.name << " \"" << t->text << "\" under the strip";
+    });
+    EXPECT_GE(texts, 5);  // score, best score, level label, timer, the level's title
+}
+
 TEST_F(SaveNoticeTest, SaysItInThePlayersLanguage) {
     eng::Device::setLanguage("zh_CN");
     Vessa::VESSALocalization::reset();
