@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <set>
 #include "app/SceneShot.h"
 #include "content/LevelManifest.h"
 #include "service/VESSALanguages.h"
@@ -96,8 +97,8 @@ std::string usage() {
            "Resources/, levels/) for this run.\n"
            "\n"
            "Data folder: --data-dir DIR, else $XDG_DATA_HOME/timberline, else\n"
-           "~/.local/share/timberline; it holds prefs.db (saved progress), timberline.log and\n"
-           "analytics.jsonl.\n"
+           "~/.local/share/timberline, else (no HOME either) ./timberline-data in the working\n"
+           "folder; it holds prefs.db (saved progress), timberline.log and analytics.jsonl.\n"
            "\n"
            "Exit codes: 0 done; 1 the window, the screenshot, the recording, --print-timing's\n"
            "first frame or the bot's report failed, a level file was refused (the game goes\n"
@@ -114,10 +115,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         r.error = msg;
         return r;
     };
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // A flag said twice would silently take one of its values.
+        if (!given.insert(a == "-h" ? "--help" : a).second && a.starts_with("-")) return fail(a + " given twice");
+        // The next flag is never taken as a value ("--data-dir --print-screen" made a folder).
         auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return false;
             out = args[++i];
             return true;
         };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -113,6 +114,10 @@ void DesktopHost::reportEvent(const HostArgs& args) {
 
 void DesktopHost::writeUnwritten() {
     const std::string path = eng::Paths::dataDir() + "/" + ANALYTICS_FILE;
+    struct stat full {};
+    if (!unwritten_.empty() && ::lstat(path.c_str(), &full) == 0 && S_ISREG(full.st_mode) && full.st_size > 0 &&
+        full.st_size + static_cast<long>(unwritten_.front().size()) > ANALYTICS_ROTATE_BYTES)
+        std::rename(path.c_str(), (path + ".1").c_str());
     int fd = eng::DataFolder::openForAppend(path);
     int error = fd < 0 ? errno : 0;
     // One write per line; a line cut short (a full disk) is taken back out of the file.

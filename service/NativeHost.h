@@ -49,6 +49,9 @@ public:
     /// Events kept in memory while the analytics file cannot be written; the oldest go
     /// first beyond this.
     static constexpr std::size_t UNWRITTEN_LIMIT = 1000;
+    /// The analytics file grows to this size, then is moved to "analytics.jsonl.1" (replacing
+    /// the older one), as the log is; lines not yet written are kept and go into the new file.
+    static constexpr long ANALYTICS_ROTATE_BYTES = 1L << 20;
 
     /// One last try for the events still waiting.
     ~DesktopHost() override;

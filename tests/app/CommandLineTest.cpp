@@ -74,6 +74,10 @@ TEST(CommandLineTest, BadFlagsNameTheFlag) {
         {{"--headless", "--screenshot", "shot.png"}, "--screenshot"},  // nothing is drawn without a window
         {{"--autoplay", "--screenshot", "shot.png", "--headless"}, "--screenshot"},
         {{"--print-timing", "--headless"}, "--print-timing"},
+        {{"--level", "3", "--headless", "--level", "4"}, "--level given twice"},
+        {{"--headless", "--headless"}, "--headless given twice"},
+        {{"--data-dir", "--print-screen"}, "--data-dir needs a folder"},
+        {{"--report", "--headless"}, "--report needs a file name"},
     };
     for (auto& c : cases) {
         auto r = app::parseOptions(c.args);
@@ -117,9 +121,15 @@ TEST(CommandLineTest, ExecutableExitCodesAndPrintPrefs) {
     // The help names every key a player can press, the data folder and the exit codes.
     out = run(exe + " --help", &status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    for (const char* part : {"tap or click", "Escape", "  P ", "  M ", "F11", "D, U", "debug mode", "Data folder",
-                             "XDG_DATA_HOME", "Exit codes", "--scene", "--verbose", "y from the bottom"})
+    for (const char* part :
+         {"tap or click", "Escape", "  P ", "  M ", "F11", "D, U", "debug mode", "Data folder", "XDG_DATA_HOME",
+          "./timberline-data", "Exit codes", "--scene", "--verbose", "y from the bottom"})
         EXPECT_NE(out.find(part), std::string::npos) << part;
+    // A flag is never taken for a folder: no folder named after it is made.
+    out = run("cd " + dir.string() + " && " + exe + " --data-dir --print-screen 2>&1", &status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+    EXPECT_EQ(out, "timberline: --data-dir needs a folder (see --help)\n");
+    EXPECT_FALSE(fs::exists(dir / "--print-screen"));
     out = run(exe + " --version", &status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(out.rfind("timberline ", 0), 0u);

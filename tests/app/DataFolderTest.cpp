@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,7 +38,9 @@ struct DataFolderTest : ::testing::Test {
     }
     std::string db() const { return (dir / "prefs.db").string(); }
     std::vector<std::string> play(std::vector<std::string> extra = {}) const {
-        std::vector<std::string> args = {"--headless", "--frames", "20", "--data-dir", dir.string()};
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.string()};
+        if (std::find(extra.begin(), extra.end(), "--frames") == extra.end())
+            args.insert(args.end(), {"--frames", "20"});
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
@@ -355,6 +358,25 @@ TEST_F(DataFolderTest, EverythingMadeIsPrivateWhateverTheUmask) {
         EXPECT_EQ(mode(made), 0700u) << made;
     for (const auto& e : fs::recursive_directory_iterator(data))
         EXPECT_EQ(mode(e.path()), e.is_directory() ? 0700u : 0600u) << e.path();
+}
+
+TEST_F(DataFolderTest, TheAnalyticsFileIsMovedAsideWhenFullAsTheLogIs) {
+    // It grew without bound (3.4 MB after 50 runs).
+    fs::create_directories(dir);
+    std::string old;
+    const std::string line = R"({"time":"2026-12-01T10:00:00.000Z","service":"unity","event":"old","param":""})"
+                             "\n";
+    while (old.size() + line.size() <= (1u << 20)) old += line;
+    writeFile(dir / "analytics.jsonl", old);
+    fs::permissions(dir / "analytics.jsonl", fs::perms(0600));
+    auto r = run({play({"--level", "1"})});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(bytesOf(dir / "analytics.jsonl.1"), old);
+    const std::string now = bytesOf(dir / "analytics.jsonl");
+    EXPECT_NE(now.find("\"event\":\"level1_enter\""), std::string::npos) << now;
+    EXPECT_EQ(now.find("\"event\":\"old\""), std::string::npos);
+    EXPECT_LT(now.size(), 64u * 1024);
+    EXPECT_EQ(now.back(), '\n');
 }
 
 TEST_F(DataFolderTest, FilesOfTheFolderAreMadePrivateAndNeverFollowedThroughALink) {

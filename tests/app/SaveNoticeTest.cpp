@@ -125,8 +125,7 @@ TEST_F(SaveNoticeTest, InALevelEveryTextOfTheScreenStaysInSight) {
         if (!t || t->text.empty() || !o.activeInHierarchy() || o.transform().isChildOf(root->transform())) return;
         ++texts;
         const eng::ScreenRect r = eng::layoutRect(*t, screen);
-        EXPECT_FALSE(r.x < strip.x + strip.w && strip.x < r.x + r.w && r.y < strip.y + strip.h &&
-                     strip.y < r.y + r.h)
+        EXPECT_FALSE(r.x < strip.x + strip.w && strip.x < r.x + r.w && r.y < strip.y + strip.h && strip.y < r.y + r.h)
             << o.name << " \"" << t->text << "\" under the strip";
     });
     EXPECT_GE(texts, 5);  // score, best score, level label, timer, the level's title
