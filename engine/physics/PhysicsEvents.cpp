@@ -46,6 +46,12 @@ ColliderRecord* colliderOf(const btCollisionObject* o, int childIndex) {
     return b->primary[static_cast<std::size_t>(childIndex)];
 }
 
+/// A static collider's own object, or a body of one box: its contacts name no child.
+bool singleBox(const btCollisionObject* o) {
+    return o->getUserIndex() == kOwnerCollider ||
+           static_cast<const BodyRecord*>(o->getUserPointer())->primary.size() <= 1;
+}
+
 bool isDynamicBody(const ColliderRecord* c) {
     return c->body && !c->body->kinematicBuilt;
 }
@@ -127,7 +133,11 @@ void PhysicsWorld::Impl::collectTouches() {
         const btCollisionObject* o1 = m->getBody1();
         const bool trigger = isTriggerObject(o0) || isTriggerObject(o1);
         const std::size_t first = touching.size();
-        for (int p = 0; p < m->getNumContacts(); ++p) {
+        // Between two single boxes every point names the same pair, and only a trigger's
+        // points are told apart (by depth): one point decides the rest.
+        const int points =
+            !trigger && singleBox(o0) && singleBox(o1) ? std::min(1, m->getNumContacts()) : m->getNumContacts();
+        for (int p = 0; p < points; ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
             if (trigger && pt.getDistance() >= 0) continue;  // near, not overlapping
             ColliderRecord* a = colliderOf(o0, pt.m_index0);
