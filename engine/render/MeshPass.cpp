@@ -99,13 +99,39 @@ void Renderer::Impl::drawMeshes(const Camera& cam, const Mat4& viewProj) {
 
 // A soft drop shadow of every opaque object on the backdrop, down and to the right,
 // so flat-faced pieces stand off the sky. The stencil lets overlapping shadows darken
-// a pixel only once.
+// a pixel only once. All shadows are one draw of triangles moved into place here: a
+// software GPU behind WebGL pays more for each draw than for a few thousand vertices.
 void Renderer::Impl::drawShadows(const Camera& cam, const Mat4& viewProj) {
     if (opaque.empty()) return;
     Quat r = cam.transform().rotation();
     float k = cam.orthographic ? cam.orthographicSize / kShadowReferenceSize : 1.0f;
     Vec3 offset = (r * kShadowOffset) * k;
+    shadowVerts.clear();
+    for (const DrawItem& d : opaque) {
+        const Mesh* mesh = d.renderer->mesh.get();
+        if (!mesh || d.renderer->material.unlit) continue;
+        Mat4 m = d.model;
+        m.m[12] += offset.x;
+        m.m[13] += offset.y;
+        m.m[14] += offset.z;
+        for (unsigned i : mesh->indices)
+            if (i < mesh->positions.size()) shadowVerts.push_back(m.transformPoint(mesh->positions[i]));
+    }
+    if (shadowVerts.empty()) return;
+    if (!shadowVao) {
+        glGenVertexArrays(1, &shadowVao);
+        glGenBuffers(1, &shadowVbo);
+        glBindVertexArray(shadowVao);
+        glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    }
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadowVerts.size() * sizeof(Vec3)), shadowVerts.data(), GL_STREAM_DRAW);
     glUseProgram(shadowProgram);
+    const Mat4 identity;
+    glUniformMatrix4fv(sModel, 1, GL_FALSE, identity.m);
     glUniformMatrix4fv(sViewProj, 1, GL_FALSE, viewProj.m);
     glUniform4f(sColor, kShadowColor.r, kShadowColor.g, kShadowColor.b, kShadowColor.a);
     glDisable(GL_DEPTH_TEST);
@@ -115,21 +141,9 @@ void Renderer::Impl::drawShadows(const Camera& cam, const Mat4& viewProj) {
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    for (const DrawItem& d : opaque) {
-        GpuMesh* g = gpuMesh(d.renderer->mesh);
-        if (!g || g->count == 0 || d.renderer->material.unlit) continue;
-        Mat4 m = d.model;
-        m.m[12] += offset.x;
-        m.m[13] += offset.y;
-        m.m[14] += offset.z;
-        glUniformMatrix4fv(sModel, 1, GL_FALSE, m.m);
-        glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
-    }
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(shadowVerts.size()));
+    ++stats.drawCalls;
     glDisable(GL_STENCIL_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
 }
 
 void Renderer::Impl::drawOne(const DrawItem& d) {

@@ -61,8 +61,9 @@ void Renderer::Impl::release() {
     destroyTargets();
     GLuint bufs[] = {particleVbo, particleIbo};
     glDeleteBuffers(2, bufs);
-    GLuint vaos[] = {skyVao, particleVao};
-    glDeleteVertexArrays(2, vaos);
+    GLuint vaos[] = {skyVao, particleVao, shadowVao};
+    glDeleteVertexArrays(3, vaos);
+    glDeleteBuffers(1, &shadowVbo);
     glDeleteProgram(meshProgram);
     glDeleteProgram(skyProgram);
     glDeleteProgram(particleProgram);

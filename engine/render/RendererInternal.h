@@ -118,6 +118,8 @@ struct Renderer::Impl {
     Color skyColor{-1, -1, -1, -1};
     GLuint skyVao = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
+    GLuint shadowVao = 0, shadowVbo = 0;
+    std::vector<Vec3> shadowVerts;  // this frame's shadow triangles, in world space
     std::size_t particleCapacity = 0;
     std::unique_ptr<UIRenderer> ui;
     // Frame targets: a multisampled one drawn into, and a single-sampled copy read back.
