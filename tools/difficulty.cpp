@@ -33,6 +33,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "screens/LevelStars.h"
 
 extern char** environ;
 
@@ -274,14 +275,19 @@ struct LevelRow {
     std::vector<int> wins;  ///< per profile
     int budget = 0;
     bool botWon = false;
-    int botSpare = -1;  ///< axes the perfect bot had left; -1 when it lost
+    int botSpare = -1;       ///< axes the perfect bot had left; -1 when it lost
+    int perfectSpare = 0;    ///< axes a round without a miss leaves (the stars' thresholds)
+    std::vector<int> stars;  ///< per profile: the stars of its won rounds, summed
+    [[nodiscard]] double meanStars(std::size_t p) const { return wins[p] > 0 ? double(stars[p]) / wins[p] : 0.0; }
     [[nodiscard]] double rate(std::size_t p, int trials) const { return 100.0 * wins[p] / trials; }
 };
 
 std::string csvOf(const Options& o, const std::vector<LevelRow>& rows) {
     std::string s = "level,boss,trials";
     for (const PlayerProfile& p : o.profiles) s += "," + p.name;
-    s += ",bot_won,bot_spare_axes\n";
+    s += ",bot_won,bot_spare_axes";
+    for (const PlayerProfile& p : o.profiles) s += "," + p.name + "_stars";
+    s += "\n";
     char buf[64];
     for (const LevelRow& r : rows) {
         s += std::to_string(r.level) + "," + (r.boss ? "1" : "0") + "," + std::to_string(o.trials);
@@ -289,7 +295,12 @@ std::string csvOf(const Options& o, const std::vector<LevelRow>& rows) {
             std::snprintf(buf, sizeof buf, ",%.1f", r.rate(p, o.trials));
             s += buf;
         }
-        s += std::string(",") + (r.botWon ? "1" : "0") + "," + std::to_string(r.botSpare) + "\n";
+        s += std::string(",") + (r.botWon ? "1" : "0") + "," + std::to_string(r.botSpare);
+        for (std::size_t p = 0; p < o.profiles.size(); ++p) {
+            std::snprintf(buf, sizeof buf, ",%.2f", r.meanStars(p));
+            s += buf;
+        }
+        s += "\n";
     }
     return s;
 }
@@ -433,12 +444,21 @@ int main(int argc, char** argv) {
         r.boss = file.level->boss.has_value();
         r.budget = file.level->axeBudget();
         r.wins.assign(o.profiles.size(), 0);
+        r.stars.assign(o.profiles.size(), 0);
+        int hits = file.level->targetGroups();
+        if (file.level->boss && file.level->boss->damage > 0)
+            hits += static_cast<int>(std::ceil(file.level->boss->health / file.level->boss->damage));
+        r.perfectSpare = std::max(0, r.budget - hits);
         rows.push_back(r);
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         LevelRow& r = rows[static_cast<std::size_t>(jobs[i].level - o.from)];
         if (jobs[i].profile >= 0) {
             r.wins[static_cast<std::size_t>(jobs[i].profile)] += outcomes[i].won;
+            // The stars the game would give that win, by the same rule.
+            if (outcomes[i].won)
+                r.stars[static_cast<std::size_t>(jobs[i].profile)] +=
+                    LevelStars::earned(r.budget - outcomes[i].axes, LevelStars::thresholdsFor(r.perfectSpare));
         } else {
             r.botWon = outcomes[i].won;
             r.botSpare = r.botWon ? r.budget - outcomes[i].axes : -1;

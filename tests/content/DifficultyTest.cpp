@@ -70,11 +70,11 @@ TEST_F(DifficultyTool, SameSeedSameFilesAndBetterPlayersWinMore) {
     auto rows = csvRows(csv);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"level", "boss", "trials", "novice", "casual", "expert", "bot_won",
-                                                 "bot_spare_axes"}));
+                                                 "bot_spare_axes", "novice_stars", "casual_stars", "expert_stars"}));
     std::vector<std::string> novices;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& r = rows[i];
-        ASSERT_EQ(r.size(), 8u);
+        ASSERT_EQ(r.size(), 11u);
         SCOPED_TRACE("level " + r[0]);
         EXPECT_EQ(r[0], std::to_string(95 + i));
         EXPECT_EQ(r[2], "20");
@@ -84,6 +84,11 @@ TEST_F(DifficultyTool, SameSeedSameFilesAndBetterPlayersWinMore) {
         EXPECT_LT(novice, expert);  // the profiles differ at all
         EXPECT_EQ(r[6], "1");       // the perfect bot wins, with axes to spare or none
         EXPECT_GE(std::stoi(r[7]), 0);
+        // The stars of the won rounds: 1 to 3 each, so their mean too (0 without a win).
+        for (std::size_t k = 8; k < 11; ++k) {
+            const double stars = std::stod(r[k]);
+            EXPECT_TRUE(stars == 0 || (stars >= 1 && stars <= 3)) << rows[0][k] << " " << stars;
+        }
         novices.push_back(r[3]);
     }
     // Another seed plays other games.
@@ -100,6 +105,31 @@ TEST_F(DifficultyTool, SameSeedSameFilesAndBetterPlayersWinMore) {
 // players moves it most) are measured again with the file's own trial count and the tool's
 // default seed, and must lie within a few points. Re-measure the curve (scripts/difficulty)
 // whenever a level or the simulated players change.
+// Stars reward the better player: over the shipped levels each profile's won rounds earn
+// more stars on average than the profile below it's.
+TEST_F(DifficultyTool, ThePublishedStarsRiseWithThePlayer) {
+    const auto published = csvRows(slurp(fs::path(TIMBERLINE_SOURCE_DIR) / "docs" / "difficulty.csv"));
+    ASSERT_GT(published.size(), 10u);
+    const auto& header = published[0];
+    std::vector<double> means;
+    for (const char* profile : {"novice_stars", "casual_stars", "expert_stars"}) {
+        const auto at = static_cast<std::size_t>(std::find(header.begin(), header.end(), profile) - header.begin());
+        ASSERT_LT(at, header.size()) << "docs/difficulty.csv has no column " << profile;
+        double sum = 0;
+        int n = 0;
+        for (std::size_t r = 1; r < published.size(); ++r)
+            if (const double stars = std::stod(published[r][at]); stars > 0) {
+                sum += stars;
+                ++n;
+            }
+        ASSERT_GT(n, 0);
+        means.push_back(sum / n);
+    }
+    EXPECT_LT(means[0], means[1]);
+    EXPECT_LT(means[1], means[2]);
+    EXPECT_LT(means[1], 2.5) << "the casual player does not take three stars as a rule";
+}
+
 TEST_F(DifficultyTool, ThePublishedCurveIsWhatTheToolMeasures) {
     const auto published = csvRows(slurp(fs::path(TIMBERLINE_SOURCE_DIR) / "docs" / "difficulty.csv"));
     ASSERT_GT(published.size(), 10u);
