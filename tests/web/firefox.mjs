@@ -1,7 +1,7 @@
 // The core of the browser tests in a second engine: Debian's Firefox ESR through
 // puppeteer-core (WebDriver BiDi), with a window under Xvfb (headless Firefox has no WebGL 2
-// here). Level 1 is won by a tap, a reload keeps it, and a second tab is told the game is
-// open in another tab.
+// here). Level 1 is won by a tap, a second tab is told the game is open in another tab and
+// takes it over with "Play here", and a reload keeps the win.
 // Usage: xvfb-run -a node firefox.mjs SITE_DIR NATIVE_TIMBERLINE [SCREENSHOT_DIR]
 import puppeteer from 'puppeteer-core';
 import fs from 'node:fs';
@@ -44,15 +44,20 @@ const b = await open('?level=1&seed=1', 'B');
 const told = await waitForBoard(b, 'other-tab', 30000);
 await shot(b, 'firefox-second-tab');
 check(told && told.title === 'Timberline is open in another tab', `Firefox: a second tab is told (${told && told.title})`);
-await b.close();
+await b.click('#board button');
+const moved = await started(b);
+const lost = await waitForBoard(a, 'lost', 10000);
+check(moved && lost && lost.title === 'Timberline is playing in another tab',
+      'Firefox: "Play here" moves the game to the second tab and the first says so');
+await a.close();
 
-await a.reload();
-await started(a);
-await waitForFrame(a, shot, bullseye, 40000, 'firefox-reloaded');
-const kept = await prefs(a, nativeGame);
-check(kept['1'] === '1' && Number(kept.appruncount) === Number(won.appruncount) + 1,
-      `Firefox: a reload keeps level 1 won and counts the run (${won.appruncount} -> ${kept.appruncount})`);
-check(!(await board(a)), 'Firefox: the reloaded tab plays (no board over it)');
+await b.reload();
+await started(b);
+await waitForFrame(b, shot, bullseye, 40000, 'firefox-reloaded');
+const kept = await prefs(b, nativeGame);
+check(kept['1'] === '1' && Number(kept.appruncount) === Number(won.appruncount) + 2,
+      `Firefox: a reload keeps level 1 won and counts the runs (${won.appruncount} -> ${kept.appruncount})`);
+check(!(await board(b)), 'Firefox: the reloaded tab plays (no board over it)');
 
 check(errors.length === 0, 'Firefox: no page errors' + (errors.length ? ': ' + errors.join('; ') : ''));
 await browser.close();
