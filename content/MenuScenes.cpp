@@ -207,12 +207,6 @@ Color disc(float x, float y, Color fill) {
     Color c = withAlpha(art::ui::kDarkWood, art::smoothstep(aa, -aa, d));
     return art::over(c, withAlpha(art::shade(fill, 0.9f + 0.2f * y), art::smoothstep(aa, -aa, d + 0.14f)));
 }
-float segment(float x, float y, float ax, float ay, float bx, float by) {
-    float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
-    float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    float qx = px - dx * t, qy = py - dy * t;
-    return std::sqrt(qx * qx + qy * qy);
-}
 }  // namespace
 
 eng::PictureRef bossMarkPicture() {

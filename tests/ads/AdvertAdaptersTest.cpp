@@ -176,9 +176,9 @@ TEST_F(AdvertAdaptersTest, UnityShowResultsMapToBaseEvents) {
         RecordingListener l;
         ASSERT_TRUE(p->show({}, l.ref()));
         settle();
-        if (k.closeEarly)
+        if (k.closeEarly) {
             EXPECT_TRUE(SandboxScreen::closePressed());
-        else
+        } else
             SandboxScreen::advance(5.0);
         sb::Sandbox::flush();
         eng::MainThread::drain();
@@ -535,7 +535,9 @@ TEST_F(AdvertLoadTimingTest, TheLateAnswerOfATimedOutRequestIsDroppedNotTakenFor
         EXPECT_EQ(c.stats().fills, k.fills);
         EXPECT_EQ(c.stats().errors, 1) << "the time-out only";
         EXPECT_EQ(c.state() == AdvertBaseController::STATE_LOADED, k.fills == 1);
-        if (k.fills == 1) EXPECT_EQ(c.loadAgeSeconds(), 0.0) << "a fill's age counts from its own answer";
+        if (k.fills == 1) {
+            EXPECT_EQ(c.loadAgeSeconds(), 0.0) << "a fill's age counts from its own answer";
+        }
         EXPECT_EQ(log_.contains("late answer to a load that timed out, " + std::to_string(k.answerAfter) +
                                 " seconds after its request: dropped"),
                   k.late);

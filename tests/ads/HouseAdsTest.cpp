@@ -96,9 +96,9 @@ TEST_F(HouseAdsTest, ARewardedCardRewardsWhenItRunsOutAndNotWhenClosedEarly) {
         settle();
         ASSERT_TRUE(SandboxScreen::current());
         EXPECT_EQ(SandboxScreen::current()->kind, sb::AdKind::RewardedVideo);
-        if (c.closeEarly)
+        if (c.closeEarly) {
             EXPECT_TRUE(SandboxScreen::closePressed());
-        else
+        } else
             SandboxScreen::advance(5.0);
         settle();
         EXPECT_EQ(game.names(), c.events);

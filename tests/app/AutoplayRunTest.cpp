@@ -82,7 +82,9 @@ TEST_F(AutoplayRunTest, ARecordedRangeNotStartingWhereTheGameResumesIsPlayedAndR
         EXPECT_NE(out.find("autoplay: won 2 of 2 levels"), std::string::npos) << out;
         const std::string recorded = readAll(recording);
         EXPECT_EQ(recorded.find("option --level") != std::string::npos, *c.option != 0) << recorded;
-        if (*c.option) EXPECT_NE(recorded.find(c.option), std::string::npos) << recorded;
+        if (*c.option) {
+            EXPECT_NE(recorded.find(c.option), std::string::npos) << recorded;
+        }
         EXPECT_GT(countOf(recorded, " down "), 1) << "the bot's taps are in it";
         const std::string played = timberline("--print-prefs", &code);
         EXPECT_NE(played.find(c.lastWon), std::string::npos) << played;

@@ -53,8 +53,9 @@ TEST_F(LevelListTest, TheListsRowsAreTheGamesLevels) {
         EXPECT_NE(last.output.find(c.afterWin), std::string::npos) << last.output;
         auto beyond = game({"--level", "31", "--frames", "2"});
         EXPECT_EQ(beyond.exitCode, c.level31ExitCode) << beyond.output;
-        if (c.level31ExitCode == 2)
+        if (c.level31ExitCode == 2) {
             EXPECT_NE(beyond.output.find("--level needs a level from 1 to 30"), std::string::npos) << beyond.output;
+        }
     }
 }
 

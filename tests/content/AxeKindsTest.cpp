@@ -26,7 +26,9 @@ TEST(AxeKinds, SixOrMoreKindsEachUnlockedByAStarTotalInRisingOrder) {
     std::set<std::string> ids;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         ids.insert(kinds[i].id);
-        if (i > 0) EXPECT_GT(kinds[i].starsToUnlock, kinds[i - 1].starsToUnlock) << kinds[i].id;
+        if (i > 0) {
+            EXPECT_GT(kinds[i].starsToUnlock, kinds[i - 1].starsToUnlock) << kinds[i].id;
+        }
         EXPECT_LE(kinds[i].starsToUnlock, 300) << kinds[i].id << ": within reach of 100 levels";
     }
     EXPECT_EQ(ids.size(), kinds.size());

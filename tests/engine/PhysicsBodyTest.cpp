@@ -46,9 +46,9 @@ TEST_F(PhysicsBodyTest, GravitySwitch) {
         Rigidbody& rb = body({0, 10, 0}, c.gravity);
         engine.run(60, kDt);  // made at the first step, which it already falls in
         const float drop = 10 - rb.transform().position().y;
-        if (c.gravity)
+        if (c.gravity) {
             EXPECT_NEAR(drop, c.drop, c.drop * 0.02f);
-        else
+        } else
             EXPECT_NEAR(drop, 0.0f, 1e-5f);
     }
 }

@@ -114,9 +114,9 @@ TEST(ReadFileTest, OnlyRegularFilesUpToTheirLimitAreRead) {
         LogCapture log;
         auto text = Paths::readFile(c.path);
         EXPECT_EQ(text ? std::optional(text->size()) : std::nullopt, c.size) << c.path;
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(log.contains(LogChannel::Error, c.path + ": " + c.line)) << c.path;
-        else
+        } else
             EXPECT_TRUE(log.lines().empty()) << c.path;
     }
     EXPECT_EQ(Paths::readFile(atLimit, 10), std::nullopt);  // a caller's own, smaller limit

@@ -77,9 +77,9 @@ TEST_P(ChannelChoiceTest, ShippedFileWinsOnlyWhenItNamesAnotherChannel) {
     EXPECT_EQ(VESSAManager::appname(), c.shippedWins ? "shipped" : "stored");
     EXPECT_EQ(storedText(), c.storedCfg) << "the stored copy stays until a remote update replaces it";
     EXPECT_TRUE(log.contains("VESSAMSG VESSAManager adver VESSAManager read assetsCFG " + std::string(c.shippedCfg)));
-    if (c.errorLine)
+    if (c.errorLine) {
         EXPECT_TRUE(log.contains(eng::LogChannel::Error, std::string("VESSAMSG VESSAManager adver ") + c.errorLine));
-    else
+    } else
         EXPECT_FALSE(log.contains(eng::LogChannel::Error, "VESSAMSG VESSAManager adver"));
 }
 
