@@ -123,9 +123,9 @@ async function winLevel1(page, name) {
       IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
     }],
   ];
-  // The notice: a dark red strip 128 px below the top, over the level's title card (whose
-  // brown wood has far less blue in it).
-  const notice = (img) => count(img, 40, 104, 460, 48, (r, g, b) => r > 115 && r < 180 && g < 60 && b < 60 && b > 0.7 * g && r > 2.5 * g);
+  // The notice: a dark red strip near the top (in a level below its title card, whose brown
+  // wood has far less blue in it).
+  const notice = (img) => count(img, 40, 96, 460, 210, (r, g, b) => r > 115 && r < 180 && g < 60 && b < 60 && b > 0.7 * g && r > 2.5 * g);
   for (const [name, fault] of faults) {
     const context = await browser.newContext({ viewport });
     await context.addInitScript(fault);
@@ -273,8 +273,10 @@ for (const query of ['?level=999', '?level=0', '?level=abc', '?scene=menu']) {
     Object.defineProperty(document, 'hidden', { value: s === 'hidden', configurable: true });
     document.dispatchEvent(new Event('visibilitychange'));
   }, state);
+  const copiesBefore = (await storageState(page)).copies;
   await setVisibility('hidden');
   await page.waitForTimeout(300);
+  const copiesHidden = (await storageState(page)).copies;
   const hidden = await shot(page, 'hidden');
   const sound = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
   await page.waitForTimeout(3000);
@@ -286,6 +288,9 @@ for (const query of ['?level=999', '?level=0', '?level=abc', '?scene=menu']) {
   const panel = changed(playing, shown, 120, 330, 300, 300);
   check(timer === 0 && panel > 3000, `hidden 3 s, the timer stood (${timer} pixels moved) and the pause panel waits (${panel} of 10000)`);
   check(sound === 'suspended' || sound === 'closed', `the sound stopped while hidden (${sound})`);
+  check(copiesHidden > copiesBefore, `hiding the page copied the folder at once (${copiesBefore} -> ${copiesHidden} copies)`);
+  check(page.consoleLines.some(l => l.includes('may clear the saved progress')),
+        'persistent storage was asked for (headless Chromium declines it, and the console says what that means)');
   await context.close();
 }
 
