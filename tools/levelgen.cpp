@@ -515,7 +515,22 @@ void addBoss(LevelData& L, Rng& r, int chapter, float p) {
     b.noOfAxeRequired = 3 + chapter;
     // The boss starts on the right and its guards on the left, so nothing covers its face
     // when the level opens; they cross it on their way.
-    if (chapter >= 1 || p > 0.1f) slideX(b.body, 1.0f, -2.0f, q(std::max(1.2f, 3.0f - 1.5f * p)));
+    const float pace = std::max(1.2f, 3.0f - 1.5f * p);  // seconds a pass of its slide
+    if (chapter >= 1 || p > 0.1f) slideX(b.body, 1.0f, -2.0f, q(pace));
+    // From the middle chapters each boss moves its own way: the root warden and the king go
+    // round, the great trunk walks up and down.
+    if (chapter == 5 || chapter == 9) {
+        b.body.position.x = 0;
+        Mover m;
+        m.circle = true;
+        m.circleRadius = chapter == 9 ? 0.7f : 0.8f;
+        m.circleTime = q((chapter == 9 ? 2.6f : 2.0f) * pace);
+        m.circleStart = 0;  // on the right, clear of the guards
+        b.body.mover = m;
+    } else if (chapter == 6) {
+        b.body.position.x = 0.9f;
+        slideY(b.body, -1.2f, 1.8f, q(pace * 0.8f));
+    }
     L.boss = b;
     // Guards crossing in front: a bomb, a log, a shutter, a barrel; later chapters, or more
     // pressure, bring more of them.
@@ -537,6 +552,26 @@ void addBoss(LevelData& L, Rng& r, int chapter, float p) {
     if (chapter >= 8 || p > 1.8f) {
         LevelElement d = danger(0, -0.3f, kFrontDangerZ, Shape::Barrel);
         slideX(d, -2.0f, 4.0f, q(2.2f * guardTime));
+        L.danger.push_back(d);
+    }
+    // Each boss's own guard: the bomb bark a second bomb the other way, the iron bark a
+    // shutter rising and falling, the shuttered oak a second shutter, the twin fuse a twin
+    // bomb half a pass behind the first.
+    if (chapter == 3) {
+        LevelElement d = danger(0, -1.4f, kFrontDangerZ);
+        slideX(d, 2.0f, -4.0f, q(2.4f * guardTime));
+        L.danger.push_back(d);
+    } else if (chapter == 4) {
+        LevelElement w = wall(-1.3f, 0, 0.9f, 0.5f, Shape::Metal);
+        slideY(w, -1.6f, 2.6f, q(1.8f * guardTime));
+        L.walls.push_back(w);
+    } else if (chapter == 7) {
+        LevelElement w = wall(0, -1.5f, 1.0f, 0.5f, Shape::Metal);
+        slideX(w, 1.6f, -3.2f, q(2.2f * guardTime));
+        L.walls.push_back(w);
+    } else if (chapter == 8) {
+        LevelElement d = danger(0, 0.6f, kFrontDangerZ);
+        slideX(d, 2.0f, -4.0f, q(2.2f * guardTime));
         L.danger.push_back(d);
     }
     if (p > 2.4f) {
