@@ -18,8 +18,10 @@ AdvertBaseController::NowFn& nowFn() {
 
 /// Every controller alive, so that one can tell whether another one is showing its unit.
 std::vector<const AdvertBaseController*>& everyController() {
-    static std::vector<const AdvertBaseController*> list;  // main thread only
-    return list;
+    // Never destroyed (process-long): controllers owned by the ad manager leave it at exit,
+    // after the statics made later than the manager are gone. Main thread only.
+    static auto* list = new std::vector<const AdvertBaseController*>();  // NOLINT(cppcoreguidelines-owning-memory)
+    return *list;
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 option(TIMBERLINE_KEEP_GL_DRIVERS "Keep GL driver modules loaded until exit (leak checking)" OFF)
 if(TIMBERLINE_KEEP_GL_DRIVERS)
   add_library(keep_gl_drivers OBJECT ${CMAKE_SOURCE_DIR}/tools/sanitize/KeepGlDriversLoaded.cpp)
-  link_libraries(keep_gl_drivers ${CMAKE_DL_LIBS})
+  # Programs only: a library linked whole (tests' service_without_ads) would bring a second copy.
+  link_libraries("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:keep_gl_drivers>" ${CMAKE_DL_LIBS})
   # The drivers are opened at run time, so the executable must offer its dlclose to them.
   add_link_options(LINKER:--export-dynamic-symbol=dlclose)
 endif()
