@@ -5,9 +5,9 @@
 // Usage: node bench.mjs BUILD_WEB_DIR [SECONDS]   (scripts/web-bench runs it on 2 cores)
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { chromiumArgs, chromiumPath, serve } from './lib.mjs';
 
 const [webArg, secondsArg] = process.argv.slice(2);
 if (!webArg) {
@@ -17,23 +17,11 @@ if (!webArg) {
 const webDir = path.resolve(webArg);
 const seconds = Number(secondsArg || 5);
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json' };
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.join(webDir, path.normalize(name));
-  if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-    res.writeHead(404); res.end(); return;
-  }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise(r => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/timberline.html`;
+const server = await serve(webDir);  // the plain build, as a static host serves it
+const base = server.url + 'timberline.html';
 
 const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
+  executablePath: chromiumPath(), headless: true, args: chromiumArgs,
 });
 
 const screens = [
@@ -114,4 +102,4 @@ for (const rate of [1, 4]) {
 }
 console.log(`load average at the end: ${load()}`);
 await browser.close();
-server.close();
+await server.close();

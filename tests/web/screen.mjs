@@ -6,9 +6,9 @@
 // Usage: node screen.mjs BUILD_WEB_DIR [SCREENSHOT_DIR]
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import pngjs from 'pngjs';
+import { check, chromiumArgs, chromiumPath, serve, tally } from './lib.mjs';
 
 const [webArg, shotDir] = process.argv.slice(2);
 if (!webArg) {
@@ -16,28 +16,12 @@ if (!webArg) {
   process.exit(2);
 }
 const webDir = path.resolve(webArg);
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) { passed++; console.log('ok   ' + what); } else { failed++; console.log('FAIL ' + what); }
-}
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json' };
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.join(webDir, path.normalize(name));
-  if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-    res.writeHead(404); res.end(); return;
-  }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise(r => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/timberline.html`;
+const server = await serve(webDir);  // the plain build, as a static host serves it
+const base = server.url + 'timberline.html';
 
 const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
+  executablePath: chromiumPath(), headless: true, args: chromiumArgs,
 });
 const errors = [];
 const context = await browser.newContext({
@@ -140,6 +124,6 @@ check(/gone/.test(gone) && panelLit(back) > 3000, 'turned back upright, the hint
 
 check(errors.length === 0, 'no page errors' + (errors.length ? ': ' + errors.join('; ') : ''));
 await browser.close();
-server.close();
-console.log(`web screen: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+await server.close();
+console.log(`web screen: ${tally.passed} passed, ${tally.failed} failed`);
+process.exit(tally.failed ? 1 : 0);

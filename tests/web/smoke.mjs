@@ -8,10 +8,10 @@
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import pngjs from 'pngjs';
+import { check, chromiumArgs, chromiumPath, serve, tally } from './lib.mjs';
 const PNG = { decode: (buf) => pngjs.PNG.sync.read(buf) };
 
 const [webArg, nativeGame, shotDir] = process.argv.slice(2);
@@ -21,37 +21,12 @@ if (!webArg || !nativeGame) {
   process.exit(2);
 }
 
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) { passed++; console.log('ok   ' + what); } else { failed++; console.log('FAIL ' + what); }
-}
-
 // A static server on loopback: the plain web host the page is meant for (no special headers).
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.join(webDir, path.normalize(name));
-  if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-    res.writeHead(404); res.end(); return;
-  }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise(r => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/timberline.html`;
+const server = await serve(webDir);
+const base = server.url + 'timberline.html';
 
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const p = path.join(dir, 'chromium');
-    if (fs.existsSync(p)) return p;
-  }
-  return '/usr/bin/chromium';
-}
 const browser = await chromium.launch({
-  executablePath: chromiumPath(), headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
+  executablePath: chromiumPath(), headless: true, args: chromiumArgs,
 });
 const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
 const page = await context.newPage();
@@ -224,6 +199,6 @@ await touch.close();
 
 check(errors.length === 0, 'no page errors' + (errors.length ? ': ' + errors.join('; ') : ''));
 await browser.close();
-server.close();
-console.log(`web: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+await server.close();
+console.log(`web: ${tally.passed} passed, ${tally.failed} failed`);
+process.exit(tally.failed ? 1 : 0);
