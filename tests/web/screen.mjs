@@ -8,7 +8,7 @@ import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import path from 'node:path';
 import pngjs from 'pngjs';
-import { check, chromiumArgs, chromiumPath, serve, tally } from './lib.mjs';
+import { check, chromiumArgs, chromiumPath, count, red, serve, tally } from './lib.mjs';
 
 const [webArg, shotDir] = process.argv.slice(2);
 if (!webArg) {
@@ -36,15 +36,6 @@ async function frame(name) {
   if (shotDir) fs.writeFileSync(path.join(shotDir, name + '.png'), buf);
   return pngjs.PNG.sync.read(buf);
 }
-function count(img, x, y, w, h, pred) {
-  let n = 0;
-  for (let j = y; j < y + h; j++) for (let i = x; i < x + w; i++) {
-    const o = (j * img.width + i) * 4;
-    if (pred(img.data[o], img.data[o + 1], img.data[o + 2])) n++;
-  }
-  return n;
-}
-const red = (r, g, b) => r > 150 && g < 80 && b < 80;
 const black = (r, g, b) => r + g + b < 60;
 // The game's log lines of one kind, oldest first.
 async function logLines(what) {

@@ -6,12 +6,10 @@
 //   reload (read back with the native game's --print-prefs); ?lang=zh draws Chinese text.
 // Usage: node smoke.mjs BUILD_WEB_DIR NATIVE_TIMBERLINE [SCREENSHOT_DIR]
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import pngjs from 'pngjs';
-import { check, chromiumArgs, chromiumPath, serve, tally } from './lib.mjs';
+import { check, chromiumArgs, chromiumPath, count, prefs as readPrefs, red, serve, tally, target } from './lib.mjs';
 const PNG = { decode: (buf) => pngjs.PNG.sync.read(buf) };
 
 const [webArg, nativeGame, shotDir] = process.argv.slice(2);
@@ -39,18 +37,6 @@ async function frame(name) {
   if (shotDir) fs.writeFileSync(path.join(shotDir, name + '.png'), buf);
   return PNG.decode(buf);
 }
-// Pixels in a box that satisfy `pred`.
-function count(img, x, y, w, h, pred) {
-  let n = 0;
-  for (let j = y; j < y + h; j++) for (let i = x; i < x + w; i++) {
-    const o = (j * img.width + i) * 4;
-    if (pred(img.data[o], img.data[o + 1], img.data[o + 2])) n++;
-  }
-  return n;
-}
-const red = (r, g, b) => r > 150 && g < 80 && b < 80;
-// Level 1's target centre (0, -0.6, 12) through the level camera at 540x960.
-const target = { x: 270, y: 528 };
 async function waitFor(pred, ms, name) {
   const end = Date.now() + ms;
   for (;;) {
@@ -59,20 +45,8 @@ async function waitFor(pred, ms, name) {
     await page.waitForTimeout(250);
   }
 }
-async function prefs() {
-  // The store as the browser keeps it, read by the native game.
-  const files = await page.evaluate(() => {
-    const out = {};
-    for (const name of Module.FS.readdir('/data'))
-      if (name.startsWith('prefs.db')) out[name] = Array.from(Module.FS.readFile('/data/' + name));
-    return out;
-  });
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'timberline-web-prefs-'));
-  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), Buffer.from(bytes));
-  const text = execFileSync(nativeGame, ['--data-dir', dir, '--print-prefs'], { encoding: 'utf8' });
-  fs.rmSync(dir, { recursive: true, force: true });
-  return Object.fromEntries(text.trim().split('\n').filter(Boolean).map(l => l.split('\t')));
-}
+// The store as the browser keeps it, read by the native game.
+const prefs = () => readPrefs(page, nativeGame);
 async function loaded() {
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, null, { timeout: 60000 });
 }
