@@ -88,12 +88,16 @@ img = await waitFor(i => panelLit(i) > 3000, 5000, 'phone-paused');
 check(panelLit(img) > 3000, 'a tap on the pause button opened the pause panel');
 await page.waitForTimeout(300);
 await page.keyboard.press('p');  // resumes
-await page.waitForTimeout(500);
+await waitFor(i => panelLit(i) < 500, 5000, 'phone-resumed');
 const hitsBefore = (await logLines('TargetHit')).length;
 await page.touchscreen.tap(target.x, target.y);
-await page.waitForTimeout(1500);
+// On 2 loaded cores the axe's flight takes longer than at 60 frames a second: wait for it.
+let hits = 0;
+for (const end = Date.now() + 8000; Date.now() < end && hits < 1; await page.waitForTimeout(250))
+  hits = (await logLines('TargetHit')).length - hitsBefore;
+await page.waitForTimeout(500);
 await frame('phone-hit');
-const hits = (await logLines('TargetHit')).length - hitsBefore;
+hits = (await logLines('TargetHit')).length - hitsBefore;
 check(hits === 1, `a tap on the target threw an axe that hit it (${hits} hit logged)`);
 
 // On its side: the hint to turn the phone; the level waits.
