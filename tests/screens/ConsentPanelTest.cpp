@@ -32,8 +32,13 @@ protected:
     void TearDown() override {
         VESSAConsent::reset();
         ServiceLevelTest::TearDown();
-        std::error_code ec;
-        if (!assets_.empty()) fs::remove_all(assets_, ec);
+        if (!assets_.empty()) {
+            // The next test of the process reads the shipped assets again, not a removed folder.
+            eng::Paths::setAssetsDir(TIMBERLINE_SOURCE_DIR "/assets");
+            Vessa::VessaSettings::reset();
+            std::error_code ec;
+            fs::remove_all(assets_, ec);
+        }
     }
     void loadFirstLevel() {
         loadLevel("1", [](eng::Scene& s) { target(s, 0, 0); });
