@@ -13,9 +13,10 @@ namespace {
 
 struct Values {
     std::string serverRoot = "https://vessa.example.com/";
-    std::string privacyHost = "https://vessa.example.com/";
-    std::string storePage = "https://play.google.com/store/apps/details?id=com.timberline.axe";
-    std::string feedbackAddress = "support@vessa.example.com";
+    // The about panel's addresses are the publisher's to give: none is made up here.
+    std::string privacyHost;
+    std::string storePage;
+    std::string feedbackAddress;
     bool remoteUpdate = false;
     bool askAdConsent = true;
     std::string caFile;  ///< empty: the system's certificates only
@@ -70,7 +71,7 @@ void take(const nlohmann::ordered_json& doc, const char* key, const std::functio
         out = it->get<std::string>();
         return;
     }
-    complain(key, jsonText(*it), "is not usable, kept " + out);
+    complain(key, jsonText(*it), "is not usable, kept " + (out.empty() ? std::string("none") : out));
 }
 
 void takeFlag(const nlohmann::ordered_json& doc, const char* key, bool& out) {

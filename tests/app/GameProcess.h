@@ -182,4 +182,25 @@ inline Finished run(const Launch& l) {
     return f;
 }
 
+/// A folder of the built assets with `settings` as its settings.json, for TIMBERLINE_ASSETS:
+/// the other files are links to the built ones. Returns the folder (`dir`/assets).
+inline std::string assetsWithSettings(const std::filesystem::path& dir, const std::filesystem::path& settings) {
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(TIMBERLINE_BINARY_DIR) / "assets", out = dir / "assets";
+    fs::create_directories(out / "StreamingAssets");
+    for (const auto& e : fs::directory_iterator(built))
+        if (e.path().filename() != "StreamingAssets") fs::create_symlink(e.path(), out / e.path().filename());
+    for (const auto& e : fs::directory_iterator(built / "StreamingAssets"))
+        if (e.path().filename() != "settings.json")
+            fs::create_symlink(e.path(), out / "StreamingAssets" / e.path().filename());
+    fs::copy_file(settings, out / "StreamingAssets" / "settings.json", fs::copy_options::overwrite_existing);
+    return out.string();
+}
+
+/// A publisher's settings with every address given (test-only ones): the shipped
+/// settings.json leaves the about panel's addresses empty.
+inline std::filesystem::path publisherSettings() {
+    return std::filesystem::path(TIMBERLINE_SOURCE_DIR) / "tests" / "support" / "publisher-settings.json";
+}
+
 }  // namespace gametest

@@ -1,8 +1,9 @@
 // Journeys: recorded runs in tests/journeys/, each replayed through the executable on a
 // fresh data folder and checked on what the player sees and the publisher receives: the
 // exit code, the screen the run ends on, the saved progress, the analytics in order and the
-// addresses opened. A journey whose outputs change names the first line that differs from
-// its expected.txt; TIMBERLINE_UPDATE_JOURNEYS=1 writes them anew (then read the diff).
+// addresses opened. A journey with a settings.json of its own runs on it. A journey whose
+// outputs change names the first line that differs from its expected.txt;
+// TIMBERLINE_UPDATE_JOURNEYS=1 writes them anew (then read the diff).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,10 @@ protected:
                   "--print-screen"};
         l.args.insert(l.args.end(), extra.begin(), extra.end());
         l.env = {{"PATH", (dir_ / "bin").string() + ":" + std::getenv("PATH")}};
+        // A journey of a publisher's build brings its settings.json: the shipped one gives no
+        // address to the about panel.
+        if (const fs::path settings = kJourneys / name / "settings.json"; fs::exists(settings))
+            l.env.emplace_back("TIMBERLINE_ASSETS", gametest::assetsWithSettings(dir_ / ("assets-" + data), settings));
         l.timeoutSeconds = 120;
         const auto run = gametest::run(l);
         std::string out = "exit " + std::to_string(run.exitCode) + "\n--- screen\n";

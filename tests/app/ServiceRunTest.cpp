@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include "GameProcess.h"
 #include "ShellRun.h"
@@ -196,6 +197,37 @@ TEST_F(ServiceRunTest, EachSettingTheGameDoesNotKnowIsSaidOnce) {
                              R"(settings.json member lang value "de" is not a setting the game knows, ignored)"})
         EXPECT_EQ(countOf(log, std::string("[error] VESSAMSG VessaSettings ") + line), 1) << line << "\n" << log;
     EXPECT_EQ(countOf(log, "is not a setting the game knows"), 2) << "known members pass without a word";
+}
+
+// The about panel's buttons come from settings.json: the shipped file gives no address, so
+// the panel offers none of Share, Privacy Policy and Feedback; a publisher's file brings them.
+TEST_F(ServiceRunTest, TheShippedSettingsGiveTheAboutPanelNoAddressAndAPublishersGiveThemAll) {
+    const auto shipped = nlohmann::json::parse(
+        readAll(fs::path(TIMBERLINE_SOURCE_DIR) / "assets" / "StreamingAssets" / "settings.json"));
+    for (const char* member : {"privacy_host", "store_page", "feedback_address"})
+        EXPECT_EQ(shipped.at(member), "") << member << ": a placeholder that looks real opens nowhere";
+    struct Case {
+        const char* lang;
+        std::vector<std::string> offers;  ///< Share, Privacy Policy, Feedback
+        std::string ok;
+    } cases[] = {{"en", {"Share", "Privacy Policy", "Feedback"}, "OK"},
+                 {"zh", {"分享", "隐私政策", "意见反馈"}, "确定"}};
+    for (const Case& c : cases) {
+        for (const bool publisher : {false, true}) {
+            SCOPED_TRACE(std::string(c.lang) + (publisher ? " publisher's settings" : " shipped settings"));
+            const std::string assetsDir =
+                publisher ? gametest::assetsWithSettings(root / c.lang, gametest::publisherSettings())
+                          : assets().string();
+            Launch l{{"--data-dir", (root / (std::string(c.lang) + (publisher ? "-p" : "-s"))).string(), "--headless",
+                      "--scene", "about", "--lang", c.lang, "--frames", "20", "--print-screen"},
+                     {{"TIMBERLINE_ASSETS", assetsDir}}};
+            const auto r = gametest::run(l);
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(countOf(r.output, "\"" + c.ok + "\""), 1) << r.output;
+            for (const std::string& offer : c.offers)
+                EXPECT_EQ(countOf(r.output, "\"" + offer + "\""), publisher ? 1 : 0) << offer << "\n" << r.output;
+        }
+    }
 }
 
 TEST_F(RemoteServiceRunTest, TheGamesOwnUpdateTrustsTheCaFileOfTheSettings) {

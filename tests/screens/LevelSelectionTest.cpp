@@ -378,19 +378,33 @@ TEST_F(LevelSelectionTest, PagesShowTwentyFiveButtonsEach) {
 }
 
 TEST_F(LevelSelectionTest, AboutPanelHasNoShareButton) {
+    usePublisherSettings();
     load("LevelSelection");
     tap(*ls().aboutButton.get());
     frames(1);  // the panel's own start
     ASSERT_TRUE(about().gameObject().activeSelf());
     EXPECT_FALSE(about().shareButton->gameObject().activeSelf());
     tap(*about().privacyButton);
-    EXPECT_EQ(openedUrls(), std::vector<std::string>{Vessa::VessaSettings::privacyPage()});
-    EXPECT_EQ(about().m_bbs, Vessa::VessaSettings::forumPage());
+    EXPECT_EQ(openedUrls(),
+              std::vector<std::string>{"https://privacy.publisher.test/appserver/index.php/Privacy/Timberline"});
+    EXPECT_EQ(about().m_bbs, "https://config.publisher.test/bbs/m");
     tap(*about().feedbackButton);
     auto mails = host->callsOf("mailString");
     ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0].args[1], Vessa::HostArg(Vessa::VessaSettings::feedbackAddress()));
+    EXPECT_EQ(mails[0].args[1], Vessa::HostArg(std::string("feedback@publisher.test")));
     EXPECT_TRUE(host->callsOf("shareString").empty());
+    tap(*about().closeButton);
+    EXPECT_FALSE(about().gameObject().activeSelf());
+}
+
+TEST_F(LevelSelectionTest, WithTheShippedSettingsTheAboutPanelOffersNoAddress) {
+    load("LevelSelection");
+    tap(*ls().aboutButton.get());
+    frames(1);
+    ASSERT_TRUE(about().gameObject().activeSelf());
+    for (eng::Button* b : {about().shareButton, about().privacyButton, about().feedbackButton})
+        EXPECT_FALSE(b->gameObject().activeInHierarchy()) << b->gameObject().name;
+    EXPECT_TRUE(about().closeButton->gameObject().activeInHierarchy());
     tap(*about().closeButton);
     EXPECT_FALSE(about().gameObject().activeSelf());
 }

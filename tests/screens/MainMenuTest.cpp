@@ -109,6 +109,7 @@ TEST_F(MainMenuTest, PlayReportsAndOpensTheLevelSelection) {
 }
 
 TEST_F(MainMenuTest, AboutPanelOffersSharingWithTheStorePage) {
+    usePublisherSettings();
     keepMenuOnScreen();
     tap(button("About"));
     frames(1);  // the panel's own start
@@ -126,12 +127,13 @@ TEST_F(MainMenuTest, AboutPanelOffersSharingWithTheStorePage) {
     EXPECT_FALSE(note.activeSelf()) << "for a moment";
     auto shares = host->callsOf("shareString");
     ASSERT_EQ(shares.size(), 1u);
-    const std::string body = Vessa::VESSALocalization::getString("sharebody") + Vessa::VessaSettings::storePage();
+    const std::string body =
+        Vessa::VESSALocalization::getString("sharebody") + "https://store.publisher.test/timberline";
     EXPECT_EQ(shares[0].args, (Vessa::HostArgs{Vessa::hostNone, std::string("Play Timberline with me!"), body}));
-    EXPECT_NE(body.find("https://"), std::string::npos);
 
     tap(*about().privacyButton);
-    EXPECT_EQ(openedUrls(), std::vector<std::string>{Vessa::VessaSettings::privacyPage()});
+    EXPECT_EQ(openedUrls(),
+              std::vector<std::string>{"https://privacy.publisher.test/appserver/index.php/Privacy/Timberline"});
     EXPECT_EQ(about().m_bbs, Vessa::VessaSettings::forumPage());
     EXPECT_EQ(Vessa::VessaSettings::privacyPage(),
               Vessa::VessaSettings::privacyHost() + "appserver/index.php/Privacy/Timberline");
@@ -139,6 +141,23 @@ TEST_F(MainMenuTest, AboutPanelOffersSharingWithTheStorePage) {
 
     tap(*about().closeButton);
     EXPECT_FALSE(about().gameObject().activeSelf());
+}
+
+TEST_F(MainMenuTest, WithTheShippedSettingsTheAboutPanelOffersNoAddress) {
+    keepMenuOnScreen();
+    tap(button("About"));
+    frames(1);
+    ASSERT_TRUE(about().gameObject().activeSelf());
+    EXPECT_FALSE(about().shareButton->gameObject().activeInHierarchy()) << "no store page: nothing to share";
+    EXPECT_FALSE(about().privacyButton->gameObject().activeInHierarchy());
+    EXPECT_FALSE(about().feedbackButton->gameObject().activeInHierarchy());
+    EXPECT_TRUE(about().closeButton->gameObject().activeInHierarchy());
+    EXPECT_TRUE(about().appNameText->gameObject().activeInHierarchy());
+    tap(*about().closeButton);
+    EXPECT_FALSE(about().gameObject().activeSelf());
+    EXPECT_TRUE(openedUrls().empty());
+    EXPECT_TRUE(host->callsOf("shareString").empty());
+    EXPECT_TRUE(host->callsOf("mailString").empty());
 }
 
 TEST_F(MainMenuTest, OpenAboutPanelTakesTapsMeantForTheMenuBelow) {

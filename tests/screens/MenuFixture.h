@@ -100,6 +100,9 @@ public:
     /// Parameter texts of the analytics events sent under `eventName`.
     std::vector<std::string> reported(const std::string& eventName) const { return process_.reported(eventName); }
 
+    /// The settings of a publisher who gave every address (the shipped ones give none).
+    void usePublisherSettings() const { process_.usePublisherSettings(); }
+
     Vessa::RecordingHost* host = nullptr;  ///< owned by NativeHost while the test runs
     eng::LogCapture log;
 

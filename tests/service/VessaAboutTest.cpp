@@ -24,6 +24,7 @@ class VessaAboutTest : public ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
+        process.usePublisherSettings();  // every address given, as a publisher ships them
         openedUrls().clear();
         eng::Shell::setOpener(&recordOpen);
         scene = &engine.scenes().createEmptyScene("About");
@@ -134,7 +135,7 @@ TEST_F(VessaAboutTest, FeedbackMailsTheLocalizedWordWithNoBody) {
     auto calls = host->callsOf("mailString");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args, (HostArgs{hostNone, VessaSettings::feedbackAddress(), std::string("意见反馈"), hostNone}));
-    EXPECT_EQ(VessaSettings::feedbackAddress(), "support@vessa.example.com");
+    EXPECT_EQ(VessaSettings::feedbackAddress(), "feedback@publisher.test");
 }
 
 TEST_F(VessaAboutTest, CloseHidesThePanel) {
@@ -147,12 +148,26 @@ TEST(VessaSettingsTest, AddressesBuiltFromTheShippedSettings) {
     eng::Paths::setAssetsDir(TIMBERLINE_SOURCE_DIR "/assets");
     VessaSettings::reset();
     EXPECT_EQ(VessaSettings::serverRoot(), "https://vessa.example.com/");
-    EXPECT_EQ(VessaSettings::privacyPage(), "https://vessa.example.com/appserver/index.php/Privacy/Timberline");
     EXPECT_EQ(VessaSettings::forumPage(), "https://vessa.example.com/bbs/m");
     EXPECT_EQ(VessaSettings::gbConfigEndpoint(), "https://vessa.example.com/appserver/index.php/GetGBConfig");
-    EXPECT_TRUE(VessaSettings::storePage().starts_with("https://"));
     EXPECT_FALSE(VessaSettings::remoteUpdate()) << "the shipped server root is a placeholder";
+    // The about panel's addresses are the publisher's: the game ships none that looks real.
+    EXPECT_EQ(VessaSettings::privacyHost(), "");
+    EXPECT_EQ(VessaSettings::privacyPage(), "");
+    EXPECT_EQ(VessaSettings::storePage(), "");
+    EXPECT_EQ(VessaSettings::feedbackAddress(), "");
     VessaSettings::reset();
+}
+
+TEST(VessaSettingsTest, APublishersAddressesMakeThePages) {
+    testsupport::FreshProcess process;
+    ASSERT_NO_FATAL_FAILURE(process.start("timberline-svc"));
+    process.usePublisherSettings();
+    EXPECT_EQ(VessaSettings::privacyPage(), "https://privacy.publisher.test/appserver/index.php/Privacy/Timberline");
+    EXPECT_EQ(VessaSettings::storePage(), "https://store.publisher.test/timberline");
+    EXPECT_EQ(VessaSettings::feedbackAddress(), "feedback@publisher.test");
+    EXPECT_EQ(VessaSettings::forumPage(), "https://config.publisher.test/bbs/m");
+    process.end();
 }
 
 TEST_F(VessaAboutTest, AnAddressLeftEmptyHidesItsButton) {

@@ -46,9 +46,8 @@ TEST_F(VessaSettingsReadTest, EachUnusableMemberIsReportedOnceAtTheRead) {
                      R"("feedback_address":"no-at-sign"})"),
          {R"(settings.json member server_root value "http://plain.example.com/" is not usable, kept )"
           "https://vessa.example.com/",
-          "settings.json member store_page value 5 is not usable, kept "
-          "https://play.google.com/store/apps/details?id=com.timberline.axe",
-          R"(settings.json member feedback_address value "no-at-sign" is not usable, kept support@vessa.example.com)",
+          "settings.json member store_page value 5 is not usable, kept none",
+          R"(settings.json member feedback_address value "no-at-sign" is not usable, kept none)",
           R"(settings.json member remote_update value "yes" is not true or false, kept false)"},
          "https://vessa.example.com/",
          false},

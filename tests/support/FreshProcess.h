@@ -44,6 +44,24 @@ public:
         resetLayers();
     }
 
+    /// Points the assets folder at the repository's with the settings of a publisher who gave
+    /// every address (tests/support/publisher-settings.json): the shipped settings.json leaves
+    /// the about panel's addresses empty. The other files are links to the repository's.
+    void usePublisherSettings() const {
+        namespace fs = std::filesystem;
+        const fs::path shipped = TIMBERLINE_SOURCE_DIR "/assets", dir = fs::path(dataDir) / "publisher-assets";
+        fs::create_directories(dir / "StreamingAssets");
+        for (const auto& e : fs::directory_iterator(shipped))
+            if (e.path().filename() != "StreamingAssets") fs::create_symlink(e.path(), dir / e.path().filename());
+        for (const auto& e : fs::directory_iterator(shipped / "StreamingAssets"))
+            if (e.path().filename() != "settings.json")
+                fs::create_symlink(e.path(), dir / "StreamingAssets" / e.path().filename());
+        fs::copy_file(TIMBERLINE_SOURCE_DIR "/tests/support/publisher-settings.json",
+                      dir / "StreamingAssets" / "settings.json");
+        eng::Paths::setAssetsDir(dir.string());
+        Vessa::VessaSettings::reset();
+    }
+
     /// Puts the layers, host, opener, clipboard, language and preferences back and removes
     /// the data folder.
     void end() {
