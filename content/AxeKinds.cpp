@@ -97,13 +97,16 @@ eng::AudioClipRef pitched(const eng::AudioClipRef& base, const std::string& name
     clip->sampleRate = base->sampleRate;
     clip->frames = std::size_t(float(base->length() * float(base->sampleRate)) / pitch);
     clip->synthesizer = [base, pitch, n = clip->frames] {
-        const std::vector<float>& in = base->data();
+        const auto& kept = base->data();
         std::vector<float> out(n);
-        for (std::size_t i = 0; i < n && !in.empty(); ++i) {
+        if (!kept || kept->empty()) return out;
+        const eng::AudioClip::Samples& in = *kept;
+        for (std::size_t i = 0; i < n; ++i) {
             const float at = float(i) * pitch;
             const std::size_t k = std::min(std::size_t(at), in.size() - 1);
-            const float next = in[std::min(k + 1, in.size() - 1)];
-            out[i] = in[k] + (next - in[k]) * (at - float(k));
+            const float here = eng::AudioClip::toFloat(in[k]);
+            const float next = eng::AudioClip::toFloat(in[std::min(k + 1, in.size() - 1)]);
+            out[i] = here + (next - here) * (at - float(k));
         }
         return out;
     };

@@ -1,7 +1,32 @@
 #include "engine/audio/Audio.h"
+#include <algorithm>
+#include <cmath>
 #include "engine/core/Engine.h"
 
 namespace eng {
+
+namespace {
+std::shared_ptr<const AudioClip::Samples> toSamples(const std::vector<float>& values) {
+    auto out = std::make_shared<AudioClip::Samples>(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        (*out)[i] = std::int16_t(std::lround(std::clamp(values[i], -1.0f, 1.0f) * 32767.0f));
+    return out;
+}
+}  // namespace
+
+void AudioClip::setSamples(const std::vector<float>& values) {
+    samples_ = toSamples(values);
+    frames = values.size();
+}
+
+const std::shared_ptr<const AudioClip::Samples>& AudioClip::data() {
+    std::call_once(made_, [&] {
+        if (!synthesizer) return;
+        samples_ = toSamples(synthesizer());
+        synthesizer = nullptr;
+    });
+    return samples_;
+}
 
 namespace {
 AudioBackend* g_backend = nullptr;

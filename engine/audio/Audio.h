@@ -1,34 +1,39 @@
 #pragma once
 // Audio clips and sources. A clip knows its length in seconds; a source plays one clip.
 // Without an audio device (headless, CI) sources keep their state and play silently.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 #include "engine/core/Component.h"
-#include "engine/core/MakeOnce.h"
 
 namespace eng {
 
-/// Mono 32-bit float samples synthesized in code.
+/// Mono samples synthesized in code, kept as 16-bit: the device plays 16-bit, and floats
+/// would double the memory of the music loops for nothing audible.
 struct AudioClip {
+    using Samples = std::vector<std::int16_t>;
     std::string name;
     int sampleRate = 44100;
-    std::vector<float> samples;
-    /// Makes `samples` at the first `data()` instead of up front (empty: `samples` is set).
+    /// Makes the samples (floats in [-1, 1]) at the first `data()` instead of up front.
     std::function<std::vector<float>()> synthesizer;
-    std::size_t frames = 0;  ///< how many samples the waiting synthesizer makes
+    std::size_t frames = 0;  ///< how many samples there are (or the waiting synthesizer makes)
     /// Seconds, known before the samples are made.
-    float length() const {
-        const std::size_t n = samples.empty() ? frames : samples.size();
-        return sampleRate > 0 ? float(n) / float(sampleRate) : 0.0f;
-    }
+    float length() const { return sampleRate > 0 ? float(frames) / float(sampleRate) : 0.0f; }
+    /// Sets the samples at once from floats in [-1, 1] (instead of a synthesizer).
+    void setSamples(const std::vector<float>& values);
     /// The samples, synthesized first when a synthesizer is waiting; safe from any thread.
-    const std::vector<float>& data() {
-        makeOnce(made_, synthesizer, samples);
-        return samples;
-    }
+    /// Shared: a voice playing them keeps them.
+    const std::shared_ptr<const Samples>& data();
+    /// True once the samples exist (set, or synthesized).
+    [[nodiscard]] bool made() const { return samples_ != nullptr; }
+    /// A sample as a float in [-1, 1].
+    static float toFloat(std::int16_t s) { return float(s) * (1.0f / 32767.0f); }
 
 private:
+    std::shared_ptr<const Samples> samples_;
     std::once_flag made_;
 };
 using AudioClipRef = std::shared_ptr<AudioClip>;

@@ -13,35 +13,43 @@ constexpr float kLimiterReleaseSeconds = 0.15f;
 float glide(float seconds, int rate) {
     return 1.0f - std::exp(-1.0f / (seconds * float(rate)));
 }
+/// `src` from `from` Hz to `to` Hz, linearly.
+std::shared_ptr<const AudioClip::Samples> resample(const AudioClip::Samples& src, int from, int to) {
+    auto out = std::make_shared<AudioClip::Samples>();
+    const double step = double(from) / double(to);
+    const std::size_t n = std::size_t(double(src.size()) / step);
+    out->resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double pos = double(i) * step;
+        const std::size_t a = std::min(std::size_t(pos), src.size() - 1);
+        const double next = src[std::min(a + 1, src.size() - 1)];
+        (*out)[i] = std::int16_t(std::lround(double(src[a]) + (next - double(src[a])) * (pos - double(a))));
+    }
+    return out;
+}
+
 }  // namespace
 
 SoftMixer::SoftMixer(int sampleRate) : rate_(sampleRate > 0 ? sampleRate : 44100) {}
 
 int SoftMixer::play(AudioClip& clip, float volume, bool music) {
-    const std::vector<float>& src = clip.data();
-    if (src.empty() || clip.sampleRate <= 0) return -1;
-    std::shared_ptr<std::vector<float>> samples;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        for (auto& [c, w] : cache_)
-            if (c == &clip) samples = w.lock();
-    }
-    if (!samples) {
-        // Resampled once per clip to the mixer's rate (linear), outside the lock.
-        samples = std::make_shared<std::vector<float>>();
-        const double step = double(clip.sampleRate) / double(rate_);
-        const std::size_t n = std::size_t(double(src.size()) / step);
-        samples->resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double pos = double(i) * step;
-            const std::size_t a = std::min(std::size_t(pos), src.size() - 1);
-            const float t = float(pos - double(a));
-            (*samples)[i] = src[a] + (src[std::min(a + 1, src.size() - 1)] - src[a]) * t;
+    std::shared_ptr<const AudioClip::Samples> samples = clip.data();
+    if (!samples || samples->empty() || clip.sampleRate <= 0) return -1;
+    // At the mixer's rate a voice plays the clip's own samples; at another, a copy resampled
+    // once (outside the lock: the audio thread mixes meanwhile) and shared while it plays.
+    if (clip.sampleRate != rate_) {
+        std::shared_ptr<const AudioClip::Samples> kept;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            for (auto& [c, w] : cache_)
+                if (c == &clip) kept = w.lock();
         }
+        samples = kept ? kept : resample(*samples, clip.sampleRate, rate_);
+        std::lock_guard<std::mutex> hold(lock_);
+        std::erase_if(cache_, [&](const auto& e) { return e.first == &clip || e.second.expired(); });
+        cache_.emplace_back(&clip, samples);
     }
     std::lock_guard<std::mutex> hold(lock_);
-    std::erase_if(cache_, [&](const auto& e) { return e.first == &clip || e.second.expired(); });
-    cache_.emplace_back(&clip, samples);
     const int handle = next_++;
     voices_.push_back({handle, std::move(samples), 0, std::clamp(volume, 0.0f, 1.0f), music, music});
     return handle;
@@ -97,7 +105,7 @@ void SoftMixer::render(float* out, int frames, int channels) {
                 if (!v.loop) continue;
                 v.at = 0;
             }
-            const float s = (*v.samples)[v.at++] * v.volume;
+            const float s = AudioClip::toFloat((*v.samples)[v.at++]) * v.volume;
             if (v.music) {
                 music += s;
             } else {

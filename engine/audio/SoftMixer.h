@@ -1,5 +1,5 @@
 #pragma once
-// SoftMixer: the game's own mix of every playing sound, in floats: effects at their
+// SoftMixer: the game's own mix of every playing sound, summed in floats: effects at their
 // volumes, the music loop under them (ducked while effects sound), the player's switch and
 // the ad pause, and a limiter on the sum so the output never clips. Device-free: the SDL
 // backend pulls blocks from it on the audio thread, tests render it directly.
@@ -42,7 +42,7 @@ public:
 private:
     struct Voice {
         int handle;
-        std::shared_ptr<std::vector<float>> samples;  ///< resampled to the mixer's rate
+        std::shared_ptr<const AudioClip::Samples> samples;  ///< the clip's own, or resampled to the mixer's rate
         std::size_t at = 0;
         float volume = 1;
         bool loop = false;
@@ -57,7 +57,8 @@ private:
     float duck_ = 1;     ///< the music bus's gain now
     float limiter_ = 1;  ///< the limiter's gain now
     float outPeak_ = 0, sumPeak_ = 0;
-    std::vector<std::pair<const AudioClip*, std::weak_ptr<std::vector<float>>>> cache_;
+    /// Clips at another rate, resampled once while any voice plays them.
+    std::vector<std::pair<const AudioClip*, std::weak_ptr<const AudioClip::Samples>>> cache_;
 };
 
 }  // namespace eng

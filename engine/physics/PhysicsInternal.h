@@ -108,6 +108,15 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 namespace eng {
 
 struct PhysicsWorld::Impl {
+    /// Bullet's pools of contact manifolds and collision algorithms, made (and written
+    /// through) up front: its default of 4096 of each is 4.4 MB that a level never uses.
+    /// Past the pool, Bullet allocates each one on the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
     using BodyRecord = physics_detail::BodyRecord;
     using ColliderRecord = physics_detail::ColliderRecord;
 
@@ -123,7 +132,7 @@ struct PhysicsWorld::Impl {
         bool trigger;
     };
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -24,17 +24,20 @@ TEST(SoundTest, EveryClipHasALengthAndAudibleSamples) {
         EXPECT_GT(clip->length(), 0.1f) << clip->name;
         EXPECT_LT(clip->length(), 2.5f) << clip->name;
         const float declared = clip->length();  // known before the samples are made
-        const std::vector<float>& samples = clip->data();
+        const auto& samples = clip->data();
+        ASSERT_TRUE(samples) << clip->name;
+        EXPECT_EQ(samples->size(), clip->frames) << clip->name << ": as many samples as declared";
         EXPECT_FLOAT_EQ(clip->length(), declared) << clip->name;
         float peak = 0, energy = 0;
-        for (float s : samples) {
+        for (std::int16_t v : *samples) {
+            const float s = eng::AudioClip::toFloat(v);
             peak = std::max(peak, std::abs(s));
             energy += s * s;
         }
         EXPECT_GT(peak, 0.3f) << clip->name;
         EXPECT_LE(peak, 1.0f) << clip->name;
-        EXPECT_GT(std::sqrt(energy / float(samples.size())), 0.01f) << clip->name;
-        EXPECT_LT(std::abs(samples.back()), 0.01f) << clip->name << " ends with a click";
+        EXPECT_GT(std::sqrt(energy / float(samples->size())), 0.01f) << clip->name;
+        EXPECT_LT(std::abs(eng::AudioClip::toFloat(samples->back())), 0.01f) << clip->name << " ends with a click";
     }
 }
 

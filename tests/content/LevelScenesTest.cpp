@@ -246,7 +246,7 @@ TEST_F(LevelScenes, HeadlessLevelsLeaveTheirArtUnmadeUntilSomethingDrawsOrPlaysI
     EXPECT_GT(textures, 0);
     EXPECT_GT(pictures, 0);
     for (const eng::AudioClipRef& clip : {art::swingSound(), art::fireSwingSound()}) {
-        EXPECT_TRUE(clip->samples.empty()) << clip->name;
+        EXPECT_FALSE(clip->made()) << clip->name;
         EXPECT_GT(clip->length(), 0.1f) << clip->name;
     }
 }

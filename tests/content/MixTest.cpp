@@ -18,9 +18,10 @@ namespace {
 eng::AudioClipRef tone(float amplitude, float seconds) {
     auto c = std::make_shared<eng::AudioClip>();
     c->sampleRate = 44100;
-    c->samples.resize(std::size_t(seconds * 44100));
-    for (std::size_t i = 0; i < c->samples.size(); ++i)
-        c->samples[i] = amplitude * std::sin(6.2831853f * 440.0f * float(i) / 44100.0f);
+    std::vector<float> samples(std::size_t(seconds * 44100));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = amplitude * std::sin(6.2831853f * 440.0f * float(i) / 44100.0f);
+    c->setSamples(samples);
     return c;
 }
 
@@ -62,6 +63,25 @@ TEST(SoftMixer, MusicDucksUnderEffectsLoopsAndFollowsTheSwitchAndTheAdPause) {
     m.setPaused(false);
     m.stopMusic();
     EXPECT_FALSE(m.playing(h));
+}
+
+TEST(SoftMixer, PlaysAClipAtItsOwnRateFromItsOwnSamplesAndResamplesAnotherOnce) {
+    struct Case {
+        int mixerRate;
+        bool shared;  // the voice plays the clip's own samples, no copy
+    };
+    for (const Case& c : {Case{44100, true}, Case{48000, false}, Case{22050, false}}) {
+        eng::SoftMixer m(c.mixerRate);
+        auto clip = tone(0.4f, 0.5f);
+        const long before = clip->data().use_count();
+        const int a = m.play(*clip, 1.0f);
+        const int b = m.play(*clip, 1.0f, true);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        EXPECT_EQ(clip->data().use_count() - before, c.shared ? 2 : 0) << c.mixerRate;
+        m.stop(b);
+        EXPECT_NEAR(peakOf(m, 0.2f), 0.4f, 0.01f) << c.mixerRate << ": the tone at its level";
+    }
 }
 
 /// Plays into a soft mixer as game time passes, as the device would.
