@@ -60,6 +60,7 @@ std::unique_ptr<WindowLoop> WindowLoop::open(eng::Engine& engine, const WindowLo
         eng::Timing::Scope timing("renderer");
         eng::RenderSettings rs;
         if (options.msaa) rs.msaaSamples = *options.msaa;
+        rs.frameInWindow = options.frameInWindow;
         loop->renderer_ = eng::Renderer::create(rs);
     }
     if (!loop->renderer_) return nullptr;

@@ -39,6 +39,9 @@ struct WindowLoopOptions {
     /// Prints the start's figures (milliseconds) to stdout once the first frame is shown.
     bool printTiming = false;
     std::optional<int> msaa;  ///< samples per pixel; none: the renderer chooses by cost
+    /// Frames drawn straight into the window (RenderSettings::frameInWindow): where nothing
+    /// reads the window back after a swap (a browser's canvas).
+    bool frameInWindow = false;
 };
 
 class WindowLoop {

@@ -54,7 +54,11 @@ int WindowLoop::run() {
 int runWindowed(eng::Engine& engine, const WindowLoopOptions& options) {
     // The page's canvas is the window; it always exists.
     static std::unique_ptr<WindowLoop> loop;
-    loop = WindowLoop::open(engine, options);
+    WindowLoopOptions o = options;
+    // Nothing reads the canvas back once it is shown (bar a screenshot, read at the end):
+    // the frame goes straight into it, one full-screen copy fewer.
+    o.frameInWindow = !o.screenshot;
+    loop = WindowLoop::open(engine, o);
     if (!loop) return 1;
     pageEngine = &engine;
     return loop->run();

@@ -1,6 +1,7 @@
 // The frame buffers a frame is drawn into: a multisampled one (when the GPU offers it), a
 // single-sampled one it resolves to, which is copied to the window and read back, and a
-// smaller one for the 3D scene when it is drawn at less than the frame's resolution.
+// smaller one for the 3D scene when it is drawn at less than the frame's resolution. With
+// `frameInWindow` a frame without multisampling is drawn into the window itself.
 // Single-sampled colour is a texture, copied by drawing it: the scene is stretched with
 // filtering, and a copy to the window is the same draw as any other.
 #include <algorithm>
@@ -27,6 +28,7 @@ void Renderer::Impl::destroyTargets() {
     deleteTarget(resolveFbo, resolveColor, resolveDepth, true);
     deleteTarget(sceneFbo, sceneColor, sceneDepth, true);
     sceneW = sceneH = 0;
+    targetsMade = false;
 }
 
 bool Renderer::Impl::makeTarget(GLuint& fbo, GLuint& color, GLuint& depth, int n, int w, int h) {
@@ -55,10 +57,13 @@ bool Renderer::Impl::makeTarget(GLuint& fbo, GLuint& color, GLuint& depth, int n
 }
 
 void Renderer::Impl::ensureTargets(int w, int h) {
-    if (w == targetW && h == targetH && resolveFbo) return;
+    if (w == targetW && h == targetH && targetsMade) return;
     destroyTargets();
     targetW = w;
     targetH = h;
+    targetsMade = true;
+    // A frame drawn into the window needs a buffer of its own only to resolve multisampling.
+    if (settings.frameInWindow && samples == 0) return;
     if (!makeTarget(resolveFbo, resolveColor, resolveDepth, 0, w, h))
         Log::error("Renderer: the frame buffer is incomplete");
     if (samples > 0 && !makeTarget(msaaFbo, msaaColor, msaaDepth, samples, w, h)) {
@@ -69,7 +74,15 @@ void Renderer::Impl::ensureTargets(int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Impl::beginFrame(int w, int h) {
+void Renderer::Impl::bindTarget(GLuint target, int w, int h) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    if (target == 0)
+        glViewport(frameX, frameY, w, h);
+    else
+        glViewport(0, 0, w, h);
+}
+
+void Renderer::Impl::beginFrame(int w, int h, int x, int y) {
     ensureTargets(w, h);
     const int sw = std::max(1, int(std::lround(float(w) * sceneScale)));
     const int sh = std::max(1, int(std::lround(float(h) * sceneScale)));
@@ -84,10 +97,18 @@ void Renderer::Impl::beginFrame(int w, int h) {
     // A stretched scene cannot be drawn into a multisampled buffer and resolved as one: such
     // a frame goes without (its widgets are drawn at full resolution, the scene is soft anyway).
     multisampledFrame = msaaFbo && !scaled;
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget());
-    glViewport(0, 0, sceneW, sceneH);
-    glDepthMask(GL_TRUE);
+    windowFrame = settings.frameInWindow && !multisampledFrame;
+    frameX = windowFrame ? x : 0;
+    frameY = windowFrame ? y : 0;
     glClearColor(0, 0, 0, 1);
+    if (windowFrame && scaled && (x != 0 || y != 0)) {
+        // The bars beside a play field that does not fill the window (an unscaled scene's
+        // clear below covers them).
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    bindTarget(sceneTarget(), sceneW, sceneH);
+    glDepthMask(GL_TRUE);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
@@ -106,12 +127,13 @@ void Renderer::Impl::copyTexture(GLuint texture) {
 }
 
 void Renderer::Impl::finishScene(int w, int h) {
-    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget());
-    glViewport(0, 0, w, h);
+    bindTarget(drawTarget(), w, h);
     if (sceneTarget() != drawTarget()) copyTexture(sceneColor);  // stretched, filtered
 }
 
 void Renderer::Impl::present(int w, int h, int x, int y) {
+    hasFrame = true;
+    if (windowFrame) return;
     if (multisampledFrame) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
@@ -125,7 +147,6 @@ void Renderer::Impl::present(int w, int h, int x, int y) {
     }
     glViewport(x, y, w, h);
     copyTexture(resolveColor);  // pixel for pixel: the frame is the field's size
-    hasFrame = true;
 }
 
 bool Renderer::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) const {
@@ -134,9 +155,9 @@ bool Renderer::readPixels(std::vector<unsigned char>& rgba, int& width, int& hei
     width = d.targetW;
     height = d.targetH;
     std::vector<unsigned char> raw(std::size_t(width) * std::size_t(height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.resolveFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.windowFrame ? 0 : d.resolveFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(d.frameX, d.frameY, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // GL rows run bottom to top; images run top to bottom.
     rgba.resize(raw.size());

@@ -108,7 +108,7 @@ bool Renderer::render(const Scene* scene, int width, int height, int x, int y) {
     d.redrawNeeded = false;
     ++d.frame;
     d.stats = {};
-    d.beginFrame(width, height);
+    d.beginFrame(width, height, x, y);
     d.drawSky(cam, d.sceneW, d.sceneH, d.sceneTarget());
     if (scene && cam) {
         Mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
@@ -118,8 +118,7 @@ bool Renderer::render(const Scene* scene, int width, int height, int x, int y) {
     d.finishScene(width, height);
     if (scene) d.stats.drawCalls += d.ui->draw(*scene, width, height);
     if (d.overlay) {
-        glBindFramebuffer(GL_FRAMEBUFFER, d.drawTarget());
-        glViewport(0, 0, width, height);
+        d.bindTarget(d.drawTarget(), width, height);
         d.overlay(width, height);
     }
     d.present(width, height, x, y);

@@ -19,6 +19,12 @@ struct RenderSettings {
     static constexpr int kAutoSamples = -1;
     /// Multisampling of the frame; clamped to what the GPU offers, 0: none.
     int msaaSamples = kAutoSamples;
+    /// A frame without multisampling is drawn straight into the window's framebuffer rather
+    /// than into a buffer of its own copied there: a software GPU pays for every pixel of that
+    /// copy (a browser's canvas at 540 x 960: about 5 ms a frame on 2 cores). `readPixels`
+    /// then reads the window, which holds the frame only until it is swapped; the window
+    /// needs depth and stencil.
+    bool frameInWindow = false;
 };
 
 struct RenderStats {
@@ -57,7 +63,8 @@ public:
     void setOverlay(std::function<void(int width, int height)> draw);
     /// Waits until the GPU has finished every command given so far (benchmarks).
     void finish() const;
-    /// The last frame as RGBA8, rows top to bottom; false before the first frame.
+    /// The last frame as RGBA8, rows top to bottom; false before the first frame. With
+    /// `frameInWindow`, only until the window is swapped.
     [[nodiscard]] bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) const;
     const RenderStats& stats() const;
     /// The GL renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)", ...).

@@ -127,11 +127,14 @@ struct Renderer::Impl {
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     int samples = 0;
     int targetW = 0, targetH = 0;
+    bool targetsMade = false;  // for targetW x targetH
     // The 3D scene drawn smaller than the frame (sceneScale < 1), then stretched over it.
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneW = 0, sceneH = 0;      // of the scene target; the frame's size when unscaled
     float sceneScale = 1;            // share of the frame's width and height
     bool multisampledFrame = false;  // this frame is drawn into the multisampled target
+    bool windowFrame = false;        // this frame is drawn straight into the window's framebuffer
+    int frameX = 0, frameY = 0;      // the frame's lower-left corner in the window
     bool hasFrame = false;
     std::uint64_t frame = 0;
     std::uint64_t shownSignature = 0;       // of the frame last drawn
@@ -161,18 +164,25 @@ struct Renderer::Impl {
     void ensureTargets(int w, int h);
     void destroyTargets();
     static bool makeTarget(GLuint& fbo, GLuint& color, GLuint& depth, int n, int w, int h);
-    /// The buffer the frame's widgets draw into: the multisampled one when this frame uses it.
-    [[nodiscard]] GLuint drawTarget() const { return multisampledFrame ? msaaFbo : resolveFbo; }
+    /// The buffer the frame's widgets draw into: the multisampled one when this frame uses it,
+    /// the window's (0) when it is drawn there.
+    [[nodiscard]] GLuint drawTarget() const {
+        if (windowFrame) return 0;
+        return multisampledFrame ? msaaFbo : resolveFbo;
+    }
     /// The buffer the 3D scene draws into: the frame's own, or the smaller scene target.
     [[nodiscard]] GLuint sceneTarget() const { return sceneFbo && sceneW < targetW ? sceneFbo : drawTarget(); }
-    /// Makes the targets for a `w` x `h` frame, binds the scene's and clears it; the scene is
-    /// then `sceneW` x `sceneH`.
-    void beginFrame(int w, int h);
+    /// Makes the targets for a `w` x `h` frame at (`x`, `y`) in the window, binds the scene's
+    /// and clears it; the scene is then `sceneW` x `sceneH`.
+    void beginFrame(int w, int h, int x, int y);
+    /// Binds `target` with the viewport over the frame (or the scene) in it.
+    void bindTarget(GLuint target, int w, int h) const;
     /// Stretches a scene drawn smaller over the frame and binds the frame for the widgets.
     void finishScene(int w, int h);
     /// Draws `texture` over the bound framebuffer's viewport (a full-screen triangle).
     void copyTexture(GLuint texture);
-    /// Resolves the multisampled frame and copies it to the window's framebuffer.
+    /// Resolves the multisampled frame and copies it to the window's framebuffer (a frame
+    /// drawn there is there already).
     void present(int w, int h, int x, int y);
 
     // --- GPU cache (GpuCache.cpp) --------------------------------------------------------

@@ -50,9 +50,10 @@ void Renderer::Impl::drawSky(const Camera* cam, int w, int h, GLuint target) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindFramebuffer(GL_FRAMEBUFFER, skyFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, skyTex, 0);
+        glViewport(0, 0, w, h);
         paintSky(bg, w, h, span);
         ++stats.drawCalls;
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        bindTarget(target, w, h);
         skyW = w;
         skyH = h;
         skyColor = bg;

@@ -1,0 +1,94 @@
+// The renderer's cheaper ways to the same frame draw the same pixels: a frame drawn straight
+// into the window equals one drawn into a buffer of its own and copied there (bar a rounding
+// step at a few pixels), on the busy levels, with the 3D scene at full and at half
+// resolution, filling the window or beside bars.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+#include "PixelProbe.h"
+#include "app/WindowLoop.h"
+#include "content/Scenes.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/Renderer.h"
+#include "support/OffscreenLoop.h"
+
+namespace {
+
+struct Drawn {
+    test::Frame frame;
+    int drawCalls = 0;
+};
+
+Drawn draw(eng::Renderer& r, const eng::Scene* scene, float scale, int w, int h, int x, int y) {
+    r.setSceneScale(scale);
+    r.invalidate();
+    Drawn d;
+    EXPECT_TRUE(r.render(scene, w, h, x, y));
+    d.drawCalls = r.stats().drawCalls;
+    EXPECT_TRUE(r.readPixels(d.frame.rgba, d.frame.width, d.frame.height));
+    return d;
+}
+
+struct Difference {
+    int pixels = 0;  ///< that differ at all
+    int most = 0;    ///< the largest difference of a channel
+};
+
+Difference compare(const test::Frame& a, const test::Frame& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) return {a.width * a.height, 255};
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+        int m = 0;
+        for (std::size_t c = 0; c < 3; ++c) m = std::max(m, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        d.pixels += m > 0 ? 1 : 0;
+        d.most = std::max(d.most, m);
+    }
+    return d;
+}
+
+class RenderPathsTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RenderPathsTest, AFrameDrawnIntoTheWindowEqualsTheCopiedOne) {
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+    eng::Engine engine;
+    content::installScenes(engine);
+    auto loop = test::openOffscreenLoop(engine, 540, 960);
+    ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
+    engine.scenes().loadScene(GetParam());
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(loop->step(1.0f / 60));
+    eng::RenderSettings copied, direct;
+    copied.msaaSamples = direct.msaaSamples = 0;
+    direct.frameInWindow = true;
+    auto viaCopy = eng::Renderer::create(copied);
+    auto inWindow = eng::Renderer::create(direct);
+    ASSERT_TRUE(viaCopy && inWindow);
+    struct Case {
+        float scale;
+        int w, h, x, y;
+    };
+    for (const Case c : {Case{1, 540, 960, 0, 0}, Case{0.5f, 540, 960, 0, 0}, Case{1, 500, 900, 20, 30},
+                         Case{0.5f, 500, 900, 20, 30}}) {
+        SCOPED_TRACE("scene scale " + std::to_string(c.scale) + ", frame at " + std::to_string(c.x));
+        const Drawn a = draw(*viaCopy, engine.scene(), c.scale, c.w, c.h, c.x, c.y);
+        const Drawn b = draw(*inWindow, engine.scene(), c.scale, c.w, c.h, c.x, c.y);
+        EXPECT_EQ(b.frame.width, c.w);
+        // The window's buffer may round a blend a step apart from a texture's (Mesa's does, at
+        // a few dozen pixels); nothing else may differ.
+        const Difference d = compare(a.frame, b.frame);
+        EXPECT_LE(d.most, 2);
+        EXPECT_LT(d.pixels, c.w * c.h / 2000);
+        EXPECT_EQ(b.drawCalls, a.drawCalls - 1) << "the copy to the window is the draw saved";
+        // Not a blank frame both ways: the level's sky, meshes and HUD are there.
+        EXPECT_GT(a.frame.distinctColours(0, 0, c.w, c.h), 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderPathsTest, ::testing::Values("1", "50", "100"));
+
+}  // namespace
