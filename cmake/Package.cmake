@@ -17,6 +17,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The run-time libraries the executable links, as dpkg-shlibdeps finds them; beside them the
 # text face fontconfig picks (it has the Chinese glyphs) and a GL ES driver.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, libegl-mesa0 | libegl-vendor")
+# libcurl4: opened at run time (at the first request), so shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, libegl-mesa0 | libegl-vendor, libcurl4")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,4 +1,5 @@
 // The libcurl client against local servers: a task awaits the answer over frames.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <cstdlib>
@@ -76,6 +77,28 @@ HttpResponse await(Engine& e, Http::Pending p) {
     }
     EXPECT_GE(frame, 0) << "request never completed";
     return r;
+}
+
+bool curlLoaded() {
+    void* lib = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
+    if (lib) dlclose(lib);
+    return lib != nullptr;
+}
+
+TEST(HttpTest, LibcurlIsOpenedAtTheFirstRequestOnly) {
+    if (curlLoaded()) GTEST_SKIP() << "an earlier request in this process opened it";
+    Engine engine;
+    engine.scenes().createEmptyScene("S", 0);
+    for (int i = 0; i < 10; ++i) engine.frame(1.0f / 60.0f);
+    Http::pump();
+    EXPECT_EQ(Http::inFlight(), 0u);
+    EXPECT_FALSE(curlLoaded()) << "frames without a request leave libcurl unopened";
+    httplib::Server srv;
+    routes(srv);
+    Server server(srv);
+    const HttpResponse r = await(engine, Http::get("http://127.0.0.1:" + std::to_string(server.port) + "/agent"));
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(curlLoaded());
 }
 
 TEST(HttpTest, PostFormGetErrorsAndUnreachableServer) {
