@@ -103,6 +103,20 @@ bool samePose(const btTransform& a, const btTransform& b);
 /// Keeps Bullet's narrowphase off trigger pairs; the world tests those after the step.
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
+/// Bullet's sequential impulse solver with a cheaper position pass (split impulse): it visits
+/// only the contact rows that push bodies apart, and in each iteration only those not settled yet.
+class ContactSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    void solveGroupCacheFriendlySplitImpulseIterations(btCollisionObject** bodies, int numBodies,
+                                                       btPersistentManifold** manifolds, int numManifolds,
+                                                       btTypedConstraint** constraints, int numConstraints,
+                                                       const btContactSolverInfo& info,
+                                                       btIDebugDraw* debugDrawer) override;
+
+private:
+    btAlignedObjectArray<const btSolverConstraint*> pushRows_;
+};
+
 }  // namespace eng::physics_detail
 
 namespace eng {
@@ -135,7 +149,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    physics_detail::ContactSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<BodyRecord>> bodies;

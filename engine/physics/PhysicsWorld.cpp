@@ -31,6 +31,32 @@ LayerFilter g_layerFilter;
 
 }  // namespace
 
+// Each iteration visits the rows still moving: a row whose push changed by no more than the
+// solver's threshold has settled and leaves this step's pass. In a pile only a few contacts
+// are still being pushed apart after the first iterations; Bullet's own pass goes on visiting
+// every contact row, pushing or not, until the last one settles.
+void physics_detail::ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(
+    btCollisionObject** /*bodies*/, int /*numBodies*/, btPersistentManifold** /*manifolds*/, int /*numManifolds*/,
+    btTypedConstraint** /*constraints*/, int /*numConstraints*/, const btContactSolverInfo& info,
+    btIDebugDraw* /*debugDrawer*/) {
+    if (!info.m_splitImpulse) return;
+    pushRows_.resize(0);
+    for (int j = 0; j < m_tmpSolverContactConstraintPool.size(); ++j) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+        if (row.m_rhsPenetration != 0) pushRows_.push_back(&row);
+    }
+    for (int iteration = 0; iteration < info.m_numIterations && pushRows_.size() > 0; ++iteration) {
+        int moving = 0;
+        for (int j = 0; j < pushRows_.size(); ++j) {
+            const btSolverConstraint& row = *pushRows_[j];
+            const btScalar change = resolveSplitPenetrationImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                                   m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
+            if (change * change > info.m_leastSquaresResidualThreshold) pushRows_[moving++] = &row;
+        }
+        pushRows_.resize(moving);
+    }
+}
+
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
     for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
@@ -50,12 +76,16 @@ PhysicsWorld::Impl::Impl() {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&g_layerFilter);
     dispatcher.setNearCallback(nearCallback);
     world.setGravity(btVector3(0, -9.81f, 0));
-    // Push bodies out of penetration by position alone, so a stopped body does not drift back.
-    world.getSolverInfo().m_splitImpulse = true;
-    world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
-    // The solver stops iterating once its impulses have settled (sum of squared changes, N s)
-    // instead of always running every iteration; most contacts of resting debris settle early.
-    world.getSolverInfo().m_leastSquaresResidualThreshold = 1e-3f;
+    // Every penetrating contact is undone by moving its bodies apart (split impulse). Bullet's
+    // default does that only below 4 cm and gives shallower ones speed instead, which a stopped
+    // body keeps: it drifts back from what stopped it.
+    btContactSolverInfo& info = world.getSolverInfo();
+    info.m_splitImpulse = true;
+    info.m_splitImpulsePenetrationThreshold = 0;
+    // The solver stops iterating once its impulses have settled (the largest squared change of a
+    // row's relative speed in an iteration, m²/s²) instead of always running every iteration;
+    // most contacts of resting debris settle early.
+    info.m_leastSquaresResidualThreshold = 1e-3f;
 }
 
 // --- PhysicsWorld ------------------------------------------------------------------------

@@ -322,6 +322,45 @@ TEST_F(PhysicsBodyTest, FrictionOfBodyAndFloorDecidesHowFarASlidingBoxGoes) {
     }
 }
 
+TEST_F(PhysicsBodyTest, BodyStoppedByAWallStaysWhereItStopped) {
+    // Nothing pulls such a body back once it has stopped: the push out of the wall must not
+    // leave it any speed. Slow hits end shallow in the wall, fast ones deep.
+    struct Case {
+        const char* what;
+        float speed;
+        bool gravity;  // on a frictionless floor, so only the wall holds it
+    };
+    const Case cases[] = {
+        {"creeping", 0.2f, false},       {"slow", 1, false}, {"thrown", 6, false}, {"fast", 20, false},
+        {"sliding on a floor", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene = &engine.scenes().createEmptyScene("S", 0);
+        GameObject& wall = scene->createObject("wall");
+        wall.transform().setPosition({0, 0, 3});
+        wall.addComponent<BoxCollider>().setSize({4, 4, 1});  // its face at z = 2.5
+        if (c.gravity) {
+            GameObject& floor = scene->createObject("floor");
+            floor.transform().setPosition({0, -1.25f, 0});
+            auto& ground = floor.addComponent<BoxCollider>();
+            ground.setSize({10, 2, 10});
+            ground.setFriction(0);
+        }
+        // Reaches the wall 0.4 of a step before the end of step 30, so it ends that step inside.
+        Rigidbody& rb = body({0, 0, 2.25f - c.speed * (30 - 0.4f) * kDt}, c.gravity);
+        rb.setFriction(0);
+        rb.setConstraints(RigidbodyConstraints::FreezeRotation);
+        rb.setVelocity({0, 0, c.speed});
+        engine.run(60, kDt);
+        const Vec3 stopped = rb.transform().position();
+        EXPECT_NEAR(stopped.z, 2.25f, 0.01f);  // at the wall, at most the slop into it
+        engine.run(120, kDt);
+        EXPECT_TRUE(near(rb.transform().position(), stopped, 1e-3f));
+        EXPECT_LT(rb.velocity().length(), 1e-3f);
+    }
+}
+
 TEST_F(PhysicsBodyTest, BodiesOfABuiltSceneExistBeforeItsFirstStep) {
     engine.scenes().setSceneList({"built"});
     Rigidbody* rb = nullptr;
