@@ -15,7 +15,7 @@ eng::PictureRef asPicture(const eng::TextureRef& texture) {
     p->name = texture->name;
     p->width = texture->width;
     p->height = texture->height;
-    p->painter = [texture] { return texture->pixels(); };
+    p->painter = [texture] { return texture->copyPixels(); };
     p->version = 1;
     return p;
 }

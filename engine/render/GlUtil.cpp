@@ -89,4 +89,24 @@ GLuint texture(int width, int height, const unsigned char* rgba, bool mipmaps, b
     return t;
 }
 
+std::vector<unsigned char> readTexture(GLuint texture, int width, int height) {
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<unsigned char> rgba(std::size_t(width) * std::size_t(height) * 4);
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else {
+        Log::error("Renderer: a texture cannot be read back");
+        rgba.clear();
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(bound));
+    glDeleteFramebuffers(1, &fbo);
+    return rgba;
+}
+
 }  // namespace eng::gl

@@ -66,17 +66,30 @@ Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const MeshRef& mesh) {
 }
 
 GLuint Renderer::Impl::gpuTexture(const TextureRef& tex) {
-    if (!tex || tex->width <= 0 || tex->height <= 0 ||
-        tex->pixels().size() < std::size_t(tex->width) * std::size_t(tex->height) * 4)
-        return 0;
+    if (!tex || tex->width <= 0 || tex->height <= 0) return 0;
+    if (auto it = textures.find(tex.get()); it != textures.end() && it->second.tex &&
+                                            it->second.version == tex->version && it->second.source.lock() == tex) {
+        it->second.lastUsed = frame;
+        return it->second.tex;
+    }
+    if (tex->pixelsToUpload().size() < std::size_t(tex->width) * std::size_t(tex->height) * 4) return 0;
     GpuTexture& g = textures[tex.get()];
     g.lastUsed = frame;
-    if (g.tex && g.version == tex->version && g.source.lock() == tex) return g.tex;
     if (g.tex) glDeleteTextures(1, &g.tex);
     g.tex = gl::texture(tex->width, tex->height, tex->rgba.data(), true, true);
     g.version = tex->version;
     g.source = tex;
+    // One copy is enough: the GPU's. They are read back before it is released.
+    dropRemakeable(tex->painter, tex->rgba);
+    g.holdsPixels = tex->rgba.empty();
     return g.tex;
+}
+
+void Renderer::Impl::releaseTexture(GpuTexture& g) {
+    if (const TextureRef src = g.source.lock(); src && g.holdsPixels && src->rgba.empty())
+        src->rgba = gl::readTexture(g.tex, src->width, src->height);
+    glDeleteTextures(1, &g.tex);
+    g.tex = 0;
 }
 
 void Renderer::Impl::evict() {
@@ -90,7 +103,7 @@ void Renderer::Impl::evict() {
     }
     for (auto it = textures.begin(); it != textures.end();) {
         if (it->second.source.expired() || frame - it->second.lastUsed > kCacheIdleFrames) {
-            glDeleteTextures(1, &it->second.tex);
+            releaseTexture(it->second);
             it = textures.erase(it);
         } else {
             ++it;
@@ -100,7 +113,7 @@ void Renderer::Impl::evict() {
 
 void Renderer::Impl::releaseCache() {
     for (auto& [k, g] : meshes) deleteMesh(g);
-    for (auto& [k, g] : textures) glDeleteTextures(1, &g.tex);
+    for (auto& [k, g] : textures) releaseTexture(g);
     meshes.clear();
     textures.clear();
 }

@@ -25,6 +25,8 @@ using MeshRef = std::shared_ptr<Mesh>;
 /// RGBA8 texture made in code. Rows top to bottom.
 struct Texture {
     int width = 0, height = 0;
+    /// Empty while the GPU alone holds painted pixels: the renderer drops them once they
+    /// are uploaded, and gives them back (read from the GPU) before it releases the upload.
     std::vector<unsigned char> rgba;
     std::string name;
     unsigned version = 0;
@@ -34,6 +36,13 @@ struct Texture {
     const std::vector<unsigned char>& pixels() {
         makeOnce(painted_, painter, rgba);
         return rgba;
+    }
+    /// The pixels to upload: painted again if an upload dropped them (main thread).
+    const std::vector<unsigned char>& pixelsToUpload() { return makeAgain(painted_, painter, rgba); }
+    /// A copy of the pixels, without keeping a repainted one (main thread).
+    std::vector<unsigned char> copyPixels() {
+        const std::vector<unsigned char>& px = pixels();
+        return px.empty() && painter ? painter() : px;
     }
 
 private:

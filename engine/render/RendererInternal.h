@@ -52,6 +52,7 @@ struct GpuMesh {
 
 struct GpuTexture {
     GLuint tex = 0;
+    bool holdsPixels = false;  ///< the source's pixels were dropped after the upload
     unsigned version = 0;
     std::weak_ptr<Texture> source;
     std::uint64_t lastUsed = 0;
@@ -188,6 +189,8 @@ struct Renderer::Impl {
     // --- GPU cache (GpuCache.cpp) --------------------------------------------------------
     GpuMesh* gpuMesh(const MeshRef& mesh);
     GLuint gpuTexture(const TextureRef& tex);
+    /// Deletes an upload, first giving its source back the pixels it dropped.
+    static void releaseTexture(GpuTexture& g);
     /// Releases entries whose source is gone or that went unused for kCacheIdleFrames.
     void evict();
     void releaseCache();

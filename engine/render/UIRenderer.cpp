@@ -66,6 +66,7 @@ void main() {
 
 struct CachedTexture {
     GLuint tex = 0;
+    bool holdsPixels = false;  ///< the source picture's pixels were dropped after the upload
     int width = 0, height = 0;
     unsigned version = 0;
     std::weak_ptr<Picture> source;
@@ -126,21 +127,31 @@ struct UIRenderer::Impl {
     }
 
     GLuint pictureTexture(const PictureRef& pic) {
-        if (!pic || pic->width <= 0 || pic->height <= 0 ||
-            pic->pixels().size() < std::size_t(pic->width) * std::size_t(pic->height) * 4)
-            return 0;
+        if (!pic || pic->width <= 0 || pic->height <= 0) return 0;
+        if (auto it = pictures.find(pic.get()); it != pictures.end() && it->second.tex &&
+                                                it->second.version == pic->version && it->second.source.lock() == pic) {
+            it->second.lastUsed = frame;
+            return it->second.tex;
+        }
+        if (pic->pixelsToUpload().size() < std::size_t(pic->width) * std::size_t(pic->height) * 4) return 0;
         CachedTexture& c = pictures[pic.get()];
-        if (c.tex && (c.version != pic->version || c.source.lock() != pic)) {
-            glDeleteTextures(1, &c.tex);
-            c.tex = 0;
-        }
-        if (!c.tex) {
-            c.tex = gl::texture(pic->width, pic->height, pic->rgba.data(), true, false);
-            c.version = pic->version;
-            c.source = pic;
-        }
+        if (c.tex) glDeleteTextures(1, &c.tex);
+        c.tex = gl::texture(pic->width, pic->height, pic->rgba.data(), true, false);
+        c.version = pic->version;
+        c.source = pic;
+        // One copy is enough: the GPU's. They are read back before it is released.
+        dropRemakeable(pic->painter, pic->rgba);
+        c.holdsPixels = pic->rgba.empty();
         c.lastUsed = frame;
         return c.tex;
+    }
+
+    /// Deletes a picture's upload, first giving the picture back the pixels it dropped.
+    static void releasePicture(CachedTexture& c) {
+        if (const PictureRef src = c.source.lock(); src && c.holdsPixels && src->rgba.empty())
+            src->rgba = gl::readTexture(c.tex, src->width, src->height);
+        if (c.tex) glDeleteTextures(1, &c.tex);
+        c.tex = 0;
     }
 
     const CachedTexture* textTexture(const TextWidget& t, int px, int outline) {
@@ -184,7 +195,7 @@ struct UIRenderer::Impl {
         }
         for (auto it = pictures.begin(); it != pictures.end();) {
             if (it->second.source.expired() || frame - it->second.lastUsed > 600) {
-                if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+                releasePicture(it->second);
                 it = pictures.erase(it);
             } else {
                 ++it;
@@ -319,8 +330,7 @@ UIRenderer::UIRenderer() : impl_(std::make_unique<Impl>()) {
 
 UIRenderer::~UIRenderer() {
     Impl& d = *impl_;
-    for (auto& [k, c] : d.pictures)
-        if (c.tex) glDeleteTextures(1, &c.tex);
+    for (auto& [k, c] : d.pictures) Impl::releasePicture(c);
     for (auto& [k, c] : d.texts)
         if (c.tex) glDeleteTextures(1, &c.tex);
     if (d.vbo) glDeleteBuffers(1, &d.vbo);

@@ -18,9 +18,11 @@ namespace eng {
 /// A picture for image widgets: an RGBA8 bitmap made in code, shared by reference.
 struct Picture {
     int width = 0, height = 0;
-    std::vector<unsigned char> rgba;  ///< width * height * 4 bytes, rows top to bottom
-    std::string name;                 ///< for logs and tests
-    unsigned version = 0;             ///< bumped when the pixels change
+    /// width * height * 4 bytes, rows top to bottom; empty while the GPU alone holds painted
+    /// pixels (as a texture's, see Texture::rgba).
+    std::vector<unsigned char> rgba;
+    std::string name;      ///< for logs and tests
+    unsigned version = 0;  ///< bumped when the pixels change
     /// Makes `rgba` at the first `pixels()` instead of up front (empty: `rgba` is set).
     std::function<std::vector<unsigned char>()> painter;
     /// The pixels, painted first when a painter is waiting; safe from any thread.
@@ -28,6 +30,8 @@ struct Picture {
         makeOnce(painted_, painter, rgba);
         return rgba;
     }
+    /// The pixels to upload: painted again if an upload dropped them (main thread).
+    const std::vector<unsigned char>& pixelsToUpload() { return makeAgain(painted_, painter, rgba); }
 
 private:
     std::once_flag painted_;

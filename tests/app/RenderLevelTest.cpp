@@ -13,6 +13,7 @@
 #include "engine/platform/Image.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/Widgets.h"
@@ -95,6 +96,29 @@ TEST_F(RenderLevelTest, FirstFramesShowTheTargetAndTheHud) {
     expectText(f, rectOf("InGame/GameTimer"), "timer");
     expectText(f, rectOf("Score"), "score");
     expectText(f, rectOf("LevelNumber"), "level label");
+}
+
+// A painted texture or picture is kept once: on the GPU after its upload, given back (read
+// from the GPU, the same bytes) when the renderer lets it go.
+TEST_F(RenderLevelTest, PaintedArtIsKeptOnlyOnTheGpuOnceUploadedAndGivenBackWhole) {
+    steps(3);
+    std::vector<eng::TextureRef> textures;
+    std::vector<eng::PictureRef> pictures;
+    engine->scene()->forEachObject([&](eng::GameObject& o) {
+        if (auto* r = o.getComponent<eng::MeshRenderer>();
+            r && r->material.mainTexture && r->material.mainTexture->painter)
+            textures.push_back(r->material.mainTexture);
+        if (auto* w = o.getComponent<eng::ImageWidget>();
+            w && w->picture && w->picture->painter && o.activeInHierarchy())
+            pictures.push_back(w->picture);
+    });
+    ASSERT_FALSE(textures.empty());
+    ASSERT_FALSE(pictures.empty());
+    for (const auto& t : textures) EXPECT_TRUE(t->rgba.empty()) << t->name << " kept beside its upload";
+    for (const auto& p : pictures) EXPECT_TRUE(p->rgba.empty()) << p->name << " kept beside its upload";
+    loop.reset();
+    for (const auto& t : textures) EXPECT_EQ(t->rgba, t->painter()) << t->name;
+    for (const auto& p : pictures) EXPECT_EQ(p->rgba, p->painter()) << p->name;
 }
 
 TEST_F(RenderLevelTest, FrameAfterATargetHitShowsTheBurstAndTheScore) {
