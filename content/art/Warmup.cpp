@@ -25,7 +25,6 @@ Warmup::Warmup() {
     // Groups of about equal cost (release build: 20 to 60 ms each).
     const std::vector<std::function<void()>> groups = {
         [] { paint(targetFaceHit()); },
-        [] { paint(menuMusic()); },
         [] { paint(levelMusic()); },
         [] {
             paint(targetFace());

@@ -8,6 +8,7 @@
 #include "content/Scenes.h"
 #include "content/art/Music.h"
 #include "content/art/Sounds.h"
+#include "content/art/Warmup.h"
 #include "engine/audio/SoftMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
@@ -104,6 +105,12 @@ private:
     float owed_ = 0;
     std::vector<float> block_;
 };
+
+TEST(Mix, TheWarmUpComposesTheLevelLoopAndNotTheMenuLoopThatNoScenePlays) {
+    { art::Warmup warmup; }  // its threads are joined when it goes
+    EXPECT_TRUE(art::levelMusic()->made());
+    EXPECT_FALSE(art::menuMusic()->made()) << "2 MB of samples nothing plays";
+}
 
 TEST(Mix, TheLevelTenBossWinStaysBelowFullScale) {
     eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
