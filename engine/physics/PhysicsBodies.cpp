@@ -299,6 +299,90 @@ void PhysicsWorld::Impl::applyContinuousCollision(BodyRecord& b) const {
     b.body->setCcdSweptSphereRadius(b.ccdHalfExtent * 0.9f);
 }
 
+// --- which fast bodies are swept ----------------------------------------------------------
+
+void physics_detail::DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    obstaclesRead_ = false;  // the first of a step's two sweeps: kinematic boxes have moved since
+    skipNeedlessSweeps(timeStep);
+    btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    restoreSweeps();
+}
+
+void physics_detail::DynamicsWorld::integrateTransforms(btScalar timeStep) {
+    skipNeedlessSweeps(timeStep);
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    restoreSweeps();
+}
+
+void physics_detail::DynamicsWorld::gatherObstacles() {
+    obstacles_.clear();
+    obstaclesRead_ = true;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        const btCollisionObject* o = m_collisionObjects[i];
+        if (!o->isStaticOrKinematicObject() || !o->hasContactResponse()) continue;
+        btScalar thickness = 0;  // not one of ours: counted as thin
+        if (o->getUserIndex() == kOwnerCollider) {
+            const auto* c = static_cast<const ColliderRecord*>(o->getUserPointer());
+            const btVector3 h = c->shape->getHalfExtentsWithMargin();
+            thickness = 2 * std::min({h.x(), h.y(), h.z()});
+        } else if (o->getUserIndex() == kOwnerBody) {
+            const auto* b = static_cast<const BodyRecord*>(o->getUserPointer());
+            if (b->ccdHalfExtent <= 0) continue;  // no solid part
+            thickness = 2 * b->ccdHalfExtent;
+        }
+        Obstacle ob{};
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), ob.min, ob.max);
+        ob.thickness = thickness;
+        obstacles_.push_back(ob);
+    }
+}
+
+void physics_detail::DynamicsWorld::skipNeedlessSweeps(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const btScalar threshold2 = body->getCcdSquareMotionThreshold();
+        if (threshold2 == 0 || !body->isActive() || body->isStaticOrKinematicObject()) continue;
+        // Bullet moves the origin by the linear velocity over the step, and sweeps the body
+        // when that is further than its threshold.
+        const btVector3 motion = body->getLinearVelocity() * timeStep;
+        const btScalar motion2 = motion.length2();
+        if (!(threshold2 < motion2)) continue;
+        if (!obstaclesRead_) gatherObstacles();
+        // Everywhere the body can be during the step: a sphere about its origin that holds its
+        // bounds in any turn, from where it is to where it goes.
+        const btTransform& pose = body->getWorldTransform();
+        btVector3 lo, hi;
+        body->getCollisionShape()->getAabb(pose, lo, hi);
+        const btVector3& from = pose.getOrigin();
+        const btScalar reach = ((lo + hi) * 0.5f - from).length() + (hi - lo).length() * 0.5f;
+        const btVector3 to = from + motion;
+        btVector3 pathMin = from, pathMax = from;
+        pathMin.setMin(to);
+        pathMax.setMax(to);
+        pathMin -= btVector3(reach, reach, reach);
+        pathMax += btVector3(reach, reach, reach);
+        const auto* record =
+            body->getUserIndex() == kOwnerBody ? static_cast<const BodyRecord*>(body->getUserPointer()) : nullptr;
+        const btScalar own = record ? 2 * record->ccdHalfExtent : 0;
+        bool needed = false;
+        for (const Obstacle& ob : obstacles_) {
+            const btScalar passes = own + ob.thickness;  // further than this in a step goes through
+            if (motion2 > passes * passes && TestAabbAgainstAabb2(pathMin, pathMax, ob.min, ob.max)) {
+                needed = true;
+                break;
+            }
+        }
+        if (needed) continue;
+        skipped_.emplace_back(body, body->getCcdMotionThreshold());
+        body->setCcdMotionThreshold(0);
+    }
+}
+
+void physics_detail::DynamicsWorld::restoreSweeps() {
+    for (auto [body, threshold] : skipped_) body->setCcdMotionThreshold(threshold);
+    skipped_.clear();
+}
+
 void PhysicsWorld::Impl::noteObstacle(const ColliderRecord& c) {
     const btVector3 h = c.shape->getHalfExtentsWithMargin();
     const float thickness = 2 * static_cast<float>(std::min({h.x(), h.y(), h.z()}));

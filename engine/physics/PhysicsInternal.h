@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 #include "engine/core/ObjectRef.h"
 #include "engine/physics/Physics.h"
@@ -117,6 +118,35 @@ private:
     btAlignedObjectArray<const btSolverConstraint*> pushRows_;
 };
 
+/// Bullet's world, except that a fast body is swept (continuous detection) only in a step in
+/// which its path comes near a static or kinematic box thin enough for it to pass through.
+/// Bullet sweeps every body over its motion threshold twice a step (for a contact ahead, and
+/// to stop it at what it meets): debris falling onto a thick floor far from anything thin
+/// cost about a sixth of a step at 3000 pieces.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
+
+private:
+    struct Obstacle {
+        btVector3 min, max;
+        btScalar thickness;
+    };
+    /// Switches off the sweep of each fast body that meets nothing thin this step, until
+    /// restoreSweeps.
+    void skipNeedlessSweeps(btScalar timeStep);
+    void restoreSweeps();
+    void gatherObstacles();
+
+    std::vector<Obstacle> obstacles_;
+    bool obstaclesRead_ = false;  // in this step
+    std::vector<std::pair<btRigidBody*, btScalar>> skipped_;
+};
+
 }  // namespace eng::physics_detail
 
 namespace eng {
@@ -150,7 +180,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     physics_detail::ContactSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
