@@ -49,6 +49,10 @@ int runWindowed(eng::Engine& engine, const WindowLoopOptions& options) {
         eng::Log::error("No display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); try --headless");
         return 1;
     }
+    // Nothing reads the window back after a swap but a screenshot (read at the end of its
+    // run): the frame goes straight into the window, without a frame buffer of its own (4 MB
+    // at 540 x 960 with its depth) and a full-screen copy of it every frame.
+    o.frameInWindow = !o.screenshot;
     auto loop = WindowLoop::open(engine, o);
     if (!loop) return 1;
     return loop->run();
