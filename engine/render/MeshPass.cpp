@@ -1,5 +1,6 @@
 // The mesh pass: the scene's mesh renderers gathered into opaque and transparent lists, a
-// drop shadow of the opaque ones, then the opaque meshes and the transparent ones back to front.
+// drop shadow of the opaque ones, then the opaque meshes (those that share a texture in one
+// draw) and the transparent ones back to front.
 #include <algorithm>
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
@@ -7,6 +8,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Particles.h"
 #include "engine/render/RendererInternal.h"
+#include "engine/render/Shaders.h"
 
 namespace eng {
 
@@ -26,6 +28,10 @@ void normalMatrix(const Mat4& m, float out[9]) {
     Mat4 inv = m.inverse();
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.at(c, r);
+}
+
+BatchKey batchKey(const DrawItem& d) {
+    return {d.renderer->material.mainTexture.get(), d.renderer->material.unlit, 0};
 }
 
 }  // namespace
@@ -87,7 +93,32 @@ void Renderer::Impl::drawMeshes(const Camera& cam, const Mat4& viewProj) {
     glDisable(GL_CULL_FACE);  // content of any winding shows; the depth test hides back faces
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    for (const DrawItem& d : opaque) drawOne(d);
+    // Objects that can share a draw next to each other, groups in the order they first come.
+    // Only a tie in depth (LEQUAL: the later one wins) could tell the order apart.
+    std::erase_if(opaque, [](const DrawItem& d) { return d.renderer->mesh->positions.empty(); });
+    groups.clear();
+    for (DrawItem& d : opaque) {
+        const BatchKey k = batchKey(d);
+        auto it = std::find(groups.begin(), groups.end(), k);
+        if (it == groups.end()) it = groups.insert(groups.end(), k);
+        d.group = int(it - groups.begin());
+    }
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.group < b.group; });
+    const std::size_t most = settings.batchMeshes ? std::size_t(shaders::kMeshSlots) : 1;
+    for (std::size_t i = 0, part = 0; i < opaque.size(); ++part) {
+        if (i > 0 && opaque[i].group != opaque[i - 1].group) part = 0;
+        std::size_t n = 1;
+        while (i + n < opaque.size() && n < most && opaque[i + n].group == opaque[i].group) ++n;
+        if (n == 1) {
+            drawOne(opaque[i]);
+        } else {
+            BatchKey key = groups[std::size_t(opaque[i].group)];
+            key.part = int(part);
+            drawBatch(key, &opaque[i], n);
+        }
+        i += n;
+    }
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     glEnable(GL_BLEND);
@@ -146,15 +177,24 @@ void Renderer::Impl::drawShadows(const Camera& cam, const Mat4& viewProj) {
     glDisable(GL_STENCIL_TEST);
 }
 
-void Renderer::Impl::drawOne(const DrawItem& d) {
-    GpuMesh* g = gpuMesh(d.renderer->mesh);
-    if (!g || g->count == 0) return;
-    const Material& mat = d.renderer->material;
-    float nm[9];
-    normalMatrix(d.model, nm);
-    glUniformMatrix4fv(mu.model, 1, GL_FALSE, d.model.m);
-    glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, nm);
-    glUniform4f(mu.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+void Renderer::Impl::setSlots(const DrawItem* items, std::size_t n) {
+    float models[shaders::kMeshSlots * 16], normals[shaders::kMeshSlots * 9];
+    float colors[shaders::kMeshSlots * 4], materials[shaders::kMeshSlots * 2];
+    for (std::size_t k = 0; k < n; ++k) {
+        const Material& mat = items[k].renderer->material;
+        std::copy_n(items[k].model.m, 16, models + k * 16);
+        normalMatrix(items[k].model, normals + k * 9);
+        const float c[] = {mat.color.r, mat.color.g, mat.color.b, mat.color.a};
+        std::copy_n(c, 4, colors + k * 4);
+        materials[k * 2] = mat.specular;
+        materials[k * 2 + 1] = std::max(1.0f, mat.shininess);
+    }
+    glUniformMatrix4fv(mu.model, GLsizei(n), GL_FALSE, models);
+    glUniformMatrix3fv(mu.normalMat, GLsizei(n), GL_FALSE, normals);
+    glUniform4fv(mu.color, GLsizei(n), colors);
+    glUniform2fv(mu.material, GLsizei(n), materials);
+    // Textured or not, lit or not: the same for every object of a draw.
+    const Material& mat = items[0].renderer->material;
     GLuint tex = gpuTexture(mat.mainTexture);
     glUniform1i(mu.useTex, tex ? 1 : 0);
     if (tex) {
@@ -162,12 +202,27 @@ void Renderer::Impl::drawOne(const DrawItem& d) {
         glBindTexture(GL_TEXTURE_2D, tex);
     }
     glUniform1i(mu.unlit, mat.unlit ? 1 : 0);
-    glUniform1f(mu.specular, mat.specular);
-    glUniform1f(mu.shininess, std::max(1.0f, mat.shininess));
+}
+
+void Renderer::Impl::drawOne(const DrawItem& d) {
+    GpuMesh* g = gpuMesh(d.renderer->mesh);
+    if (!g || g->count == 0) return;
+    setSlots(&d, 1);
     glBindVertexArray(g->vao);
+    glVertexAttrib1f(4, 0);  // a mesh of its own has no slots: all its vertices are slot 0
     glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
     stats.triangles += g->count / 3;
+}
+
+void Renderer::Impl::drawBatch(const BatchKey& key, const DrawItem* items, std::size_t n) {
+    MeshBatch& b = meshBatch(key, items, n);
+    if (b.count == 0) return;
+    setSlots(items, n);
+    glBindVertexArray(b.vao);
+    glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += b.count / 3;
 }
 
 }  // namespace eng

@@ -14,7 +14,8 @@ using namespace render_detail;
 
 bool Renderer::Impl::initPrograms() {
     using namespace shaders;
-    meshProgram = gl::program(kMeshVs, kMeshFs, "mesh");
+    const std::string meshVs = "#version 300 es\n#define SLOTS " + std::to_string(kMeshSlots) + "\n" + kMeshVs;
+    meshProgram = gl::program(meshVs.c_str(), kMeshFs, "mesh");
     skyProgram = gl::program(kSkyVs, kSkyFs, "sky");
     particleProgram = gl::program(kParticleVs, kParticleFs, "particles");
     copyProgram = gl::program(kSkyVs, kCopyFs, "copy");
@@ -24,9 +25,9 @@ bool Renderer::Impl::initPrograms() {
     sViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
     sColor = glGetUniformLocation(shadowProgram, "uColor");
     auto u = [&](const char* n) { return glGetUniformLocation(meshProgram, n); };
-    mu = {u("uModel"),    u("uViewProj"),  u("uNormalMat"),  u("uColor"),      u("uUseTex"),        u("uTex"),
-          u("uUnlit"),    u("uToLight"),   u("uLightColor"), u("uAmbientSky"), u("uAmbientGround"), u("uCamPos"),
-          u("uSpecular"), u("uShininess"), u("uFogColor"),   u("uFog")};
+    mu = {u("uModel"),      u("uViewProj"),      u("uNormalMat"), u("uColor"),    u("uMaterial"),
+          u("uUseTex"),     u("uTex"),           u("uUnlit"),     u("uToLight"),  u("uLightColor"),
+          u("uAmbientSky"), u("uAmbientGround"), u("uCamPos"),    u("uFogColor"), u("uFog")};
     skyTop = glGetUniformLocation(skyProgram, "uTop");
     skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
     skyFar = glGetUniformLocation(skyProgram, "uFar");

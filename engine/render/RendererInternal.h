@@ -62,6 +62,31 @@ struct DrawItem {
     const MeshRenderer* renderer;
     Mat4 model;
     float distance;
+    int group = 0;  // of the opaque ones that may share a draw
+};
+
+/// The meshes of several objects in one vertex buffer, each vertex with its object's slot:
+/// drawn at once, the objects' matrices and materials in the program's arrays. Kept while
+/// the same meshes are drawn together.
+struct MeshBatch {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    std::vector<std::weak_ptr<Mesh>> sources;  // by slot
+    std::vector<unsigned> versions;
+    std::uint64_t lastUsed = 0;
+};
+
+/// Which opaque objects may share a draw: the same texture, lit or not.
+struct BatchKey {
+    const Texture* texture;
+    bool unlit;
+    int part;  // the n-th draw of a group with more objects than a draw holds
+    bool operator==(const BatchKey&) const = default;
+};
+struct BatchKeyHash {
+    std::size_t operator()(const BatchKey& k) const {
+        return std::hash<const void*>()(k.texture) ^ (std::size_t(k.part) << 1) ^ std::size_t(k.unlit);
+    }
 };
 
 struct ParticleVertex {
@@ -143,14 +168,18 @@ struct Renderer::Impl {
     bool redrawNeeded = true;               // draw the next frame even if its signature matches
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
+    std::unordered_map<render_detail::BatchKey, render_detail::MeshBatch, render_detail::BatchKeyHash> batches;
+    std::vector<render_detail::BatchKey> groups;  // this frame's, in the order they first come
+    std::vector<float> batchVerts;                // scratch: a batch's vertices being built
+    std::vector<unsigned> batchIndices;
     std::vector<DrawItem> opaque, transparent;
     std::vector<const ParticleEmitter*> emitters;
     const DirectionalLight* sceneLight = nullptr;  // the first active one, this frame
     std::vector<ParticleVertex> particleVerts;
 
     struct MeshUniforms {
-        GLint model, viewProj, normalMat, color, useTex, tex, unlit, toLight, lightColor, ambientSky, ambientGround,
-            camPos, specular, shininess, fogColor, fog;
+        GLint model, viewProj, normalMat, color, material, useTex, tex, unlit, toLight, lightColor, ambientSky,
+            ambientGround, camPos, fogColor, fog;
     } mu{};
     GLint skyTop = -1, skyHorizon = -1, skyFar = -1, skyNear = -1, skyAspect = -1, skySpan = -1;
     GLint copyShift = -1;
@@ -188,6 +217,9 @@ struct Renderer::Impl {
 
     // --- GPU cache (GpuCache.cpp) --------------------------------------------------------
     GpuMesh* gpuMesh(const MeshRef& mesh);
+    /// The buffers of `key`'s batch holding the meshes of `items`, built again when they
+    /// held others.
+    render_detail::MeshBatch& meshBatch(const render_detail::BatchKey& key, const DrawItem* items, std::size_t n);
     GLuint gpuTexture(const TextureRef& tex);
     /// Deletes an upload, first giving its source back the pixels it dropped.
     static void releaseTexture(GpuTexture& g);
@@ -207,6 +239,10 @@ struct Renderer::Impl {
     void drawMeshes(const Camera& cam, const Mat4& viewProj);
     void drawShadows(const Camera& cam, const Mat4& viewProj);
     void drawOne(const DrawItem& d);
+    /// Draws `n` opaque items that share a texture at once (at most kMeshSlots).
+    void drawBatch(const render_detail::BatchKey& key, const DrawItem* items, std::size_t n);
+    /// Sets the program's slots from `n` items' matrices and materials.
+    void setSlots(const DrawItem* items, std::size_t n);
 
     // --- signature (FrameSignature.cpp) ----------------------------------------------------
     /// The digest of the frame the gathered lists, `scene` and `cam` make in `area`

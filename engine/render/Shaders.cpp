@@ -3,24 +3,34 @@
 
 namespace eng::shaders {
 
-const char* const kMeshVs = R"(#version 300 es
+// One draw may hold several objects: each vertex names its object's slot in the arrays
+// (kMeshSlots of them; the first line is filled in when the program is built).
+const char* const kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 4) in float aSlot;
+uniform mat4 uModel[SLOTS];
+uniform mat3 uNormalMat[SLOTS];
+uniform vec4 uColor[SLOTS];
+uniform vec2 uMaterial[SLOTS];  // specular, shininess
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vTint;
+flat out vec2 vMaterial;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    int s = int(aSlot);
+    vec4 w = uModel[s] * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = uNormalMat[s] * aNormal;
     vUv = aUv;
     vColor = aColor;
+    vTint = uColor[s];
+    vMaterial = uMaterial[s];
     gl_Position = uViewProj * w;
 }
 )";
@@ -31,7 +41,8 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 uColor;
+flat in vec4 vTint;
+flat in vec2 vMaterial;  // specular, shininess
 uniform int uUseTex;
 uniform sampler2D uTex;
 uniform int uUnlit;
@@ -40,13 +51,11 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCamPos;
-uniform float uSpecular;
-uniform float uShininess;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // start, end distance
 out vec4 frag;
 void main() {
-    vec4 base = uColor * vColor;
+    vec4 base = vTint * vColor;
     if (uUseTex == 1) base *= texture(uTex, vUv);
     vec3 rgb = base.rgb;
     if (uUnlit == 0) {
@@ -56,7 +65,7 @@ void main() {
         float diffuse = max(ndl, 0.0) * 0.85 + max(ndl + 0.35, 0.0) / 1.35 * 0.15;  // a little wrap
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         vec3 h = normalize(uToLight + v);
-        float specular = pow(max(dot(n, h), 0.0), uShininess) * uSpecular * step(0.0, ndl);
+        float specular = pow(max(dot(n, h), 0.0), vMaterial.y) * vMaterial.x * step(0.0, ndl);
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
         rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + uAmbientSky * rim;
     }

@@ -3,7 +3,9 @@
 
 namespace eng::shaders {
 
-/// Lit, textured, fogged meshes.
+/// Lit, textured, fogged meshes, up to kMeshSlots objects a draw. kMeshVs lacks its first
+/// lines: "#version 300 es" and "#define SLOTS n".
+constexpr int kMeshSlots = 24;
 extern const char* const kMeshVs;
 extern const char* const kMeshFs;
 /// Drop shadows: position only.

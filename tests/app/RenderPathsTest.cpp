@@ -1,7 +1,8 @@
-// The renderer's cheaper ways to the same frame draw the same pixels: a frame drawn straight
-// into the window equals one drawn into a buffer of its own and copied there (bar a rounding
-// step at a few pixels), on the busy levels, with the 3D scene at full and at half
-// resolution, filling the window or beside bars.
+// The renderer's cheaper ways to the same frame draw the same pixels, on the busy levels: a
+// frame drawn straight into the window equals one drawn into a buffer of its own and copied
+// there (bar a rounding step at a few pixels), with the 3D scene at full and at half
+// resolution, filling the window or beside bars; meshes drawn together equal them drawn
+// one by one.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
@@ -51,17 +52,24 @@ Difference compare(const test::Frame& a, const test::Frame& b) {
     return d;
 }
 
-class RenderPathsTest : public ::testing::TestWithParam<const char*> {};
+// The level a little after its start, played in a window loop; the renderers compared draw
+// its scene into the loop's window.
+class RenderPathsTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+        eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+        content::installScenes(engine);
+        loop = test::openOffscreenLoop(engine, 540, 960);
+        ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
+        engine.scenes().loadScene(GetParam());
+        for (int i = 0; i < 40; ++i) ASSERT_TRUE(loop->step(1.0f / 60));
+    }
+    eng::Engine engine;
+    std::unique_ptr<app::WindowLoop> loop;
+};
 
 TEST_P(RenderPathsTest, AFrameDrawnIntoTheWindowEqualsTheCopiedOne) {
-    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
-    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
-    eng::Engine engine;
-    content::installScenes(engine);
-    auto loop = test::openOffscreenLoop(engine, 540, 960);
-    ASSERT_TRUE(loop) << "no GL ES 3 context through SDL's offscreen driver";
-    engine.scenes().loadScene(GetParam());
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(loop->step(1.0f / 60));
     eng::RenderSettings copied, direct;
     copied.msaaSamples = direct.msaaSamples = 0;
     direct.frameInWindow = true;
@@ -87,6 +95,19 @@ TEST_P(RenderPathsTest, AFrameDrawnIntoTheWindowEqualsTheCopiedOne) {
         // Not a blank frame both ways: the level's sky, meshes and HUD are there.
         EXPECT_GT(a.frame.distinctColours(0, 0, c.w, c.h), 100);
     }
+}
+
+TEST_P(RenderPathsTest, MeshesDrawnTogetherEqualThemDrawnOneByOne) {
+    eng::RenderSettings one, together;
+    one.msaaSamples = together.msaaSamples = 0;
+    one.batchMeshes = false;
+    auto byObject = eng::Renderer::create(one);
+    auto batched = eng::Renderer::create(together);
+    ASSERT_TRUE(byObject && batched);
+    const Drawn a = draw(*byObject, engine.scene(), 1, 540, 960, 0, 0);
+    const Drawn b = draw(*batched, engine.scene(), 1, 540, 960, 0, 0);
+    EXPECT_EQ(compare(a.frame, b.frame).pixels, 0);
+    EXPECT_LT(b.drawCalls, a.drawCalls) << "no draw saved";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderPathsTest, ::testing::Values("1", "50", "100"));
