@@ -7,6 +7,7 @@
 #include "content/BombBlast.h"
 #include "content/LevelCanvas.h"
 #include "content/LevelManifest.h"
+#include "content/LevelStarTable.h"
 #include "content/LevelTitles.h"
 #include "content/TestLevel.h"
 #include "content/art/Effects.h"
@@ -298,7 +299,10 @@ void buildLevelScene(eng::Scene& scene, const LevelData& level) {
     addBackdrop(scene, look);
     base.camera->gameObject().addComponent<eng::MusicTrack>().clip = art::levelMusic();
     buildLevelObjects(scene, level);
-    if (base.canvas) base.canvas->lastLevelName = std::to_string(levelCount());
+    if (base.canvas) {
+        base.canvas->lastLevelName = std::to_string(levelCount());
+        base.canvas->starSeconds = starTable().secondsOf(level.level);
+    }
     if (base.canvas)
         if (auto* hud = base.canvas->gameObject().getComponent<LevelHud>()) {
             hud->levelTitle = levelTitleText(level.title);

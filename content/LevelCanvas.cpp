@@ -283,6 +283,17 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
         addPanel(scene, root, "InGame", rectAt({0.5f, 1}, {0, -185}, {160, 40}), {0.3f, 0.17f, 0.07f, 0.55f});
     inGame.cornerRadius = 20;
     addText(scene, inGame.gameObject(), "GameTimer", rectAt({0.5f, 0.5f}, {0, 0}, {160, 40}), 30).text = "00.00";
+    // Beside the clock, on a level that asks for a quick round: the three-star time.
+    eng::ImageWidget& starTime =
+        addPanel(scene, root, "StarTime", rectAt({0.5f, 1}, {150, -185}, {120, 40}), {0.3f, 0.17f, 0.07f, 0.55f});
+    starTime.cornerRadius = 20;
+    eng::ImageWidget& starTimeIcon =
+        addPanel(scene, starTime.gameObject(), "Star", rectAt({0, 0.5f}, {22, 0}, {30, 30}), eng::Color::white());
+    starTimeIcon.picture = art::starPicture(true);
+    eng::TextWidget& starTimeText =
+        addText(scene, starTime.gameObject(), "Time", rectAt({0, 0.5f}, {76, 0}, {80, 40}), 26);
+    starTimeText.color = art::ui::kGold;
+    starTime.gameObject().setActive(false);
 
     eng::GameObject& sliderObj = scene.createObject("BossSlider", &root);
     auto& slider = sliderObj.addComponent<eng::Slider>();
@@ -372,6 +383,9 @@ ButtonCanvas& buildLevelCanvas(eng::Scene& scene) {
     hud.soundOnPicture = art::speakerPicture(true);
     hud.soundOffPicture = art::speakerPicture(false);
     hud.winTitle = winTitle.weakSelf();
+    hud.starTime = &starTime.gameObject();
+    hud.starTimeIcon = starTimeIcon.weakSelf();
+    hud.starTimeText = starTimeText.weakSelf();
     hud.starEarned = art::starPicture(true);
     hud.starMissed = art::starPicture(false);
     return bc;

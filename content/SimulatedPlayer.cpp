@@ -510,6 +510,7 @@ TrialResult playLevelOnce(int level, const PlayerProfile& profile, std::uint64_t
         auto* bc = obj ? obj->getComponent<ButtonCanvas>() : nullptr;
         if (!bc || !bc->started()) continue;
         r.seconds = static_cast<double>(f + 1) * dt;
+        r.clock = bc->m_gameSeconds;
         if (bc->win || bc->lose) {
             r.won = bc->win && !bc->lose;
             break;

@@ -45,6 +45,7 @@ struct TrialResult {
     bool won = false;
     int axes = 0;        ///< axes thrown
     double seconds = 0;  ///< game time until the round was decided (or given up)
+    float clock = 0;     ///< what the round's own clock showed then (the stars' time)
 };
 
 class SimulatedPlayer {

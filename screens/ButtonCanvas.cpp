@@ -67,9 +67,13 @@ std::int32_t ButtonCanvas::hitsNeeded() const {
     return needed;
 }
 
+LevelStars::Thresholds ButtonCanvas::starThresholds() const {
+    return LevelStars::thresholdsFor(perfectSpare_, starsForgiven, starSeconds);
+}
+
 int ButtonCanvas::earnedStars() const {
     if (!win) return 0;
-    return LevelStars::earned(axes, LevelStars::thresholdsFor(perfectSpare_, starsForgiven), revived_);
+    return LevelStars::earned(axes, starThresholds(), revived_, m_gameSeconds);
 }
 
 void ButtonCanvas::CommonResetValues() {

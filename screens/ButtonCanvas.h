@@ -15,6 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Sequence.h"
 #include "engine/ui/Widgets.h"
+#include "screens/LevelStars.h"
 #include "service/AdvertListener.h"
 #include "service/VESSAUtil.h"
 
@@ -47,7 +48,12 @@ public:
 
     /// Misses the level forgives for three stars (set by the content from the measured play).
     std::int32_t starsForgiven = 0;
-    /// Stars of the round: 1 to 3 once it is won (from the axes it spared), 0 before.
+    /// The round's clock may show at most this for three stars; 0: no time asked (set by the
+    /// content from the measured play).
+    float starSeconds = 0;
+    /// The level's star thresholds.
+    [[nodiscard]] LevelStars::Thresholds starThresholds() const;
+    /// Stars of the round: 1 to 3 once it is won (from the axes it spared and its time), 0 before.
     [[nodiscard]] int earnedStars() const;
     /// Axes a round without a miss would have left: the budget less the hits it needs.
     [[nodiscard]] std::int32_t perfectSpare() const { return perfectSpare_; }

@@ -61,7 +61,21 @@ void LevelHud::Update() {
     updateWin(*bc, dt);
     updateFlash(eng::Engine::current()->unscaledDeltaTime());
     updateSoundIcon(eng::Engine::current()->unscaledDeltaTime());
+    updateStarTime(*bc);
     updateLosePanel(*bc, dt);
+}
+
+void LevelHud::updateStarTime(const ButtonCanvas& bc) {
+    eng::GameObject* panel = starTime.get();
+    if (!panel) return;
+    const float limit = bc.starThresholds().seconds;
+    panel->setActive(limit > 0);
+    if (limit <= 0) return;
+    if (auto* t = starTimeText.get()) t->text = ButtonCanvas::formatGameTime(limit);
+    // Past the time the third star is gone, whatever the rest of the round.
+    const bool inTime = bc.m_gameSeconds <= limit;
+    if (auto* icon = starTimeIcon.get()) icon->picture = inTime ? starEarned : starMissed;
+    if (auto* t = starTimeText.get()) t->color.a = inTime ? 1.0f : 0.45f;
 }
 
 float LevelHud::titleAlpha() const {

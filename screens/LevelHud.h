@@ -3,9 +3,9 @@
 // frame: the level's title at the start, a "tap to throw" hint until the first throw (on
 // level 1), a resting axe at the bottom edge while an axe is to come, the "Level complete"
 // banner with the round's stars and the level's points a beat after the last hit (so the
-// shatter is seen first), the white flash of a bomb, and
-// the lose panel sliding in (after the blast has been seen, when a bomb lost the round).
-// Sits on the canvas's object beside `ButtonCanvas`; it changes looks only, never the round.
+// shatter is seen first), the level's three-star time beside the clock (greyed once passed), the white flash of a bomb,
+// and the lose panel sliding in (after the blast has been seen, when a bomb lost the round). Sits on the canvas's
+// object beside `ButtonCanvas`; it changes looks only, never the round.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +44,9 @@ public:
     std::vector<eng::Weak<eng::ImageWidget>> winStars;  ///< the banner's three stars, left to right
     eng::PictureRef starEarned;                         ///< a star the round earned
     eng::PictureRef starMissed;                         ///< one it did not
+    eng::ObjectRef starTime;                   ///< beside the clock: the level's three-star time, if it has one
+    eng::Weak<eng::ImageWidget> starTimeIcon;  ///< its star, greyed once the clock has passed the time
+    eng::Weak<eng::TextWidget> starTimeText;   ///< the time, as the clock shows times
 
     void Start() override;
     void Update() override;
@@ -61,6 +64,7 @@ private:
     void updateWin(const ButtonCanvas& bc, float dt);
     void updateFlash(float dt);
     void updateSoundIcon(float dt);
+    void updateStarTime(const ButtonCanvas& bc);
     void updateLosePanel(const ButtonCanvas& bc, float dt);
     /// The lose panel without its video offer: a shorter board, Retry in the middle.
     void compactLosePanel(eng::GameObject& panel, bool compact);

@@ -5,13 +5,18 @@
 // worker processes.
 //
 //   difficulty [--trials N] [--profile novice|casual|expert|all] [--levels A-B] [--seed S]
-//              [--jobs J] [--out DIR] [--assets DIR] [--check]
+//              [--jobs J] [--out DIR] [--assets DIR] [--check] [--write-stars]
 //              [--reaction S] [--aim-spread F] [--timing-spread S] [--early P]
+//
+// --write-stars also picks each level's three-star time from the casual and the expert
+// player's wins and writes it to the assets' levels/stars.txt (the stars in the CSV are then
+// counted by the new times).
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +33,7 @@
 #include "content/Autoplay.h"
 #include "content/LevelFile.h"
 #include "content/LevelManifest.h"
+#include "content/LevelStarTable.h"
 #include "content/Scenes.h"
 #include "content/SimulatedPlayer.h"
 #include "engine/core/Engine.h"
@@ -50,11 +57,12 @@ struct Options {
     std::string out = std::string(TIMBERLINE_SOURCE_DIR) + "/docs";
     std::string assets = std::string(TIMBERLINE_SOURCE_DIR) + "/assets";
     bool check = false;
+    bool writeStars = false;
 };
 
 const char* kUsage =
     "usage: difficulty [--trials N] [--profile novice|casual|expert|all] [--levels A-B] [--seed S]\n"
-    "                  [--jobs J] [--out DIR] [--assets DIR] [--check]\n"
+    "                  [--jobs J] [--out DIR] [--assets DIR] [--check] [--write-stars]\n"
     "                  [--reaction S] [--aim-spread F] [--timing-spread S] [--early P]\n";
 
 template <class T>
@@ -75,6 +83,8 @@ std::optional<Options> parse(int argc, char** argv) {
         std::optional<std::string> v;
         if (a == "--check") {
             o.check = true;
+        } else if (a == "--write-stars") {
+            o.writeStars = true;
         } else if (a == "--trials" && (v = value()) && number(*v, o.trials) && o.trials > 0) {
         } else if (a == "--seed" && (v = value()) && number(*v, o.seed)) {
         } else if (a == "--jobs" && (v = value()) && number(*v, o.jobs) && o.jobs > 0) {
@@ -108,6 +118,16 @@ std::optional<Options> parse(int argc, char** argv) {
             overrides.emplace_back(a, d);
         } else {
             std::fputs(kUsage, stderr);
+            return std::nullopt;
+        }
+    }
+    if (o.writeStars) {
+        auto has = [&](const char* name) {
+            return std::any_of(o.profiles.begin(), o.profiles.end(),
+                               [&](const PlayerProfile& p) { return p.name == name; });
+        };
+        if (!has("casual") || !has("expert")) {
+            std::fprintf(stderr, "difficulty: --write-stars needs the casual and the expert player\n");
             return std::nullopt;
         }
     }
@@ -146,6 +166,7 @@ struct Job {
 struct Outcome {
     std::int32_t won = 0;
     std::int32_t axes = 0;
+    std::int32_t ms = 0;  ///< the round's clock at the decision, in milliseconds
 };
 
 std::uint64_t seedOf(const Options& o, const Job& j) {
@@ -161,6 +182,7 @@ Outcome play(const Options& o, const Job& j) {
         content::TrialResult t = content::playLevelOnce(j.level, o.profiles[static_cast<std::size_t>(j.profile)], seed);
         r.won = t.won;
         r.axes = t.axes;
+        r.ms = static_cast<std::int32_t>(std::lround(static_cast<double>(t.clock) * 1000));
         return r;
     }
     eng::Engine::Settings settings;
@@ -189,7 +211,7 @@ void setUpProcess(const Options& o) {
     setUpProcess(o);
     for (std::size_t i = static_cast<std::size_t>(k); i < jobs.size(); i += static_cast<std::size_t>(n)) {
         Outcome r = play(o, jobs[i]);
-        std::int32_t rec[3] = {static_cast<std::int32_t>(i), r.won, r.axes};
+        std::int32_t rec[4] = {static_cast<std::int32_t>(i), r.won, r.axes, r.ms};
         const char* p = reinterpret_cast<const char*>(rec);
         for (std::size_t left = sizeof rec; left > 0;) {
             ssize_t w = ::write(fd, p, left);
@@ -240,13 +262,13 @@ bool runAll(const Options& o, const std::vector<Job>& jobs, std::vector<Outcome>
             }
             auto& p = pending[k];
             p.insert(p.end(), buf, buf + got);
-            constexpr std::size_t rec = 3 * sizeof(std::int32_t);
+            constexpr std::size_t rec = 4 * sizeof(std::int32_t);
             std::size_t used = 0;
             for (; p.size() - used >= rec; used += rec) {
-                std::int32_t v[3];
+                std::int32_t v[4];
                 std::memcpy(v, p.data() + used, rec);
                 if (v[0] < 0 || static_cast<std::size_t>(v[0]) >= out.size()) return false;
-                out[static_cast<std::size_t>(v[0])] = {v[1], v[2]};
+                out[static_cast<std::size_t>(v[0])] = {v[1], v[2], v[3]};
                 ++received;
             }
             p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(used));
@@ -275,19 +297,67 @@ struct LevelRow {
     std::vector<int> wins;  ///< per profile
     int budget = 0;
     bool botWon = false;
-    int botSpare = -1;       ///< axes the perfect bot had left; -1 when it lost
-    int perfectSpare = 0;    ///< axes a round without a miss leaves (the stars' thresholds)
-    std::vector<int> stars;  ///< per profile: the stars of its won rounds, summed
-    [[nodiscard]] double meanStars(std::size_t p) const { return wins[p] > 0 ? double(stars[p]) / wins[p] : 0.0; }
+    int botSpare = -1;     ///< axes the perfect bot had left; -1 when it lost
+    int perfectSpare = 0;  ///< axes a round without a miss leaves (the stars' thresholds)
+    /// Per profile: each won round's spare axes and clock (milliseconds).
+    std::vector<std::vector<std::pair<int, std::int32_t>>> won;
+    float starSeconds = 0;  ///< the level's three-star time the stars are counted by (0: any time)
+    /// Per profile: its won rounds with one, two and three stars.
+    std::vector<std::array<int, 3>> stars;
+    [[nodiscard]] double meanStars(std::size_t p) const {
+        const auto& s = stars[p];
+        const int n = s[0] + s[1] + s[2];
+        return n > 0 ? double(s[0] + 2 * s[1] + 3 * s[2]) / n : 0.0;
+    }
+    [[nodiscard]] double threeShare(std::size_t p) const {
+        const auto& s = stars[p];
+        const int n = s[0] + s[1] + s[2];
+        return n > 0 ? 100.0 * s[2] / n : 0.0;
+    }
     [[nodiscard]] double rate(std::size_t p, int trials) const { return 100.0 * wins[p] / trials; }
 };
+
+/// The stars the game gives a round won with `spare` axes after `ms` on its clock, when
+/// three stars ask for at most `seconds` (0: any time).
+int starsOf(const LevelRow& r, float seconds, int spare, std::int32_t ms) {
+    const auto t = LevelStars::thresholdsFor(r.perfectSpare, 0, seconds);
+    return LevelStars::earned(spare, t, false, static_cast<float>(ms) / 1000.0f);
+}
+
+/// The level's three-star time from the casual and the expert player's wins: of no time and
+/// the times a tenth of a second above each won round's clock, the one that sets the two
+/// furthest apart (the expert's three-star share less the casual player's is largest); on a
+/// tie the longer one. So a time is asked only where it leaves three stars to quicker play
+/// than the casual player's. Nullopt with too few wins to tell.
+std::optional<float> pickStarSeconds(const LevelRow& r, std::size_t casual, std::size_t expert) {
+    if (r.won[casual].size() + r.won[expert].size() < 20 || r.won[expert].empty()) return std::nullopt;
+    auto share = [&](std::size_t p, float seconds) {
+        int three = 0;
+        for (auto [spare, ms] : r.won[p]) three += starsOf(r, seconds, spare, ms) == 3;
+        return r.won[p].empty() ? 0.0 : double(three) / double(r.won[p].size());
+    };
+    std::vector<int> tenths = {0};  // 0: any time, the longest
+    for (std::size_t p : {casual, expert})
+        for (auto [spare, ms] : r.won[p]) tenths.push_back(ms / 100 + 1);
+    std::sort(tenths.begin() + 1, tenths.end(), std::greater<>());
+    tenths.erase(std::unique(tenths.begin(), tenths.end()), tenths.end());
+    float best = 0;
+    double bestValue = -2;
+    for (int t : tenths) {
+        const float seconds = static_cast<float>(t) / 10.0f;
+        const double value = share(expert, seconds) - share(casual, seconds);
+        if (value > bestValue + 1e-9) best = seconds, bestValue = value;
+    }
+    return best;
+}
 
 std::string csvOf(const Options& o, const std::vector<LevelRow>& rows) {
     std::string s = "level,boss,trials";
     for (const PlayerProfile& p : o.profiles) s += "," + p.name;
     s += ",bot_won,bot_spare_axes";
     for (const PlayerProfile& p : o.profiles) s += "," + p.name + "_stars";
-    s += "\n";
+    for (const PlayerProfile& p : o.profiles) s += "," + p.name + "_three_stars";
+    s += ",three_star_seconds\n";
     char buf[64];
     for (const LevelRow& r : rows) {
         s += std::to_string(r.level) + "," + (r.boss ? "1" : "0") + "," + std::to_string(o.trials);
@@ -300,7 +370,12 @@ std::string csvOf(const Options& o, const std::vector<LevelRow>& rows) {
             std::snprintf(buf, sizeof buf, ",%.2f", r.meanStars(p));
             s += buf;
         }
-        s += "\n";
+        for (std::size_t p = 0; p < o.profiles.size(); ++p) {
+            std::snprintf(buf, sizeof buf, ",%.1f", r.threeShare(p));
+            s += buf;
+        }
+        std::snprintf(buf, sizeof buf, ",%.1f\n", static_cast<double>(r.starSeconds));
+        s += buf;
     }
     return s;
 }
@@ -373,6 +448,37 @@ std::vector<std::string> curveProblems(const Options& o, const std::vector<Level
     return bad;
 }
 
+/// How the stars fall over all the levels' won rounds, a line per profile, and the stars'
+/// rules: the casual player's most common result is one or two stars, and the expert earns
+/// three on most of its wins.
+std::vector<std::string> starProblems(const Options& o, const std::vector<LevelRow>& rows,
+                                      std::vector<std::string>& summary) {
+    std::vector<std::string> bad;
+    char buf[200];
+    for (std::size_t p = 0; p < o.profiles.size(); ++p) {
+        std::array<int, 3> n{};
+        for (const LevelRow& r : rows)
+            for (int k = 0; k < 3; ++k) n[static_cast<std::size_t>(k)] += r.stars[p][static_cast<std::size_t>(k)];
+        const int all = n[0] + n[1] + n[2];
+        if (all == 0) continue;
+        auto pc = [&](int k) { return 100.0 * n[static_cast<std::size_t>(k)] / all; };
+        std::snprintf(buf, sizeof buf, "%s: 1 star %.1f %%, 2 stars %.1f %%, 3 stars %.1f %% of %d wins (mean %.2f)",
+                      o.profiles[p].name.c_str(), pc(0), pc(1), pc(2), all, (n[0] + 2.0 * n[1] + 3.0 * n[2]) / all);
+        summary.emplace_back(buf);
+        if (o.profiles[p].name == "casual" && pc(2) >= std::max(pc(0), pc(1))) {
+            std::snprintf(buf, sizeof buf,
+                          "casual earns three stars on %.1f %% of its wins, as often as one or two (%.1f, %.1f %%)",
+                          pc(2), pc(0), pc(1));
+            bad.emplace_back(buf);
+        }
+        if (o.profiles[p].name == "expert" && pc(2) <= 50) {
+            std::snprintf(buf, sizeof buf, "expert earns three stars on %.1f %% of its wins, not most", pc(2));
+            bad.emplace_back(buf);
+        }
+    }
+    return bad;
+}
+
 // ---- the chart -------------------------------------------------------------------------------
 
 /// Draws the chart from the CSV with gnuplot and tools/charts/difficulty.gp; false, with a
@@ -402,6 +508,46 @@ bool writeFile(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << text;
     return static_cast<bool>(f);
+}
+
+/// Picks the measured levels' three-star times, writes them into the assets' stars.txt (the
+/// rows of other levels kept) and has the rows count by them.
+bool writeStarTable(const Options& o, std::vector<LevelRow>& rows) {
+    std::optional<std::size_t> casual, expert;
+    for (std::size_t p = 0; p < o.profiles.size(); ++p) {
+        if (o.profiles[p].name == "casual") casual = p;
+        if (o.profiles[p].name == "expert") expert = p;
+    }
+    if (!casual || !expert) return false;  // refused with the options
+    content::StarTable table = content::starTable();
+    table.errors.clear();
+    for (LevelRow& r : rows) {
+        const auto seconds = pickStarSeconds(r, *casual, *expert);
+        if (seconds)
+            table.seconds[r.level] = *seconds;
+        else
+            table.seconds.erase(r.level);
+        r.starSeconds = seconds.value_or(0.0f);
+    }
+    char seedLine[120];
+    std::snprintf(seedLine, sizeof seedLine, "Measured with %d trials a level, seed %llu.", o.trials,
+                  static_cast<unsigned long long>(o.seed));
+    const std::vector<std::string> header = {
+        "Three-star times, written by tools/difficulty --write-stars (scripts/difficulty). A won",
+        "round earns three stars without a miss and, where its level has a time here, with its",
+        "clock at most that; two with one miss; one otherwise (screens/LevelStars.h). Each time",
+        "is picked from the simulated casual and expert players' wins, where it sets them apart:",
+        "the casual player usually earns one or two stars, three take the expert's play (or a",
+        "quicker one than the casual player's). \"-\": any time; a level without a row: any time.",
+        seedLine,
+        "level seconds"};
+    const std::string path = o.assets + "/levels/stars.txt";
+    if (!writeFile(path, content::formatStarTable(table, header))) {
+        std::fprintf(stderr, "difficulty: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("difficulty: wrote %s\n", path.c_str());
+    return true;
 }
 
 }  // namespace
@@ -444,7 +590,9 @@ int main(int argc, char** argv) {
         r.boss = file.level->boss.has_value();
         r.budget = file.level->axeBudget();
         r.wins.assign(o.profiles.size(), 0);
-        r.stars.assign(o.profiles.size(), 0);
+        r.won.assign(o.profiles.size(), {});
+        r.stars.assign(o.profiles.size(), {});
+        r.starSeconds = content::starTable().secondsOf(level);
         int hits = file.level->targetGroups();
         if (file.level->boss && file.level->boss->damage > 0)
             hits += static_cast<int>(std::ceil(file.level->boss->health / file.level->boss->damage));
@@ -455,15 +603,21 @@ int main(int argc, char** argv) {
         LevelRow& r = rows[static_cast<std::size_t>(jobs[i].level - o.from)];
         if (jobs[i].profile >= 0) {
             r.wins[static_cast<std::size_t>(jobs[i].profile)] += outcomes[i].won;
-            // The stars the game would give that win, by the same rule.
             if (outcomes[i].won)
-                r.stars[static_cast<std::size_t>(jobs[i].profile)] +=
-                    LevelStars::earned(r.budget - outcomes[i].axes, LevelStars::thresholdsFor(r.perfectSpare));
+                r.won[static_cast<std::size_t>(jobs[i].profile)].emplace_back(r.budget - outcomes[i].axes,
+                                                                              outcomes[i].ms);
         } else {
             r.botWon = outcomes[i].won;
             r.botSpare = r.botWon ? r.budget - outcomes[i].axes : -1;
         }
     }
+
+    if (o.writeStars && !writeStarTable(o, rows)) return 1;
+    // The stars the game gives each win, by the level's rule.
+    for (LevelRow& r : rows)
+        for (std::size_t p = 0; p < o.profiles.size(); ++p)
+            for (auto [spare, ms] : r.won[p])
+                ++r.stars[p][static_cast<std::size_t>(starsOf(r, r.starSeconds, spare, ms) - 1)];
 
     std::error_code ec;
     std::filesystem::create_directories(o.out, ec);
@@ -475,6 +629,9 @@ int main(int argc, char** argv) {
     if (!drawChart(o, csv, png)) return 1;
     std::printf("difficulty: wrote %s and %s\n", csv.c_str(), png.c_str());
     auto problems = curveProblems(o, rows);
+    std::vector<std::string> summary;
+    for (std::string& p : starProblems(o, rows, summary)) problems.push_back(std::move(p));
+    for (const std::string& line : summary) std::printf("stars: %s\n", line.c_str());
     for (const std::string& p : problems) std::printf("curve: %s\n", p.c_str());
     if (problems.empty()) std::printf("curve: every rule holds\n");
     return o.check && !problems.empty() ? 1 : 0;

@@ -214,4 +214,33 @@ TEST_F(AutoplayRunTest, ABadAdSandboxFileIsRefusedWithALineNamingIt) {
     EXPECT_FALSE(fs::exists(dir_ / "timberline.log")) << "refused before anything ran";
 }
 
+// The stars a won level keeps follow its row of levels/stars.txt: the bot wins level 2
+// without a miss in under a second, so three stars unless the level asks for a quicker round.
+TEST_F(AutoplayRunTest, TheStoredStarsFollowTheLevelsThreeStarTime) {
+    struct Case {
+        const char* row;  ///< level 2's row; none: no row
+        int stars;
+    } cases[] = {{nullptr, 3}, {"2 -", 3}, {"2 9.5", 3}, {"2 0.3", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row ? c.row : "no row");
+        const fs::path assets = dir_ / "assets", data = dir_ / "data";
+        fs::remove_all(assets);
+        fs::remove_all(data);
+        fs::copy(std::string(TIMBERLINE_BINARY_DIR) + "/assets", assets, fs::copy_options::recursive);
+        std::ofstream(assets / "levels" / "stars.txt", std::ios::trunc) << "# a test's\n"
+                                                                        << (c.row ? c.row : "") << "\n";
+        const std::string env = "TIMBERLINE_ASSETS=" + assets.string() + " ";
+        int status = 0;
+        const std::string out =
+            run(env + exe_ + " --data-dir " + data.string() + " --headless --autoplay --levels 2-2 --seed 4 --report " +
+                    (dir_ / "report.json").string() + " 2>&1",
+                &status);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        const std::string report = readAll(dir_ / "report.json");
+        ASSERT_NE(report.find("\"axes\": 2,"), std::string::npos) << "two targets, no miss: " << report;
+        EXPECT_EQ(eng::Preferences((data / "prefs.db").string()).getInt("timberline.stars.2", 0), c.stars) << report;
+        EXPECT_EQ(countOf(out, "Star thresholds"), 0) << out;
+    }
+}
+
 }  // namespace

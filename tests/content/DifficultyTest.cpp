@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "content/LevelStarTable.h"
 #include "content/SimulatedPlayer.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -70,11 +72,14 @@ TEST_F(DifficultyTool, SameSeedSameFilesAndBetterPlayersWinMore) {
     auto rows = csvRows(csv);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"level", "boss", "trials", "novice", "casual", "expert", "bot_won",
-                                                 "bot_spare_axes", "novice_stars", "casual_stars", "expert_stars"}));
+                                                 "bot_spare_axes", "novice_stars", "casual_stars", "expert_stars",
+                                                 "novice_three_stars", "casual_three_stars", "expert_three_stars",
+                                                 "three_star_seconds"}));
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
     std::vector<std::string> novices;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& r = rows[i];
-        ASSERT_EQ(r.size(), 11u);
+        ASSERT_EQ(r.size(), 15u);
         SCOPED_TRACE("level " + r[0]);
         EXPECT_EQ(r[0], std::to_string(95 + i));
         EXPECT_EQ(r[2], "20");
@@ -88,7 +93,11 @@ TEST_F(DifficultyTool, SameSeedSameFilesAndBetterPlayersWinMore) {
         for (std::size_t k = 8; k < 11; ++k) {
             const double stars = std::stod(r[k]);
             EXPECT_TRUE(stars == 0 || (stars >= 1 && stars <= 3)) << rows[0][k] << " " << stars;
+            const double three = std::stod(r[k + 3]);
+            EXPECT_TRUE(three >= 0 && three <= 100) << rows[0][k + 3] << " " << three;
         }
+        // The stars are counted by the level's shipped three-star time.
+        EXPECT_FLOAT_EQ(std::stof(r[14]), content::starTable().secondsOf(std::stoi(r[0])));
         novices.push_back(r[3]);
     }
     // Another seed plays other games.
@@ -128,6 +137,80 @@ TEST_F(DifficultyTool, ThePublishedStarsRiseWithThePlayer) {
     EXPECT_LT(means[0], means[1]);
     EXPECT_LT(means[1], means[2]);
     EXPECT_LT(means[1], 2.5) << "the casual player does not take three stars as a rule";
+}
+
+// The stars' rule over the published curve: the casual player's most common result is one
+// or two stars, and the expert earns three on most of its wins (each level's share of one and
+// two stars follows from its mean and its share of three).
+TEST_F(DifficultyTool, ThePublishedStarsGiveTheCasualPlayerOneOrTwoAndTheExpertThree) {
+    const auto published = csvRows(slurp(fs::path(TIMBERLINE_SOURCE_DIR) / "docs" / "difficulty.csv"));
+    ASSERT_GT(published.size(), 10u);
+    const auto& header = published[0];
+    auto column = [&](const std::string& name) {
+        const auto at = static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+        EXPECT_LT(at, header.size()) << "docs/difficulty.csv has no column " << name;
+        return at;
+    };
+    const std::size_t trials = column("trials");
+    std::vector<std::array<double, 3>> shares;  // per profile: wins with one, two, three stars
+    for (const std::string profile : {"casual", "expert"}) {
+        const std::size_t rate = column(profile), mean = column(profile + "_stars"),
+                          three = column(profile + "_three_stars");
+        ASSERT_LT(std::max({rate, mean, three}), header.size());
+        std::array<double, 3> n{};
+        for (std::size_t r = 1; r < published.size(); ++r) {
+            const auto& row = published[r];
+            const double wins = std::stod(row[rate]) / 100 * std::stod(row[trials]);
+            const double m = std::stod(row[mean]), p3 = std::stod(row[three]) / 100;
+            if (wins <= 0) continue;
+            const double p2 = m - 1 - 2 * p3;  // p1 + p2 + p3 = 1, p1 + 2 p2 + 3 p3 = m
+            n[0] += wins * (1 - p2 - p3);
+            n[1] += wins * p2;
+            n[2] += wins * p3;
+        }
+        shares.push_back(n);
+    }
+    EXPECT_LT(shares[0][2], std::max(shares[0][0], shares[0][1])) << "casual: three stars the most common result";
+    EXPECT_GT(shares[1][2], shares[1][0] + shares[1][1]) << "expert: three stars on fewer than half its wins";
+}
+
+// The tool checks the stars' rule as it checks the curve's: on levels any clean round gets
+// three stars, the casual player's three stars break it.
+TEST_F(DifficultyTool, ChecksAndPrintsTheStarsRule) {
+    ASSERT_EQ(runTool(dir / "easy", "--profile casual --levels 1-2 --trials 6 --check"), 1);
+    const std::string log = slurp(dir / "easy.log");
+    EXPECT_NE(log.find("stars: casual: 1 star 0.0 %, 2 stars 0.0 %, 3 stars 100.0 % of 12 wins (mean 3.00)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("curve: casual earns three stars on 100.0 % of its wins, as often as one or two"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("every rule holds"), std::string::npos) << log;
+}
+
+// --write-stars picks the measured levels' times into the assets' stars.txt and keeps the
+// other levels' rows; it needs both players it picks from.
+TEST_F(DifficultyTool, WritesTheMeasuredLevelsThreeStarTimesAndKeepsTheOthers) {
+    const fs::path assets = dir / "assets";
+    fs::copy(fs::path(TIMBERLINE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    std::ofstream(assets / "levels" / "stars.txt", std::ios::trunc) << "1 7.5\n50 -\n98 0.1\n";
+    const std::string args = "--levels 97-98 --trials 30 --seed 3 --jobs 4 --write-stars --assets " + assets.string();
+    ASSERT_EQ(runTool(dir / "picked", args), 0) << slurp(dir / "picked.log");
+    const auto table = content::parseStarTable(slurp(assets / "levels" / "stars.txt"), "stars.txt");
+    ASSERT_TRUE(table.errors.empty()) << table.errors[0];
+    EXPECT_EQ(table.secondsOf(1), 7.5f);
+    EXPECT_EQ(table.seconds.count(50), 1u);
+    ASSERT_EQ(table.seconds.count(97), 1u);
+    ASSERT_EQ(table.seconds.count(98), 1u);
+    EXPECT_NE(table.secondsOf(98), 0.1f) << "picked anew";
+    EXPECT_EQ(table.seconds.size(), 4u);
+    // The CSV counts the stars by the times just picked.
+    const auto rows = csvRows(slurp(dir / "picked" / "difficulty.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FLOAT_EQ(std::stof(rows[2][14]), table.secondsOf(98));
+
+    EXPECT_EQ(runTool(dir / "one", "--profile casual --write-stars --assets " + assets.string()), 2);
+    EXPECT_FALSE(fs::exists(dir / "one" / "difficulty.csv"));
 }
 
 TEST_F(DifficultyTool, ThePublishedCurveIsWhatTheToolMeasures) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include "content/LevelStarTable.h"
 #include "content/Scenes.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
@@ -141,6 +142,32 @@ TEST_F(LevelHudTest, EveryBossHasItsOwnFaceANameBannerAndAWinThatCelebratesIt) {
     EXPECT_TRUE(shown("WinBanner"));
     EXPECT_EQ(text("WinBanner/Title").text, "Boss defeated!");
     EXPECT_EQ(text("WinBanner/Points").text, name) << "the boss, not +0";
+}
+
+// A level that asks for a quick round shows its three-star time beside the clock, the star
+// gold while the clock is within it and grey once past; a level that asks for none shows none.
+TEST_F(LevelHudTest, TheThreeStarTimeStandsBesideTheClockAndGreysOncePassed) {
+    const content::StarTable& table = content::starTable();
+    int timed = 0, untimed = 0;
+    for (const auto& [level, limit] : table.seconds) (limit > 0 ? timed : untimed) = level;
+    ASSERT_GT(timed, 0);
+    ASSERT_GT(untimed, 0);
+    load(std::to_string(untimed));
+    run(0.2);
+    EXPECT_FALSE(shown("StarTime"));
+
+    load(std::to_string(timed));
+    const float limit = table.secondsOf(timed);
+    run(0.1);
+    ASSERT_TRUE(shown("StarTime"));
+    EXPECT_EQ(text("StarTime/Time").text, ButtonCanvas::formatGameTime(limit));
+    auto* star = canvas().transform().find("StarTime/Star")->gameObject().getComponent<eng::ImageWidget>();
+    EXPECT_EQ(star->picture, hud().starEarned);
+    run(limit + 0.2);
+    ASSERT_GT(canvas().m_gameSeconds, limit);
+    EXPECT_TRUE(shown("StarTime"));
+    EXPECT_EQ(star->picture, hud().starMissed) << "past the time: the third star is gone";
+    EXPECT_LT(text("StarTime/Time").color.a, 1.0f);
 }
 
 TEST_F(LevelHudTest, TheSoundKeyAnswersWithASpeakerForAMoment) {

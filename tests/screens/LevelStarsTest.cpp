@@ -12,26 +12,40 @@ namespace {
 TEST(LevelStarsRule, ThresholdsComeFromTheLevelsNumbers) {
     struct Case {
         int perfectSpare, forgiven;
+        float seconds;
         LevelStars::Thresholds expected;
     };
     const Case cases[] = {
-        {2, 0, {1, 2}},  // budget = targets + 2: three stars without a miss, two with one
-        {3, 0, {2, 3}},  // a boss whose record grants one axe more than its hits
-        {2, 1, {0, 1}},  // a level that forgives a miss for three stars
-        {2, 5, {0, 1}},  // never fewer than one spared axe for three
-        {0, 0, {0, 1}},
+        {2, 0, 0, {1, 2, 0}},        // budget = targets + 2: three stars without a miss, two with one
+        {3, 0, 0, {2, 3, 0}},        // a boss whose record grants one axe more than its hits
+        {2, 1, 0, {0, 1, 0}},        // a level that forgives a miss for three stars
+        {2, 5, 0, {0, 1, 0}},        // never fewer than one spared axe for three
+        {0, 0, 0, {0, 1, 0}},        //
+        {2, 0, 4.3f, {1, 2, 4.3f}},  // a measured three-star time
+        {2, 0, -1, {1, 2, 0}},       // no time below 0
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.perfectSpare << " spare, " << c.forgiven << " forgiven");
-        EXPECT_EQ(LevelStars::thresholdsFor(c.perfectSpare, c.forgiven), c.expected);
+        SCOPED_TRACE(testing::Message() << c.perfectSpare << " spare, " << c.forgiven << " forgiven, " << c.seconds
+                                        << " s");
+        EXPECT_EQ(LevelStars::thresholdsFor(c.perfectSpare, c.forgiven, c.seconds), c.expected);
     }
 }
 
-TEST(LevelStarsRule, StarsFromTheAxesSpared) {
-    const LevelStars::Thresholds t = LevelStars::thresholdsFor(2);
-    const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 3}, {4, 3}};
-    for (auto [spared, stars] : cases) EXPECT_EQ(LevelStars::earned(spared, t), stars) << spared << " spared";
-    EXPECT_EQ(LevelStars::earned(2, t, true), 1) << "a revived round";
+TEST(LevelStarsRule, StarsFromTheAxesSparedAndTheTime) {
+    struct Case {
+        int spared;
+        float limit, clock;
+        int stars;
+    } cases[] = {
+        {0, 0, 1, 1},       {1, 0, 1, 2},        {2, 0, 1, 3},    {4, 0, 1, 3},    {2, 0, 99, 3},  // any time
+        {2, 4.3f, 4.3f, 3}, {2, 4.3f, 4.31f, 2}, {1, 4.3f, 1, 2}, {0, 4.3f, 1, 1},                 // within 4.3 s
+    };
+    for (const Case& c : cases) {
+        const LevelStars::Thresholds t = LevelStars::thresholdsFor(2, 0, c.limit);
+        EXPECT_EQ(LevelStars::earned(c.spared, t, false, c.clock), c.stars)
+            << c.spared << " spared at " << c.clock << " s, three within " << c.limit;
+    }
+    EXPECT_EQ(LevelStars::earned(2, LevelStars::thresholdsFor(2), true), 1) << "a revived round";
 }
 
 struct StarsInARoundTest : LevelTest {
@@ -74,6 +88,26 @@ TEST_F(StarsInARoundTest, TheRoundsStarsAreKnownFromTheWinAndStoredOnlyWithTheLe
     frames(2);
     EXPECT_EQ(pref("timberline.stars.1"), 0);
     EXPECT_EQ(pref("1"), 0);
+}
+
+TEST_F(StarsInARoundTest, ALevelsThreeStarTimeAsksForAQuickRoundWithoutAMiss) {
+    struct Case {
+        float limit;
+        double wait;  ///< before the one throw
+        int stars;
+    } cases[] = {{0, 2.0, 3}, {1.5f, 0.2, 3}, {1.5f, 2.0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "three within " << c.limit << " s, thrown after " << c.wait << " s");
+        loadLevel("1", oneTarget);
+        canvas().starSeconds = c.limit;
+        EXPECT_EQ(canvas().starThresholds().seconds, c.limit);
+        run(c.wait);
+        hitAndWin();
+        EXPECT_EQ(canvas().earnedStars(), c.stars) << "won at " << canvas().m_gameSeconds << " s";
+        run(2.1);
+        EXPECT_EQ(pref("timberline.stars.1"), c.stars);
+        setPref("timberline.stars.1", 0);
+    }
 }
 
 TEST_F(StarsInARoundTest, ABossNeedsItsHitsAndARevivedRoundEarnsOne) {
