@@ -3,6 +3,7 @@
 // Start once before the first Update, Update every frame, and the physics enter events.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include "engine/core/Coroutine.h"
 #include "engine/core/ObjectRef.h"
@@ -24,6 +25,9 @@ public:
 
     virtual void Start() {}
     virtual void Update() {}
+    /// False for a type with no Update of its own (ComponentOf tells): the scene's update pass
+    /// leaves it out.
+    [[nodiscard]] virtual bool hasUpdate() const { return true; }
     virtual void OnTriggerEnter(GameObject& /*other*/) {}
     virtual void OnCollisionEnter(GameObject& /*other*/) {}
     /// The app is about to end (a closed window, a signal, the end of a bounded run): called
@@ -85,6 +89,9 @@ public:
     using Base::Base;
     [[nodiscard]] std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    [[nodiscard]] bool hasUpdate() const override {
+        return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
     }
     Weak<Derived> weakSelf() const {
         return Weak<Derived>(const_cast<Derived*>(static_cast<const Derived*>(this)), this->aliveToken());

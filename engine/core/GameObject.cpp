@@ -67,6 +67,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::setActive(bool active) {
     if (active && !active_ && scene_) scene_->startDirty_ = true;
+    if (active != active_ && scene_) scene_->updatersDirty_ = true;
     active_ = active;
 }
 
@@ -76,6 +77,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *components_.back();
     if (scene_) {
         scene_->startDirty_ = true;
+        scene_->updatersDirty_ = true;
         for (auto& s : scene_->systems()) s->onComponentAdded(ref);
     }
     return ref;
@@ -86,7 +88,7 @@ void GameObject::removeComponent(Component& c) {
     c.removed_ = true;
     c.alive_->alive = false;
     c.stopAllSequences();
-    if (scene_) scene_->removedDirty_ = true;
+    if (scene_) scene_->removedDirty_ = scene_->updatersDirty_ = true;
     if (scene_)
         for (auto& s : scene_->systems()) s->onComponentRemoved(c);
 }
@@ -186,6 +188,7 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 }
 
 void Transform::detachFromParent() {
+    if (owner_->scene_) owner_->scene_->updatersDirty_ = true;
     if (parent_) {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
@@ -200,7 +203,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
-    detachFromParent();
+    detachFromParent();  // the scene gathers its updaters again
     parent_ = newParent;
     if (newParent)
         newParent->children_.push_back(this);

@@ -55,6 +55,7 @@ Scene::~Scene() {
 void Scene::adopt(std::unique_ptr<GameObject> obj, GameObject* parent) {
     GameObject* raw = obj.get();
     raw->scene_ = this;
+    updatersDirty_ = true;
     objects_.emplace(raw, std::move(obj));
     if (parent) {
         raw->transform_.parent_ = &parent->transform_;
@@ -193,6 +194,7 @@ void Scene::markDestroyed(GameObject& obj) {
         c->stopAllSequences();
     }
     obj.transform_.detachFromParent();
+    updatersDirty_ = true;
     graveyard_.push_back(&obj);
 }
 
@@ -255,9 +257,17 @@ void Scene::startPending() {
 }
 
 void Scene::updateAll() {
-    gatherActive(scratch_);
+    // Gathered again only after the hierarchy or its components changed, so a scene of
+    // thousands of objects that only move is not walked every frame.
+    if (updatersDirty_) {
+        updatersDirty_ = false;
+        gatherActive(scratch_);
+        updaters_.clear();
+        for (Component* c : scratch_)
+            if (c->hasUpdate()) updaters_.push_back(c);
+    }
     // Objects made during this pass are not in the list: they start next frame.
-    std::vector<Component*> list = scratch_;
+    const std::vector<Component*> list = updaters_;
     for (Component* c : list) {
         if (!c->alive_->alive || !c->started_ || !c->isEnabled() || c->removed_ || !c->owner_->activeInHierarchy())
             continue;

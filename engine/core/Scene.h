@@ -161,6 +161,10 @@ private:
     Weak<Camera> mainCamera_;
     std::vector<std::unique_ptr<System>> systems_;
     std::vector<Component*> scratch_;
+    /// Components with an Update of their own, in hierarchy order, as of the last change to
+    /// the hierarchy or its components (updatersDirty_ says one happened since).
+    std::vector<Component*> updaters_;
+    bool updatersDirty_ = true;
     std::vector<Weak<Component>> sequenceOwners_;
     bool startDirty_ = true;     // some component may be waiting for its Start
     bool removedDirty_ = false;  // some component was removed this frame

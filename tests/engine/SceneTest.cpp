@@ -1,5 +1,7 @@
 // Object tree, tag search, destruction timing, instantiation and scene switching.
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include "engine/core/Engine.h"
 #include "engine/core/Sequence.h"
 
@@ -158,6 +160,48 @@ TEST_F(SceneTest, StartOnceBeforeFirstUpdateAndRemovedComponentsStop) {
     engine.frame(kDt);
     EXPECT_EQ(late.starts, 1);
     EXPECT_EQ(late.updates, 1);
+}
+
+TEST_F(SceneTest, UpdatesFollowTheHierarchyAfterEveryKindOfChange) {
+    // Each Update writes its object's name: the order of one frame's updates.
+    std::vector<std::string> order;
+    struct Named : ComponentOf<Named> {
+        std::vector<std::string>* order = nullptr;
+        void Update() override { order->push_back(gameObject().name); }
+    };
+    struct Quiet : ComponentOf<Quiet> {};  // no Update of its own
+    auto add = [&](GameObject& o) { o.addComponent<Named>().order = &order; };
+    auto frame = [&] {
+        order.clear();
+        engine.frame(kDt);
+        std::string names;
+        for (const std::string& n : order) names += n + " ";
+        return names;
+    };
+    GameObject& a = scene->createObject("a");
+    GameObject& b = scene->createObject("b");
+    GameObject& c = scene->createObject("c", &a);
+    for (GameObject* o : {&a, &b, &c}) add(*o);
+    b.addComponent<Quiet>();
+    EXPECT_FALSE(b.getComponent<Quiet>()->hasUpdate());
+    EXPECT_TRUE(b.getComponent<Named>()->hasUpdate());
+    EXPECT_EQ(frame(), "a c b ");
+    EXPECT_EQ(frame(), "a c b ");  // nothing changed
+    c.transform().setParent(&b.transform());
+    EXPECT_EQ(frame(), "a b c ");
+    b.setActive(false);
+    EXPECT_EQ(frame(), "a ");
+    b.setActive(true);
+    EXPECT_EQ(frame(), "a b c ");
+    add(scene->createObject("d", &a));
+    EXPECT_EQ(frame(), "a d b c ");
+    add(a);  // a second one on a
+    EXPECT_EQ(frame(), "a a d b c ");
+    a.removeComponent(*a.getComponent<Named>());
+    EXPECT_EQ(frame(), "a d b c ");
+    scene->destroy(b);
+    frame();  // destroyed at the end of this frame
+    EXPECT_EQ(frame(), "a d ");
 }
 
 TEST_F(SceneTest, InstantiateCopiesFieldValuesChildrenAndRemapsReferences) {
