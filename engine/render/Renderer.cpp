@@ -46,6 +46,9 @@ bool Renderer::Impl::init() {
     initParticles();
     ui = std::make_unique<UIRenderer>();
     if (!ui->ready()) return false;
+    // Every program is linked: Mesa frees its GLSL compiler's built-in functions, which later
+    // allocations (the shaders' variants compiled at their first draws) then reuse: 2.3 MB.
+    glReleaseShaderCompiler();
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     int wanted = settings.msaaSamples;
