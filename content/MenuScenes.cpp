@@ -287,6 +287,11 @@ eng::ImageWidget& buildAboutPanel(eng::Scene& scene, eng::GameObject& parent) {
     eng::Button& close = addButton(scene, f, "Close", rectAt({0.5f, 0}, {0, 64}, {200, 64}),
                                    art::mix(art::ui::kRed, art::ui::kWood, 0.25f), VESSALocalization::getString("ok"));
 
+    auto& fit = frame.gameObject().addComponent<AboutPanelFit>();
+    fit.buttons = {share.weakSelf(), privacy.weakSelf(), feedback.weakSelf()};
+    fit.frame = frame.weakSelf();
+    fit.note = shared.weakSelf();
+
     about.shareButton = &share;
     about.privacyButton = &privacy;
     about.feedbackButton = &feedback;
@@ -419,6 +424,27 @@ void LevelPages::show(std::size_t page) {
     enable(prevButton.get(), current_ > 0);
     enable(nextButton.get(), current_ + 1 < pages.size());
     if (auto* t = pageLabel.get()) t->text = std::to_string(current_ + 1) + " / " + std::to_string(pages.size());
+}
+
+// --- the about panel's fit -----------------------------------------------------------------
+
+void AboutPanelFit::Update() {
+    eng::ImageWidget* f = frame.get();
+    if (!f) return;
+    int shown = 0;
+    for (auto& b : buttons)
+        if (eng::Button* button = b.get(); button && button->gameObject().activeSelf()) ++shown;
+    const float height = BASE_HEIGHT + ROW * static_cast<float>(shown);
+    f->rect.size.y = height;
+    int row = 0;
+    for (auto& b : buttons) {
+        eng::Button* button = b.get();
+        if (!button || !button->gameObject().activeSelf()) continue;
+        const float y = height * 0.5f - FIRST_ROW - ROW * static_cast<float>(row++);
+        button->rect.offset.y = y;
+        if (auto* image = button->gameObject().getComponent<eng::ImageWidget>()) image->rect.offset.y = y;
+    }
+    if (eng::TextWidget* t = note.get()) t->rect.offset.y = height * 0.5f - NOTE_ROW;
 }
 
 // --- a note shown for a moment -----------------------------------------------------------

@@ -99,6 +99,20 @@ private:
     float hintClock_ = HINT_SECONDS;
 };
 
+/// The about panel's frame fitted to the buttons it shows: a button whose address the
+/// settings leave empty is hidden, and the others close up under the version, OK below them.
+class AboutPanelFit final : public eng::ComponentOf<AboutPanelFit> {
+public:
+    static constexpr float BASE_HEIGHT = 330;     ///< the frame with no button: name, version, OK
+    static constexpr float ROW = 90;              ///< each shown button's row
+    static constexpr float FIRST_ROW = 230;       ///< from the frame's top to the first button's centre
+    static constexpr float NOTE_ROW = 178;        ///< from the frame's top to the share's note
+    std::vector<eng::Weak<eng::Button>> buttons;  ///< top to bottom
+    eng::Weak<eng::ImageWidget> frame;
+    eng::Weak<eng::TextWidget> note;  ///< "Link copied", above the share button
+    void Update() override;
+};
+
 /// A text shown for a moment and faded out ("Link copied" under the share button).
 class TimedNote final : public eng::ComponentOf<TimedNote> {
 public:

@@ -384,6 +384,11 @@ TEST_F(LevelSelectionTest, AboutPanelHasNoShareButton) {
     frames(1);  // the panel's own start
     ASSERT_TRUE(about().gameObject().activeSelf());
     EXPECT_FALSE(about().shareButton->gameObject().activeSelf());
+    // The two shown close up: privacy where share stands on the main menu's panel.
+    EXPECT_EQ(object("AboutPanel/Frame").getComponent<eng::ImageWidget>()->rect.size.y,
+              content::AboutPanelFit::BASE_HEIGHT + 2 * content::AboutPanelFit::ROW);
+    EXPECT_EQ(about().privacyButton->rect.offset.y - about().feedbackButton->rect.offset.y,
+              content::AboutPanelFit::ROW);
     tap(*about().privacyButton);
     EXPECT_EQ(openedUrls(),
               std::vector<std::string>{"https://privacy.publisher.test/appserver/index.php/Privacy/Timberline"});

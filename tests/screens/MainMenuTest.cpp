@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include "MenuFixture.h"
+#include "content/MenuScenes.h"
 #include "screens/MainMenu.h"
 #include "service/VESSAUtil.h"
 #include "service/VessaAbout.h"
@@ -118,6 +119,10 @@ TEST_F(MainMenuTest, AboutPanelOffersSharingWithTheStorePage) {
     EXPECT_EQ(object("About/Text").getComponent<eng::TextWidget>()->text, "About");
 
     ASSERT_TRUE(about().shareButton->gameObject().activeInHierarchy());
+    EXPECT_EQ(object("AboutPanel/Frame").getComponent<eng::ImageWidget>()->rect.size.y,
+              content::AboutPanelFit::BASE_HEIGHT + 3 * content::AboutPanelFit::ROW);
+    EXPECT_GT(about().shareButton->rect.offset.y, about().privacyButton->rect.offset.y);
+    EXPECT_GT(about().privacyButton->rect.offset.y, about().feedbackButton->rect.offset.y);
     eng::GameObject& note = object("AboutPanel/Frame/ShareNote");
     EXPECT_FALSE(note.activeSelf());
     tap(*about().shareButton);
@@ -153,6 +158,9 @@ TEST_F(MainMenuTest, WithTheShippedSettingsTheAboutPanelOffersNoAddress) {
     EXPECT_FALSE(about().feedbackButton->gameObject().activeInHierarchy());
     EXPECT_TRUE(about().closeButton->gameObject().activeInHierarchy());
     EXPECT_TRUE(about().appNameText->gameObject().activeInHierarchy());
+    EXPECT_EQ(object("AboutPanel/Frame").getComponent<eng::ImageWidget>()->rect.size.y,
+              content::AboutPanelFit::BASE_HEIGHT)
+        << "the frame closes up round the name, the version and OK";
     tap(*about().closeButton);
     EXPECT_FALSE(about().gameObject().activeSelf());
     EXPECT_TRUE(openedUrls().empty());
