@@ -47,29 +47,84 @@ private:
     std::vector<float> buf_;
 };
 
-// --- instruments: each a sound at time t (seconds) into the note -------------------------
+// --- instruments: each a voice called once a sample, from the note's start --------------
+
+/// A sine by rotation, one sample a call: the loops hold millions of samples, and a
+/// std::sin for each was most of the time it took to compose them.
+class Sine {
+public:
+    explicit Sine(float hz, float phase = 0)
+        : c_(std::cos(double(phase))),
+          s_(std::sin(double(phase))),
+          rc_(std::cos(double(kTau * hz) / kRate)),
+          rs_(std::sin(double(kTau * hz) / kRate)) {}
+    float next() {
+        const double v = s_, c = c_ * rc_ - s_ * rs_;
+        s_ = s_ * rc_ + c_ * rs_;
+        c_ = c;
+        return float(v);
+    }
+
+private:
+    double c_, s_, rc_, rs_;
+};
+
+/// exp(-t / tau), one sample a call.
+class Decay {
+public:
+    explicit Decay(float tau) : r_(std::exp(-1.0 / (double(tau) * kRate))) {}
+    float next() {
+        const double v = v_;
+        v_ *= r_;
+        return float(v);
+    }
+
+private:
+    double v_ = 1, r_;
+};
 
 /// Marimba-like: a sine with a quickly fading octave and a soft strike.
-float pluck(float t, float hz, float decay) {
-    const float e = std::exp(-t / decay) * std::min(1.0f, t / 0.004f);
-    return e * (std::sin(kTau * hz * t) + 0.3f * std::sin(kTau * hz * 2 * t) * std::exp(-t / 0.08f) +
-                0.08f * std::sin(kTau * hz * 4.01f * t) * std::exp(-t / 0.03f));
-}
+class Pluck {
+public:
+    Pluck(float hz, float decay) : a_(hz), b_(hz * 2), c_(hz * 4.01f), e_(decay), e2_(0.08f), e3_(0.03f) {}
+    float operator()(float t) {
+        const float e = e_.next() * std::min(1.0f, t / 0.004f);
+        return e * (a_.next() + 0.3f * b_.next() * e2_.next() + 0.08f * c_.next() * e3_.next());
+    }
+
+private:
+    Sine a_, b_, c_;
+    Decay e_, e2_, e3_;
+};
 
 /// A warm pad: three slightly detuned sines, slow in and out over `length`.
-float pad(float t, float hz, float length) {
-    const float in = std::min(1.0f, t / 0.6f), out = std::min(1.0f, std::max(0.0f, (length - t) / 0.8f));
-    return in * out *
-           (std::sin(kTau * hz * t) + 0.6f * std::sin(kTau * hz * 1.003f * t + 1.0f) +
-            0.4f * std::sin(kTau * hz * 2.002f * t + 2.0f)) /
-           2.0f;
-}
+class Pad {
+public:
+    Pad(float hz, float length) : a_(hz), b_(hz * 1.003f, 1.0f), c_(hz * 2.002f, 2.0f), length_(length) {}
+    float operator()(float t) {
+        const float in = std::min(1.0f, t / 0.6f), out = std::min(1.0f, std::max(0.0f, (length_ - t) / 0.8f));
+        return in * out * (a_.next() + 0.6f * b_.next() + 0.4f * c_.next()) / 2.0f;
+    }
+
+private:
+    Sine a_, b_, c_;
+    float length_;
+};
 
 /// A round bass: a sine with a touch of its second harmonic.
-float bass(float t, float hz, float length) {
-    const float e = std::min(1.0f, t / 0.01f) * std::min(1.0f, std::max(0.0f, (length - t) / 0.05f));
-    return e * (std::sin(kTau * hz * t) + 0.25f * std::sin(kTau * hz * 2 * t)) * std::exp(-t / 0.9f);
-}
+class Bass {
+public:
+    Bass(float hz, float length) : a_(hz), b_(hz * 2), e_(0.9f), length_(length) {}
+    float operator()(float t) {
+        const float e = std::min(1.0f, t / 0.01f) * std::min(1.0f, std::max(0.0f, (length_ - t) / 0.05f));
+        return e * (a_.next() + 0.25f * b_.next()) * e_.next();
+    }
+
+private:
+    Sine a_, b_;
+    Decay e_;
+    float length_;
+};
 
 float kick(float t) {
     return std::sin(kTau * (50 + 90 * std::exp(-t / 0.03f)) * t) * std::exp(-t / 0.12f);
@@ -103,13 +158,14 @@ std::vector<float> composeMenu() {
         const float t0 = float(b) * bar;
         const Chord& ch = chords[b];
         for (int note : ch.notes)
-            loop.add(t0, bar + 0.6f, [=](float t) { return 0.22f * pad(t, midiHz(note), bar + 0.6f); });
-        loop.add(t0, bar, [=](float t) { return 0.5f * bass(t, midiHz(ch.notes[0] - 24), bar); });
+            loop.add(t0, bar + 0.6f, [v = Pad(midiHz(note), bar + 0.6f)](float t) mutable { return 0.22f * v(t); });
+        loop.add(t0, bar, [v = Bass(midiHz(ch.notes[0] - 24), bar)](float t) mutable { return 0.5f * v(t); });
         // A slow arpeggio up and down the chord, an octave up, in eighths.
         const int order[] = {0, 1, 2, 1, 0, 1, 2, 1};
         for (int k = 0; k < 8; ++k) {
             const int note = ch.notes[order[k]] + 12 + (k == 2 ? 12 : 0);
-            loop.add(t0 + float(k) * beat * 0.5f, 1.4f, [=](float t) { return 0.28f * pluck(t, midiHz(note), 0.45f); });
+            loop.add(t0 + float(k) * beat * 0.5f, 1.4f,
+                     [v = Pluck(midiHz(note), 0.45f)](float t) mutable { return 0.28f * v(t); });
         }
     }
     return loop.finish(0.6f);
@@ -133,13 +189,13 @@ std::vector<float> composeLevel() {
             const int note = ch.notes[order[k % 4]] + 12 + (k % 8 == 6 ? 12 : 0);
             const float accent = k % 4 == 0 ? 1.0f : 0.7f;
             loop.add(t0 + float(k) * beat * 0.25f, 0.5f,
-                     [=](float t) { return 0.2f * accent * pluck(t, midiHz(note), 0.16f); });
+                     [v = Pluck(midiHz(note), 0.16f), accent](float t) mutable { return 0.2f * accent * v(t); });
         }
         // Bass in eighths: root, root, fifth, root.
         for (int k = 0; k < 8; ++k) {
             const int note = (k % 4 == 2 ? ch.notes[2] : ch.notes[0]) - 24;
             loop.add(t0 + float(k) * beat * 0.5f, beat * 0.45f,
-                     [=](float t) { return 0.45f * bass(t, midiHz(note), beat * 0.45f); });
+                     [v = Bass(midiHz(note), beat * 0.45f)](float t) mutable { return 0.45f * v(t); });
         }
         // Kick on one and three, a soft tick of noise on the off-beats.
         for (int k = 0; k < 4; ++k) {
@@ -152,7 +208,7 @@ std::vector<float> composeLevel() {
             for (int k = 0; k < 4; ++k) {
                 const int note = scale[std::size_t((rng.next() + 1.0f) * 2.99f)];
                 loop.add(t0 + float(k) * beat, beat * 1.5f,
-                         [=](float t) { return 0.3f * pluck(t, midiHz(note), 0.35f); });
+                         [v = Pluck(midiHz(note), 0.35f)](float t) mutable { return 0.3f * v(t); });
             }
         }
     }
