@@ -308,6 +308,7 @@ void buildMainMenu(eng::Scene& scene) {
     eng::GameObject& root = addScreenRoot(scene, "MainMenu");
     auto& menu = root.addComponent<MainMenu>();
     menu.totalLevelNum = levelCount();
+    root.addComponent<eng::MusicTrack>().clip = art::menuMusic();
 
     addSignBoard(scene, root, rectAt({0.5f, 1}, {0, -170}, {470, 130}));
     eng::TextWidget& title =
@@ -580,6 +581,7 @@ void buildLevelSelection(eng::Scene& scene) {
     eng::GameObject& root = addScreenRoot(scene, "LSCanvas");
     auto& ls = root.addComponent<LSCanvas>();
     auto& pager = root.addComponent<LevelPages>();
+    root.addComponent<eng::MusicTrack>().clip = art::menuMusic();
 
     addSignBoard(scene, root, rectAt({0.5f, 1}, {0, -90}, {440, 100}));
     eng::TextWidget& title = addText(scene, root, "Title", rectAt({0.5f, 1}, {0, -90}, {420, 80}), 56, art::ui::kGold);

@@ -106,10 +106,34 @@ private:
     std::vector<float> block_;
 };
 
-TEST(Mix, TheWarmUpComposesTheLevelLoopAndNotTheMenuLoopThatNoScenePlays) {
+TEST(Mix, TheWarmUpComposesTheLevelLoopAndLeavesTheMenuLoopToItsFirstPlay) {
     { art::Warmup warmup; }  // its threads are joined when it goes
     EXPECT_TRUE(art::levelMusic()->made());
-    EXPECT_FALSE(art::menuMusic()->made()) << "2 MB of samples nothing plays";
+    EXPECT_FALSE(art::menuMusic()->made()) << "2 MB of samples a run that never opens a menu would keep";
+}
+
+TEST(Mix, MenusPlayTheCalmLoopAndLevelsTheLivelyOne) {
+    eng::Paths::setAssetsDir(std::string(TIMBERLINE_SOURCE_DIR) + "/assets");
+    eng::Preferences::setShared(std::make_unique<eng::Preferences>(":memory:"));
+    eng::Engine::Settings settings;
+    settings.headless = true;
+    eng::Engine engine(settings);
+    content::installScenes(engine);
+    const struct {
+        const char* scene;
+        eng::AudioClipRef loop;
+    } cases[] = {
+        {"MainMenu", art::menuMusic()},
+        {"LevelSelection", art::menuMusic()},
+        {"1", art::levelMusic()},
+        {"LevelSelection", art::menuMusic()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        engine.scenes().loadScene(c.scene);
+        engine.run(2, 1.0 / 60);
+        EXPECT_EQ(eng::Music::current(), c.loop);
+    }
 }
 
 TEST(Mix, TheLevelTenBossWinStaysBelowFullScale) {
