@@ -109,6 +109,11 @@ void Transform::setLocalRotation(const Quat& r) {
     localRotation_ = r.normalized();
     markDirty();
 }
+void Transform::setLocalPositionAndRotation(const Vec3& p, const Quat& r) {
+    localPosition_ = p;
+    localRotation_ = r.normalized();
+    markDirty();
+}
 void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
     markDirty();

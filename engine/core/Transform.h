@@ -22,6 +22,8 @@ public:
     Vec3 localScale() const { return localScale_; }
     void setLocalPosition(const Vec3& p);
     void setLocalRotation(const Quat& r);
+    /// Both at once: the object (and its subtree) is marked moved once.
+    void setLocalPositionAndRotation(const Vec3& p, const Quat& r);
     void setLocalScale(const Vec3& s);
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(Quat::euler(degrees)); }
 

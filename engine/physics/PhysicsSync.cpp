@@ -221,25 +221,23 @@ void PhysicsWorld::Impl::writePoses() {
                          [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
         orderDirty = false;
     }
-    for (BodyRecord* b : writeOrder) {
-        if (!b->inWorld || b->kinematicBuilt || !b->body->isActive()) continue;
-        const btTransform& pose = b->body->getWorldTransform();
-        Transform& t = b->rb->gameObject().transform();
-        Vec3 p = fromBt(pose.getOrigin());
-        Quat r = fromBt(pose.getRotation());
-        if (const Transform* parent = t.parent()) {
-            t.setLocalPosition(toLocal(*parent, p));
-            t.setLocalRotation(parentRotation(*parent).inverse() * r);
-        } else {
-            t.setLocalPosition(p);
-            t.setLocalRotation(r);
-        }
-        placeRiders(*b);
-    }
-    // Versions read after all writes, so only the game's own moves count as moves.
+    // Parents are written before their children, and a write moves only the object's own
+    // subtree: each body's versions are read right after its own write (or after its parent's,
+    // for one that did not move), so only the game's own moves count as moves.
     for (BodyRecord* b : writeOrder) {
         if (!b->inWorld || b->kinematicBuilt) continue;
-        b->version = b->rb->gameObject().transform().version();
+        Transform& t = b->rb->gameObject().transform();
+        if (b->body->isActive()) {
+            const btTransform& pose = b->body->getWorldTransform();
+            const Vec3 p = fromBt(pose.getOrigin());
+            const Quat r = fromBt(pose.getRotation());
+            if (const Transform* parent = t.parent())
+                t.setLocalPositionAndRotation(toLocal(*parent, p), parentRotation(*parent).inverse() * r);
+            else
+                t.setLocalPositionAndRotation(p, r);
+            placeRiders(*b);
+        }
+        b->version = t.version();
         for (ColliderRecord* c : b->parts) c->version = c->collider->gameObject().transform().version();
     }
 }
