@@ -105,7 +105,7 @@ void Renderer::Impl::drawMeshes(const Camera& cam, const Mat4& viewProj) {
     }
     std::stable_sort(opaque.begin(), opaque.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.group < b.group; });
-    const std::size_t most = settings.batchMeshes ? std::size_t(shaders::kMeshSlots) : 1;
+    const std::size_t most = settings.batchDraws ? std::size_t(shaders::kMeshSlots) : 1;
     for (std::size_t i = 0, part = 0; i < opaque.size(); ++part) {
         if (i > 0 && opaque[i].group != opaque[i - 1].group) part = 0;
         std::size_t n = 1;

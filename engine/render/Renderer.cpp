@@ -44,7 +44,7 @@ bool Renderer::Impl::init() {
     if (!initPrograms()) return false;
     glGenVertexArrays(1, &skyVao);
     initParticles();
-    ui = std::make_unique<UIRenderer>();
+    ui = std::make_unique<UIRenderer>(settings.batchDraws);
     if (!ui->ready()) return false;
     // Every program is linked: Mesa frees its GLSL compiler's built-in functions, which later
     // allocations (the shaders' variants compiled at their first draws) then reuse: 2.3 MB.

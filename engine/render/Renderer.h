@@ -25,10 +25,11 @@ struct RenderSettings {
     /// then reads the window, which holds the frame only until it is swapped; the window
     /// needs depth and stencil.
     bool frameInWindow = false;
-    /// Opaque meshes that share a texture are drawn together, several objects a draw (a
-    /// software GPU pays more for each draw than for its vertices); false: one draw each, in
-    /// the same order (the reference a batched frame is compared with).
-    bool batchMeshes = true;
+    /// Opaque meshes that share a texture are drawn together, several objects a draw, and so
+    /// are widgets one after another that use the same picture (a software GPU pays more for
+    /// each draw than for its vertices); false: one draw each, in the same order (the
+    /// reference a batched frame is compared with).
+    bool batchDraws = true;
 };
 
 struct RenderStats {

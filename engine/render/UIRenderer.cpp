@@ -16,17 +16,29 @@ namespace eng {
 
 namespace {
 
+// One instance a quad: a draw holds every quad in a row that uses the same texture (or none).
 const char* kQuadVs = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;
-uniform vec4 uRect;    // x, y, w, h in pixels, origin bottom-left
+layout(location = 1) in vec4 aRect;         // x, y, w, h in pixels, origin bottom-left
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aBorderColor;
+layout(location = 4) in vec4 aShape;        // corner radius, border width, shade, textured
 uniform vec2 uScreen;
 uniform vec4 uUv;      // u0, v0 (top), u1, v1 (bottom)
 out vec2 vLocal;
 out vec2 vUv;
+flat out vec4 vRect;
+flat out vec4 vColor;
+flat out vec4 vBorderColor;
+flat out vec4 vShape;
 void main() {
-    vLocal = aCorner * uRect.zw;
+    vLocal = aCorner * aRect.zw;
     vUv = vec2(mix(uUv.x, uUv.z, aCorner.x), mix(uUv.w, uUv.y, aCorner.y));
-    vec2 p = uRect.xy + vLocal;
+    vec2 p = aRect.xy + vLocal;
+    vRect = aRect;
+    vColor = aColor;
+    vBorderColor = aBorderColor;
+    vShape = aShape;
     gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -35,30 +47,29 @@ const char* kQuadFs = R"(#version 300 es
 precision highp float;
 in vec2 vLocal;
 in vec2 vUv;
-uniform vec4 uRect;
-uniform float uRadius;
-uniform vec4 uColor;
-uniform int uUseTex;
+flat in vec4 vRect;
+flat in vec4 vColor;
+flat in vec4 vBorderColor;
+flat in vec4 vShape;
 uniform sampler2D uTex;
-uniform float uBorder;
-uniform vec4 uBorderColor;
-uniform float uShade;  // brighter top, darker bottom
 out vec4 frag;
 float sdRound(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    vec2 halfSize = uRect.zw * 0.5;
-    float r = min(uRadius, min(halfSize.x, halfSize.y));
+    vec2 halfSize = vRect.zw * 0.5;
+    float r = min(vShape.x, min(halfSize.x, halfSize.y));
     float d = sdRound(vLocal - halfSize, halfSize, r);
     float cover = clamp(0.5 - d, 0.0, 1.0);
-    vec4 c = uColor;
-    if (uUseTex == 1) c *= texture(uTex, vUv);
-    c.rgb *= 1.0 + uShade * (vLocal.y / max(uRect.w, 1.0) - 0.5);
-    if (uBorder > 0.0) {
-        float inner = clamp(0.5 - (d + uBorder), 0.0, 1.0);
-        c = mix(uBorderColor, c, inner);
+    vec4 c = vColor;
+    // Sampled outside the branch: a draw's quads may be textured or not.
+    vec4 t = texture(uTex, vUv);
+    if (vShape.w > 0.5) c *= t;
+    c.rgb *= 1.0 + vShape.z * (vLocal.y / max(vRect.w, 1.0) - 0.5);
+    if (vShape.y > 0.0) {
+        float inner = clamp(0.5 - (d + vShape.y), 0.0, 1.0);
+        c = mix(vBorderColor, c, inner);
     }
     frag = vec4(c.rgb, c.a * cover);
 }
@@ -82,13 +93,18 @@ const Color kOutline{0.22f, 0.12f, 0.05f, 1};
 const Color kButtonWood{0.78f, 0.5f, 0.25f, 1};
 const Color kButtonEdge{0.36f, 0.2f, 0.08f, 1};
 
+/// Floats of a quad's instance: rect, colour, border colour, shape.
+constexpr int kInstanceFloats = 16;
+
 }  // namespace
 
 struct UIRenderer::Impl {
+    bool batch = true;  ///< quads in a row that share a texture in one draw
     GLuint program = 0;
-    GLuint vao = 0, vbo = 0;
-    GLint uRect = -1, uScreen = -1, uUv = -1, uRadius = -1, uColor = -1, uUseTex = -1, uTex = -1, uBorder = -1,
-          uBorderColor = -1, uShade = -1;
+    GLuint vao = 0, vbo = 0, instanceVbo = 0;
+    GLint uScreen = -1, uUv = -1, uTex = -1;
+    std::vector<float> instances;      // this frame's quads, in drawing order
+    std::vector<GLuint> quadTextures;  // each quad's (0: none)
     std::unique_ptr<Font> font;
     bool fontTried = false;
     TextFaceRequest fontRequest;  ///< the face `font` was opened for
@@ -110,20 +126,42 @@ struct UIRenderer::Impl {
 
     void quad(const Quad& q) {
         if (q.rect.w <= 0 || q.rect.h <= 0 || q.color.a <= 0.001f) return;
-        glUniform4f(uRect, q.rect.x, q.rect.y, q.rect.w, q.rect.h);
-        glUniform4f(uUv, 0, 0, 1, 1);
-        glUniform1f(uRadius, q.radius);
-        glUniform4f(uColor, q.color.r, q.color.g, q.color.b, q.color.a);
-        glUniform1i(uUseTex, q.tex ? 1 : 0);
-        if (q.tex) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, q.tex);
+        const float v[kInstanceFloats] = {q.rect.x,        q.rect.y,        q.rect.w,        q.rect.h,
+                                          q.color.r,       q.color.g,       q.color.b,       q.color.a,
+                                          q.borderColor.r, q.borderColor.g, q.borderColor.b, q.borderColor.a,
+                                          q.radius,        q.border,        q.shade,         q.tex ? 1.0f : 0.0f};
+        instances.insert(instances.end(), std::begin(v), std::end(v));
+        quadTextures.push_back(q.tex);
+    }
+
+    // Draws the frame's quads in order: a run of quads that use one texture (or none) at once.
+    void drawQuads() {
+        const std::size_t n = quadTextures.size();
+        if (n == 0) return;
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
+        for (std::size_t i = 0; i < n;) {
+            GLuint tex = quadTextures[i];
+            std::size_t k = i + 1;
+            while (batch && k < n && (quadTextures[k] == tex || quadTextures[k] == 0 || tex == 0)) {
+                if (tex == 0) tex = quadTextures[k];
+                ++k;
+            }
+            if (tex) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, tex);
+            }
+            // No base instance in GL ES 3.0: the run's first instance is where its attributes start.
+            for (GLuint a = 0; a < 4; ++a)
+                glVertexAttribPointer(1 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                                      reinterpret_cast<void*>(  // NOLINT(performance-no-int-to-ptr)
+                                          (i * kInstanceFloats + std::size_t(a) * 4) * sizeof(float)));
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(k - i));
+            ++calls;
+            i = k;
         }
-        glUniform1f(uBorder, q.border);
-        glUniform4f(uBorderColor, q.borderColor.r, q.borderColor.g, q.borderColor.b, q.borderColor.a);
-        glUniform1f(uShade, q.shade);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++calls;
+        instances.clear();
+        quadTextures.clear();
     }
 
     GLuint pictureTexture(const PictureRef& pic) {
@@ -303,20 +341,14 @@ struct UIRenderer::Impl {
     }
 };
 
-UIRenderer::UIRenderer() : impl_(std::make_unique<Impl>()) {
+UIRenderer::UIRenderer(bool batch) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
+    d.batch = batch;
     d.program = gl::program(kQuadVs, kQuadFs, "ui");
     if (!d.program) return;
-    d.uRect = glGetUniformLocation(d.program, "uRect");
     d.uScreen = glGetUniformLocation(d.program, "uScreen");
     d.uUv = glGetUniformLocation(d.program, "uUv");
-    d.uRadius = glGetUniformLocation(d.program, "uRadius");
-    d.uColor = glGetUniformLocation(d.program, "uColor");
-    d.uUseTex = glGetUniformLocation(d.program, "uUseTex");
     d.uTex = glGetUniformLocation(d.program, "uTex");
-    d.uBorder = glGetUniformLocation(d.program, "uBorder");
-    d.uBorderColor = glGetUniformLocation(d.program, "uBorderColor");
-    d.uShade = glGetUniformLocation(d.program, "uShade");
     const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &d.vao);
     glBindVertexArray(d.vao);
@@ -325,6 +357,12 @@ UIRenderer::UIRenderer() : impl_(std::make_unique<Impl>()) {
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &d.instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+    for (GLuint a = 1; a <= 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
 }
 
@@ -334,6 +372,7 @@ UIRenderer::~UIRenderer() {
     for (auto& [k, c] : d.texts)
         if (c.tex) glDeleteTextures(1, &c.tex);
     if (d.vbo) glDeleteBuffers(1, &d.vbo);
+    if (d.instanceVbo) glDeleteBuffers(1, &d.instanceVbo);
     if (d.vao) glDeleteVertexArrays(1, &d.vao);
     if (d.program) glDeleteProgram(d.program);
 }
@@ -409,6 +448,7 @@ int UIRenderer::draw(const Scene& scene, int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(d.program);
     glUniform2f(d.uScreen, d.screenW, d.screenH);
+    glUniform4f(d.uUv, 0, 0, 1, 1);
     glUniform1i(d.uTex, 0);
     glBindVertexArray(d.vao);
     for (const UIItem& item : items) {
@@ -423,6 +463,7 @@ int UIRenderer::draw(const Scene& scene, int width, int height) {
             if (!w->gameObject().getComponent<ImageWidget>()) d.drawPlainButton(*b, item);
         }
     }
+    d.drawQuads();
     glBindVertexArray(0);
     if (d.frame % 30 == 0) d.evict();
     return d.calls;

@@ -10,7 +10,9 @@ class Scene;
 
 class UIRenderer {
 public:
-    UIRenderer();
+    /// `batch`: widgets one after another that use the same picture (or none) in one draw;
+    /// false: a draw each (the reference a batched frame is compared with).
+    explicit UIRenderer(bool batch = true);
     ~UIRenderer();
     UIRenderer(const UIRenderer&) = delete;
     UIRenderer& operator=(const UIRenderer&) = delete;

@@ -1,8 +1,8 @@
 // The renderer's cheaper ways to the same frame draw the same pixels, on the busy levels: a
 // frame drawn straight into the window equals one drawn into a buffer of its own and copied
 // there (bar a rounding step at a few pixels), with the 3D scene at full and at half
-// resolution, filling the window or beside bars; meshes drawn together equal them drawn
-// one by one.
+// resolution, filling the window or beside bars; meshes and widgets drawn together equal
+// them drawn one by one.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
@@ -97,17 +97,19 @@ TEST_P(RenderPathsTest, AFrameDrawnIntoTheWindowEqualsTheCopiedOne) {
     }
 }
 
-TEST_P(RenderPathsTest, MeshesDrawnTogetherEqualThemDrawnOneByOne) {
+TEST_P(RenderPathsTest, MeshesAndWidgetsDrawnTogetherEqualThemDrawnOneByOne) {
     eng::RenderSettings one, together;
     one.msaaSamples = together.msaaSamples = 0;
-    one.batchMeshes = false;
+    one.batchDraws = false;
     auto byObject = eng::Renderer::create(one);
     auto batched = eng::Renderer::create(together);
     ASSERT_TRUE(byObject && batched);
     const Drawn a = draw(*byObject, engine.scene(), 1, 540, 960, 0, 0);
     const Drawn b = draw(*batched, engine.scene(), 1, 540, 960, 0, 0);
     EXPECT_EQ(compare(a.frame, b.frame).pixels, 0);
-    EXPECT_LT(b.drawCalls, a.drawCalls) << "no draw saved";
+    // Level 1 draws its six target pieces at once and its HUD's runs of one picture (or
+    // none); level 100 its bombs, the boss and its row of fourteen axes too.
+    EXPECT_LE(b.drawCalls, a.drawCalls - 8) << "no draws saved";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderPathsTest, ::testing::Values("1", "50", "100"));

@@ -68,7 +68,7 @@ TEST(RenderBatchTest, ABatchedFrameEqualsOneDrawnObjectByObject) {
     ASSERT_TRUE(window) << "no window through SDL's offscreen driver";
     eng::RenderSettings one, batched;
     one.msaaSamples = batched.msaaSamples = 0;
-    one.batchMeshes = false;
+    one.batchDraws = false;
     auto byObject = eng::Renderer::create(one);
     auto together = eng::Renderer::create(batched);
     ASSERT_TRUE(byObject && together) << "no GL ES 3 renderer";
