@@ -1,4 +1,7 @@
 #include "app/WindowLoop.h"
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,14 @@ namespace app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+/// Gives the pages of freed memory back to the system: glibc keeps them for later, and much
+/// of what a scene's loading frees (painting, decoding, the first draws) is not asked for again.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // "name_ms value" lines: the whole start, then the steps that were timed on the way.
 void printTiming(double firstFrameMs) {
@@ -111,6 +122,11 @@ void WindowLoop::present() {
         shownScene_ = scene->name();
         firstShownMs_ = eng::Device::msSinceProcessStart();  // on screen now, whatever the frame does next
         eng::Timing::add("main thread cpu", eng::Device::threadCpuMs());
+    }
+    // A scene's first frame on screen ends its loading (after the start's clock is read).
+    if (scene && scene != trimmedFor_) {
+        trimmedFor_ = scene;
+        releaseFreedMemory();
     }
 }
 

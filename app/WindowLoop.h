@@ -18,6 +18,7 @@ class Engine;
 class Window;
 class Renderer;
 class MixerBackend;
+class Scene;
 }  // namespace eng
 
 namespace app {
@@ -98,9 +99,10 @@ private:
     void logResolution();
     std::chrono::steady_clock::time_point lastFrame_;
     int framesRun_ = 0;
-    bool firstShown_ = false;  // the first frame of a scene was shown
-    std::string shownScene_;   // the first started scene a present drew (not the sky alone)
-    double firstShownMs_ = 0;  // milliseconds after the process began that it was shown
+    bool firstShown_ = false;                 // the first frame of a scene was shown
+    std::string shownScene_;                  // the first started scene a present drew (not the sky alone)
+    double firstShownMs_ = 0;                 // milliseconds after the process began that it was shown
+    const eng::Scene* trimmedFor_ = nullptr;  // the scene whose first frame gave back freed memory
 };
 
 /// The play loop of `main` (one per backend): picks offscreen rendering when there is no
