@@ -46,6 +46,7 @@ btVector3 physics_detail::angularFactor(RigidbodyConstraints c) {
 void PhysicsWorld::Impl::add(Rigidbody& rb, PhysicsWorld& owner) {
     auto rec = std::make_unique<BodyRecord>();
     rec->rb = &rb;
+    rec->transform = &rb.gameObject().transform();
     rb.world_ = &owner;
     rb.record_ = rec.get();
     rec->slot = bodies.size();
@@ -56,6 +57,7 @@ void PhysicsWorld::Impl::add(Rigidbody& rb, PhysicsWorld& owner) {
 void PhysicsWorld::Impl::add(BoxCollider& col, PhysicsWorld& owner) {
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &col;
+    rec->transform = &col.gameObject().transform();
     rec->id = nextId++;
     col.world_ = &owner;
     col.record_ = rec.get();

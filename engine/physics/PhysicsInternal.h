@@ -44,6 +44,7 @@ struct BodyRecord;
 struct ColliderRecord {
     std::size_t slot = 0;  ///< its index in the world's list, so it leaves in O(1)
     BoxCollider* collider = nullptr;
+    const Transform* transform = nullptr;            // its object's, kept so a step's reads skip the component
     std::uint32_t id = 0;                            // never reused, so pair keys of gone colliders never match
     BodyRecord* body = nullptr;                      // the body it is part of; nullptr: static
     bool resolved = false;                           // `body` looked up since the collider appeared
@@ -63,6 +64,7 @@ struct ColliderRecord {
 struct BodyRecord {
     std::size_t slot = 0;  ///< its index in the world's list, so it leaves in O(1)
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;  // its object's, kept so a step's reads skip the component
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> ownShape;  // compound or empty shape, when not a part's box
     std::vector<ColliderRecord*> parts;          // every collider resolved to this body

@@ -122,7 +122,7 @@ PhysicsWorld::Impl::BodyRecord* PhysicsWorld::Impl::ownerOf(const GameObject& ob
 
 void PhysicsWorld::Impl::refreshCollider(ColliderRecord& c) {
     const BoxCollider& col = *c.collider;
-    const Transform& t = col.gameObject().transform();
+    const Transform& t = *c.transform;
     const unsigned version = t.version();
     const bool moved = version != c.version;
     // The body it belongs to changes only when bodies come or go or its place in the
@@ -226,7 +226,7 @@ void PhysicsWorld::Impl::writePoses() {
     // for one that did not move), so only the game's own moves count as moves.
     for (BodyRecord* b : writeOrder) {
         if (!b->inWorld || b->kinematicBuilt) continue;
-        Transform& t = b->rb->gameObject().transform();
+        Transform& t = *b->transform;
         if (b->body->isActive()) {
             const btTransform& pose = b->body->getWorldTransform();
             const Vec3 p = fromBt(pose.getOrigin());
@@ -238,7 +238,7 @@ void PhysicsWorld::Impl::writePoses() {
             placeRiders(*b);
         }
         b->version = t.version();
-        for (ColliderRecord* c : b->parts) c->version = c->collider->gameObject().transform().version();
+        for (ColliderRecord* c : b->parts) c->version = c->transform->version();
     }
 }
 
