@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     // With a window the art paints itself on other threads meanwhile; a headless run never
     // draws, so it paints nothing.
     std::optional<art::Warmup> artWarmup;
-    if (!opt.headless) artWarmup.emplace();
+    if (!opt.headless) artWarmup.emplace(/*menuFirst=*/!opt.scene && !opt.level && !opt.autoplay);
 
     eng::Engine::Settings settings;
     settings.headless = opt.headless;

@@ -21,7 +21,7 @@ void paint(const eng::AudioClipRef& c) {
 }
 }  // namespace
 
-Warmup::Warmup() {
+Warmup::Warmup(bool menuFirst) {
     // Groups of about equal cost (release build: 20 to 60 ms each).
     const std::vector<std::function<void()>> groups = {
         [] { paint(targetFaceHit()); },
@@ -70,6 +70,7 @@ Warmup::Warmup() {
     };
     // Without threads each piece is painted where it is first asked for.
     if (!eng::Storage::threadsAvailable()) return;
+    if (menuFirst) workers_.emplace_back([] { paint(menuMusic()); });
     for (const auto& g : groups) workers_.emplace_back(g);
 }
 

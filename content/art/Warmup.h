@@ -9,7 +9,10 @@ namespace art {
 
 class Warmup {
 public:
-    Warmup();
+    /// `menuFirst`: the run opens on a menu, whose calm loop is composed here too (on the
+    /// main thread its first play would hold the first frame for it); other runs leave it to
+    /// its first play (2 MB of samples a run that never opens a menu would keep).
+    explicit Warmup(bool menuFirst = false);
     ~Warmup();  ///< joins the workers
     Warmup(const Warmup&) = delete;
     Warmup& operator=(const Warmup&) = delete;

@@ -106,10 +106,12 @@ private:
     std::vector<float> block_;
 };
 
-TEST(Mix, TheWarmUpComposesTheLevelLoopAndLeavesTheMenuLoopToItsFirstPlay) {
+TEST(Mix, TheWarmUpComposesTheLevelLoopAndTheMenuLoopOnlyForARunThatOpensOnAMenu) {
     { art::Warmup warmup; }  // its threads are joined when it goes
     EXPECT_TRUE(art::levelMusic()->made());
     EXPECT_FALSE(art::menuMusic()->made()) << "2 MB of samples a run that never opens a menu would keep";
+    { art::Warmup warmup(/*menuFirst=*/true); }
+    EXPECT_TRUE(art::menuMusic()->made()) << "else the menu's first frame waits for it on the main thread";
 }
 
 TEST(Mix, MenusPlayTheCalmLoopAndLevelsTheLivelyOne) {
