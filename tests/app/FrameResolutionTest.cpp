@@ -85,6 +85,22 @@ TEST(FrameResolutionTest, AStepUpThatRunsLongIsTriedAgainLaterEachTime) {
     }
 }
 
+TEST(FrameResolutionTest, TheLastRowDrawsTheFrameBelowAPixelAPointAndTheSceneUnstretched) {
+    for (float display : {1.0f, 3.0f}) {
+        SCOPED_TRACE(display);
+        FrameResolution r(display);
+        run(r, 1.0f / 20, 10);
+        ASSERT_EQ(r.step(), int(FrameResolution::steps().size()) - 1);
+        EXPECT_LT(r.framePixelRatio(), 1.0f);
+        EXPECT_FLOAT_EQ(r.sceneScale(r.framePixelRatio()), 1.0f);
+        // A window that keeps its own drawable (a desktop's) draws fewer of the scene's
+        // pixels than the row before instead: the frame's share of them too.
+        const float previous = FrameResolution::steps()[FrameResolution::steps().size() - 2].scenePixelRatio;
+        EXPECT_LT(r.sceneScale(1.0f), previous);
+        EXPECT_FLOAT_EQ(r.sceneScale(1.0f), r.framePixelRatio() * r.framePixelRatio());
+    }
+}
+
 TEST(FrameResolutionTest, RowsThatChangeNothingOnThisDisplayArePassedOver) {
     // At ratio 1 the first rows all draw frame and scene at one pixel a point.
     FrameResolution r(1);
