@@ -1,6 +1,7 @@
 #include "content/LevelManifest.h"
 #include <charconv>
 #include <map>
+#include "content/ReadOnce.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
@@ -82,27 +83,25 @@ std::string levelManifestPath() {
 }
 
 const LevelManifest& levelManifest() {
-    // Tests and tools point the assets elsewhere; each folder's list is read once.
-    static std::map<std::string, LevelManifest> read;
     const std::string path = levelManifestPath();
-    auto it = read.find(path);
-    if (it != read.end()) return it->second;
-    LevelManifest m;
-    if (auto text = eng::Paths::readFile(path))
-        m = parseLevelManifest(*text, "levels.txt");
-    else
-        m.errors.push_back(path + ": cannot be read");
-    if (!m.ok()) {
-        eng::Log::error("The list of levels is refused, playing " + std::to_string(kFallbackLevels) +
-                        " generated levels:\n" + [&] {
-                            std::string all;
-                            for (const auto& e : m.errors) all += (all.empty() ? "" : "\n") + e;
-                            return all;
-                        }());
-        m.levels.clear();
-        for (int n = 1; n <= kFallbackLevels; ++n) m.levels.push_back({n, LevelSource::Generated});
-    }
-    return read.emplace(path, std::move(m)).first->second;
+    return readOncePerPath<LevelManifest>(path, [&] {
+        LevelManifest m;
+        if (auto text = eng::Paths::readFile(path))
+            m = parseLevelManifest(*text, "levels.txt");
+        else
+            m.errors.push_back(path + ": cannot be read");
+        if (!m.ok()) {
+            eng::Log::error("The list of levels is refused, playing " + std::to_string(kFallbackLevels) +
+                            " generated levels:\n" + [&] {
+                                std::string all;
+                                for (const auto& e : m.errors) all += (all.empty() ? "" : "\n") + e;
+                                return all;
+                            }());
+            m.levels.clear();
+            for (int n = 1; n <= kFallbackLevels; ++n) m.levels.push_back({n, LevelSource::Generated});
+        }
+        return m;
+    });
 }
 
 int levelCount() {

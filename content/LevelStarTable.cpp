@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include "content/ReadOnce.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
@@ -107,17 +108,15 @@ std::string starTablePath() {
 }
 
 const StarTable& starTable() {
-    // Tests and tools point the assets elsewhere; each folder's table is read once.
-    static std::map<std::string, StarTable> read;
     const std::string path = starTablePath();
-    auto it = read.find(path);
-    if (it != read.end()) return it->second;
-    StarTable t;
-    if (auto text = eng::Paths::readFile(path)) {
-        t = parseStarTable(*text, "stars.txt");
-        for (const std::string& e : t.errors) eng::Log::error("Star thresholds: " + e);
-    }
-    return read.emplace(path, std::move(t)).first->second;
+    return readOncePerPath<StarTable>(path, [&] {
+        StarTable t;
+        if (auto text = eng::Paths::readFile(path)) {
+            t = parseStarTable(*text, "stars.txt");
+            for (const std::string& e : t.errors) eng::Log::error("Star thresholds: " + e);
+        }
+        return t;
+    });
 }
 
 }  // namespace content

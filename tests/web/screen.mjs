@@ -8,7 +8,7 @@ import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import path from 'node:path';
 import pngjs from 'pngjs';
-import { check, chromiumArgs, chromiumPath, count, red, serve, tally } from './lib.mjs';
+import { check, chromiumArgs, chromiumPath, count, red, serve, tally, waitForFrame } from './lib.mjs';
 
 const [webArg, shotDir] = process.argv.slice(2);
 if (!webArg) {
@@ -45,14 +45,7 @@ async function logLines(what) {
     } catch (e) { return []; }
   }, what);
 }
-async function waitFor(pred, ms, name) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const img = await frame(name);
-    if (pred(img) || Date.now() > end) return img;
-    await page.waitForTimeout(250);
-  }
-}
+const waitFor = (pred, ms, name) => waitForFrame(page, (_, n) => frame(n), pred, ms, name);
 
 // The portrait field keeps the layout's width: 390 points wide, 693 tall, centred; level 1's
 // target centre is 55% of the field down (528 of 960), in the middle.

@@ -9,7 +9,7 @@ import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import path from 'node:path';
 import pngjs from 'pngjs';
-import { check, chromiumArgs, chromiumPath, count, prefs as readPrefs, red, serve, tally, target } from './lib.mjs';
+import { check, chromiumArgs, chromiumPath, count, prefs as readPrefs, red, serve, tally, target, waitForFrame } from './lib.mjs';
 const PNG = { decode: (buf) => pngjs.PNG.sync.read(buf) };
 
 const [webArg, nativeGame, shotDir] = process.argv.slice(2);
@@ -37,14 +37,7 @@ async function frame(name) {
   if (shotDir) fs.writeFileSync(path.join(shotDir, name + '.png'), buf);
   return PNG.decode(buf);
 }
-async function waitFor(pred, ms, name) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const img = await frame(name);
-    if (pred(img) || Date.now() > end) return img;
-    await page.waitForTimeout(250);
-  }
-}
+const waitFor = (pred, ms, name) => waitForFrame(page, (_, n) => frame(n), pred, ms, name);
 // The store as the browser keeps it, read by the native game.
 const prefs = () => readPrefs(page, nativeGame);
 async function loaded() {
