@@ -2,6 +2,9 @@
 // while frames run long, up again after a spell of quick ones, and never changed by
 // pauses or by frames that are merely uneven.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
 #include "app/FrameResolution.h"
 
 namespace {
@@ -67,6 +70,30 @@ TEST(FrameResolutionTest, LongFramesStepDownQuickOnesStepBackUpAndPausesCountFor
     EXPECT_EQ(r.step(), down - 1);
 }
 
+TEST(FrameResolutionTest, RefreshesMissedNowAndThenStepOneRowDownStallsDoNot) {
+    struct Case {
+        const char* name;
+        int every;    // a run of long frames in this many
+        int run;      // long frames in a row
+        float late;   // each one's length, seconds
+        bool lowers;
+    } cases[] = {
+        {"a missed refresh in 15 frames (56 a second)", 15, 1, 1.0f / 30, true},
+        {"two in a row in 15 frames", 15, 2, 1.0f / 30, true},
+        {"a missed refresh in 40 frames", 40, 1, 1.0f / 30, false},
+        {"a stall in 15 frames (the collector, storage)", 15, 1, 0.05f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameResolution r(3);
+        int changes = 0;
+        for (int i = 0; i < 600 && changes == 0; ++i)
+            changes += r.frameTook(i % c.every >= c.every - c.run ? c.late : 1.0f / 60) ? 1 : 0;
+        EXPECT_EQ(changes, c.lowers ? 1 : 0);
+        EXPECT_EQ(r.step(), c.lowers ? 1 : 0) << "one row, not in proportion";
+    }
+}
+
 TEST(FrameResolutionTest, AStepUpThatRunsLongIsTriedAgainLaterEachTime) {
     FrameResolution r(3);
     run(r, 1.0f / 20, 10);  // down to the cheapest row
@@ -99,6 +126,31 @@ TEST(FrameResolutionTest, TheLastRowDrawsTheFrameBelowAPixelAPointAndTheSceneUns
         EXPECT_LT(r.sceneScale(1.0f), previous);
         EXPECT_FLOAT_EQ(r.sceneScale(1.0f), r.framePixelRatio() * r.framePixelRatio());
     }
+}
+
+TEST(FrameResolutionTest, AtOnePixelAPointTheRowsThatStretchTheSceneArePassedOver) {
+    // Stretching costs a pass over the frame: there it is dearer than the sharper row.
+    FrameResolution r(1);
+    for (int i = 1; i < int(FrameResolution::steps().size()); ++i) {
+        const auto& s = FrameResolution::steps()[std::size_t(i)];
+        if (s.scenePixelRatio < std::min(1.0f, s.framePixelRatio)) {
+            EXPECT_GT(r.cost(i), r.cost(0)) << i;
+        }
+    }
+    std::vector<int> visited{r.step()};
+    for (int i = 0; i < 6000 && r.step() + 1 < int(FrameResolution::steps().size()); ++i)
+        if (r.frameTook(i % 15 == 14 ? 1.0f / 30 : 1.0f / 60)) visited.push_back(r.step());
+    ASSERT_GT(visited.size(), 2u);
+    for (int step : visited) {
+        SCOPED_TRACE(step);
+        const auto& s = FrameResolution::steps()[std::size_t(step)];
+        EXPECT_GE(s.scenePixelRatio, std::min(1.0f, s.framePixelRatio)) << "the scene is not stretched";
+    }
+    // On a phone the stretched rows stay: the frame keeps its sharp text over a cheaper scene.
+    FrameResolution phone(3);
+    while (!phone.frameTook(1.0f / 40)) {
+    }
+    EXPECT_LT(phone.sceneScale(phone.framePixelRatio()), 1.0f);
 }
 
 TEST(FrameResolutionTest, RowsThatChangeNothingOnThisDisplayArePassedOver) {
