@@ -202,6 +202,8 @@ eng::MeshRef sphere(float radius, int rings, int segments) {
     return b.done("sphere");
 }
 
+// A bomb is a few dozen pixels across: 20 sides around and 10 rings keep its outline within
+// a pixel of a circle, and a software renderer pays for each triangle on each of its threads.
 std::vector<Piece> sphereSegments(float radius, int count, int rings) {
     std::vector<Piece> out;
     count = std::max(1, count);
@@ -209,7 +211,7 @@ std::vector<Piece> sphereSegments(float radius, int count, int rings) {
     for (int i = 0; i < count; ++i) {
         Builder b;
         float lon0 = span * float(i);
-        sphereBand(b, radius, lon0, lon0 + span, rings, std::max(3, 28 / count), count > 1);
+        sphereBand(b, radius, lon0, lon0 + span, rings, std::max(3, 20 / count), count > 1);
         float mid = lon0 + span * 0.5f;
         float d = count == 1 ? 0.0f : radius * 0.5f;
         Vec3 c{std::cos(mid) * d, 0, std::sin(mid) * d};

@@ -27,7 +27,7 @@ std::vector<Piece> discWedges(float radius, float thickness, int count, float st
 /// A sphere with longitude/latitude u/v (u around y, v = 0 at the top).
 eng::MeshRef sphere(float radius, int rings = 18, int segments = 28);
 /// The sphere cut into `count` segments around y (like an orange), each its own mesh.
-std::vector<Piece> sphereSegments(float radius, int count, int rings = 18);
+std::vector<Piece> sphereSegments(float radius, int count, int rings = 10);
 /// A cylinder along y, centred, `segments` sides.
 eng::MeshRef cylinder(float radius, float height, int segments = 12);
 /// The bomb's fuse: a short curved cord rising from the origin (along +y).
