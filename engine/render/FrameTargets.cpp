@@ -119,6 +119,7 @@ void Renderer::Impl::copyTexture(GLuint texture) {
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glUseProgram(copyProgram);
+    glUniform2f(copyShift, 0, 0);  // the sky's shake offset is the program's until set again
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(skyVao);

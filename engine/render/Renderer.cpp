@@ -113,7 +113,7 @@ bool Renderer::render(const Scene* scene, int width, int height, int x, int y) {
     ++d.frame;
     d.stats = {};
     d.beginFrame(width, height, x, y);
-    d.drawSky(cam, d.sceneW, d.sceneH, d.sceneTarget());
+    d.drawSky(cam, d.sceneW, d.sceneH, width, height, d.sceneTarget());
     if (scene && cam) {
         Mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
         d.drawMeshes(*cam, viewProj);

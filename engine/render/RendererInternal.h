@@ -228,7 +228,8 @@ struct Renderer::Impl {
     void releaseCache();
 
     // --- sky (SkyPass.cpp) ---------------------------------------------------------------
-    void drawSky(const Camera* cam, int w, int h, GLuint target);
+    /// `w` x `h`: the scene's pixels; `frameW` x `frameH`: the frame's, the shake's units.
+    void drawSky(const Camera* cam, int w, int h, int frameW, int frameH, GLuint target);
     void paintSky(Color bg, int w, int h, float span);
 
     // --- meshes (MeshPass.cpp) -----------------------------------------------------------

@@ -29,7 +29,7 @@ void Renderer::Impl::paintSky(Color bg, int w, int h, float span) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void Renderer::Impl::drawSky(const Camera* cam, int w, int h, GLuint target) {
+void Renderer::Impl::drawSky(const Camera* cam, int w, int h, int frameW, int frameH, GLuint target) {
     Color bg = cam ? cam->background : kDefaultSky;
     // Painted for the camera's reference field; a taller screen sees more sky and ground.
     const float span = cam ? cam->heightStretch() : 1.0f;
@@ -61,9 +61,9 @@ void Renderer::Impl::drawSky(const Camera* cam, int w, int h, GLuint target) {
     }
     glUseProgram(copyProgram);
     // The backdrop shakes as the play field does: by the shake's move of a point at the
-    // field's depth.
+    // field's depth, in the frame's pixels (a smaller scene's texture moves as far).
     const Vec2 shift = cam ? cam->shakeScreenOffset(kBackdropShakeDepth) : Vec2{};
-    glUniform2f(copyShift, w > 0 ? shift.x / float(w) : 0.0f, h > 0 ? shift.y / float(h) : 0.0f);
+    glUniform2f(copyShift, frameW > 0 ? shift.x / float(frameW) : 0.0f, frameH > 0 ? shift.y / float(frameH) : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, skyTex);
     glBindVertexArray(skyVao);

@@ -12,6 +12,7 @@
 #include "PixelProbe.h"
 #include "app/WindowLoop.h"
 #include "content/Scenes.h"
+#include "engine/anim/CameraShaker.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Preferences.h"
@@ -110,6 +111,35 @@ TEST_P(RenderPathsTest, MeshesAndWidgetsDrawnTogetherEqualThemDrawnOneByOne) {
     // Level 1 draws its six target pieces at once and its HUD's runs of one picture (or
     // none); level 100 its bombs, the boss and its row of fourteen axes too.
     EXPECT_LE(b.drawCalls, a.drawCalls - 8) << "no draws saved";
+}
+
+// The shake moves the camera and, by as much, the backdrop; the stretch of a smaller scene
+// over the frame moves nothing again.
+TEST_P(RenderPathsTest, AShakenSceneStretchedOverTheFrameStandsWhereTheFullOneDoes) {
+    eng::RenderSettings settings;
+    settings.msaaSamples = 0;
+    auto renderer = eng::Renderer::create(settings);
+    ASSERT_TRUE(renderer);
+    // Pixels far apart between the scene at full and at half resolution: edges, and what moved.
+    auto apart = [&] {
+        const Drawn full = draw(*renderer, engine.scene(), 1, 540, 960, 0, 0);
+        const Drawn half = draw(*renderer, engine.scene(), 0.5f, 540, 960, 0, 0);
+        int n = 0;
+        for (std::size_t i = 0; i < full.frame.rgba.size(); i += 4) {
+            int m = 0;
+            for (std::size_t c = 0; c < 3; ++c)
+                m = std::max(m, std::abs(int(full.frame.rgba[i + c]) - int(half.frame.rgba[i + c])));
+            n += m > 60 ? 1 : 0;
+        }
+        return n;
+    };
+    const int still = apart();
+    eng::CameraShaker* shaker = eng::CameraShaker::instance(engine.scene());
+    ASSERT_TRUE(shaker);
+    shaker->shakeOnce(3, 7, 0, 0.8f);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(loop->step(1.0f / 60));
+    const int shaken = apart();
+    EXPECT_LT(shaken, still * 3 / 2 + 500) << "still " << still;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderPathsTest, ::testing::Values("1", "50", "100"));
