@@ -73,9 +73,9 @@ TEST(FrameResolutionTest, LongFramesStepDownQuickOnesStepBackUpAndPausesCountFor
 TEST(FrameResolutionTest, RefreshesMissedNowAndThenStepOneRowDownStallsDoNot) {
     struct Case {
         const char* name;
-        int every;    // a run of long frames in this many
-        int run;      // long frames in a row
-        float late;   // each one's length, seconds
+        int every;   // a run of long frames in this many
+        int run;     // long frames in a row
+        float late;  // each one's length, seconds
         bool lowers;
     } cases[] = {
         {"a missed refresh in 15 frames (56 a second)", 15, 1, 1.0f / 30, true},
