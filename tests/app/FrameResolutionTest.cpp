@@ -148,8 +148,9 @@ TEST(FrameResolutionTest, AtOnePixelAPointTheRowsThatStretchTheSceneArePassedOve
     }
     // On a phone the stretched rows stay: the frame keeps its sharp text over a cheaper scene.
     FrameResolution phone(3);
-    while (!phone.frameTook(1.0f / 40)) {
-    }
+    bool lowered = false;
+    for (int i = 0; i < 100 && !lowered; ++i) lowered = phone.frameTook(1.0f / 40);
+    ASSERT_TRUE(lowered);
     EXPECT_LT(phone.sceneScale(phone.framePixelRatio()), 1.0f);
 }
 
