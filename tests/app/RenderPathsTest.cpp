@@ -37,17 +37,17 @@ Drawn draw(eng::Renderer& r, const eng::Scene* scene, float scale, int w, int h,
 }
 
 struct Difference {
-    int pixels = 0;  ///< that differ at all
+    int pixels = 0;  ///< whose largest channel difference is over the threshold
     int most = 0;    ///< the largest difference of a channel
 };
 
-Difference compare(const test::Frame& a, const test::Frame& b) {
+Difference compare(const test::Frame& a, const test::Frame& b, int over = 0) {
     Difference d;
     if (a.width != b.width || a.height != b.height) return {a.width * a.height, 255};
     for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
         int m = 0;
         for (std::size_t c = 0; c < 3; ++c) m = std::max(m, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
-        d.pixels += m > 0 ? 1 : 0;
+        d.pixels += m > over ? 1 : 0;
         d.most = std::max(d.most, m);
     }
     return d;
@@ -124,14 +124,7 @@ TEST_P(RenderPathsTest, AShakenSceneStretchedOverTheFrameStandsWhereTheFullOneDo
     auto apart = [&] {
         const Drawn full = draw(*renderer, engine.scene(), 1, 540, 960, 0, 0);
         const Drawn half = draw(*renderer, engine.scene(), 0.5f, 540, 960, 0, 0);
-        int n = 0;
-        for (std::size_t i = 0; i < full.frame.rgba.size(); i += 4) {
-            int m = 0;
-            for (std::size_t c = 0; c < 3; ++c)
-                m = std::max(m, std::abs(int(full.frame.rgba[i + c]) - int(half.frame.rgba[i + c])));
-            n += m > 60 ? 1 : 0;
-        }
-        return n;
+        return compare(full.frame, half.frame, 60).pixels;
     };
     const int still = apart();
     eng::CameraShaker* shaker = eng::CameraShaker::instance(engine.scene());
